@@ -1,0 +1,24 @@
+# Build options shared by every target of the project.
+
+option(LUMPDA_SANITIZE "Build with the address and undefined-behaviour sanitizers" OFF)
+option(LUMPDA_TSAN "Build with the thread sanitizer" OFF)
+
+if(LUMPDA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(LUMPDA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Warnings are errors in the project's own code.
+function(lum_strict_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+endfunction()
+
+# Exports only the names listed in a linker version script.
+function(lum_export_only target map)
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${map}" -Wl,--no-undefined)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()

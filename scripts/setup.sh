@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what the project needs to build and test from Debian's packages.
+# Idempotent and quiet: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libgtest-dev googletest libbenchmark-dev
+  libcurl4-openssl-dev libtiff-dev libtiff-tools libpng-dev zlib1g-dev
+  python3 python3-pyftpdlib openssl
+  clang-14 libclang-rt-14-dev
+  valgrind strace binutils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

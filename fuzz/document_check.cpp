@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "lumpda.h"
-#include "memory_volume.h"
+#include "memory_streams.h"
 #include "page_attributes.h"
 
 namespace {
 
-using memory_volume::Bytes;
+using MemoryStreams::Bytes;
 
 constexpr char kDocumentName[] = "input.pda";
 constexpr int32_t kReadSizes[] = {0, 1, 2, 3, 4, 5, 7, 100, 1000, 2047, 2048, 2049, 4096, 9999, 10000, 65536};
@@ -101,12 +101,12 @@ Finding OpenAndRead(PdaInstance instance, const std::vector<int32_t>& sizes, siz
     TagList documentTags = LumPdaDocTags(instance);
     TagSetData(TagListFind(documentTags, TAG_DOC_NAME), 0, FIELD_ASCII, sizeof kDocumentName, kDocumentName);
     TagSetLong(TagListFind(documentTags, TAG_OPEN_MODE), IO_OPEN_READ);
-    if (int32_t status = LumPdaSetIOFns(instance, &memory_volume::StreamTable()); status != 0)
+    if (int32_t status = LumPdaSetIOFns(instance, &MemoryStreams::Table()); status != 0)
         return StatusFinding("the memory stream table was refused", status);
 
     int32_t status = LumPdaDocOpen(instance);
     if (status > 0) return StatusFinding("document open returned a positive status", status);
-    if (status < 0) return memory_volume::OpenStreamCount() ? "a failed document open left its stream open" : "";
+    if (status < 0) return MemoryStreams::OpenCount() ? "a failed document open left its stream open" : "";
     Finding finding;
     if (LumPdaDocPageCount(instance) == 1) finding = ReadPage(instance, sizes, documentSize);
     status = LumPdaDocClose(instance);
@@ -125,16 +125,15 @@ Finding CheckDocument(const uint8_t* data, size_t size)
     if (std::all_of(sizes.begin(), sizes.end(), [](int32_t s) { return s == 0; })) sizes[0] = kWholeRead;
     const Bytes document(data + kDocumentCheckPrefix, data + size);
 
-    memory_volume::Reset();
-    memory_volume::PutFile(kDocumentName, document);
+    MemoryStreams::Clear();
+    MemoryStreams::Put(kDocumentName, document);
     PdaInstance instance = nullptr;
     if (int32_t status = LumPdaNew(&instance); status != 0) return StatusFinding("instance creation failed", status);
     Finding finding = OpenAndRead(instance, sizes, document.size());
     LumPdaFree(instance);
 
-    if (finding.empty() && memory_volume::OpenStreamCount() != 0) finding = "a stream was left open";
-    const Bytes* after = memory_volume::FindFile(kDocumentName);
-    if (finding.empty() && (!after || *after != document)) finding = "reading changed the document";
-    memory_volume::Reset();
+    if (finding.empty() && MemoryStreams::OpenCount() != 0) finding = "a stream was left open";
+    if (finding.empty() && MemoryStreams::Get(kDocumentName) != document) finding = "reading changed the document";
+    MemoryStreams::Clear();
     return finding;
 }

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "lumpda.h"
-#include "memory_volume.h"
+#include "memory_streams.h"
 #include "page_attributes.h"
 
 namespace {
 
-using memory_volume::Bytes;
+using MemoryStreams::Bytes;
 
 constexpr char kDocumentName[] = "page.pda";
 constexpr int32_t kWriteSizes[] = {1, 7, 100, 2047, 2048, 2049, 5000, 1 << 20};
@@ -121,7 +121,7 @@ PdaInstance NewInstance()
     if (LumPdaNew(&instance) != 0) return nullptr;
     TagList tags = LumPdaDocTags(instance);
     TagSetData(TagListFind(tags, TAG_DOC_NAME), 0, FIELD_ASCII, sizeof kDocumentName, kDocumentName);
-    if (LumPdaSetIOFns(instance, &memory_volume::StreamTable()) != 0) {
+    if (LumPdaSetIOFns(instance, &MemoryStreams::Table()) != 0) {
         LumPdaFree(instance);
         return nullptr;
     }
@@ -181,11 +181,11 @@ Finding WriteThenRead(const PageInput& input)
     Finding finding = WritePage(writer, input, &closeStatus);
     LumPdaFree(writer);
     if (!finding.empty()) return finding;
-    if (memory_volume::OpenStreamCount() != 0) return "writing left a stream open";
+    if (MemoryStreams::OpenCount() != 0) return "writing left a stream open";
 
-    const Bytes* file = memory_volume::FindFile(kDocumentName);
-    if (!file || file->size() != ExpectedFileSize(input))
-        return "the written file holds " + std::to_string(file ? file->size() : 0) + " bytes instead of " +
+    const size_t fileSize = MemoryStreams::Get(kDocumentName).size();
+    if (fileSize != ExpectedFileSize(input))
+        return "the written file holds " + std::to_string(fileSize) + " bytes instead of " +
                std::to_string(ExpectedFileSize(input));
     const PageAttributes asked = AskedAttributes(input);
     if (closeStatus == 0 && !StorableResolution(asked.xResolution))
@@ -196,7 +196,7 @@ Finding WriteThenRead(const PageInput& input)
     if (!reader) return "instance creation failed";
     finding = ReadPageBack(reader, expected, input.data);
     LumPdaFree(reader);
-    if (finding.empty() && memory_volume::OpenStreamCount() != 0) finding = "reading left a stream open";
+    if (finding.empty() && MemoryStreams::OpenCount() != 0) finding = "reading left a stream open";
     return finding;
 }
 
@@ -204,8 +204,8 @@ Finding WriteThenRead(const PageInput& input)
 
 Finding CheckPageTags(const uint8_t* data, size_t size)
 {
-    memory_volume::Reset();
+    MemoryStreams::Clear();
     Finding finding = WriteThenRead(ParseInput(data, size));
-    memory_volume::Reset();
+    MemoryStreams::Clear();
     return finding;
 }

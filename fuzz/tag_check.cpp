@@ -17,7 +17,6 @@ constexpr size_t kHeaderRecordSize = 26;
 constexpr size_t kChunkLengthSize = 4;
 constexpr size_t kLargestChunk = 2048;
 constexpr size_t kEndMarksSize = 2;
-constexpr uint32_t kResolutionUnits = 1200; // the record counts in 1/1200 inch
 
 // Takes little-endian values from the front of the input; missing bytes are 0.
 class InputReader {
@@ -87,20 +86,7 @@ bool StorableResolution(const Rational& resolution)
 {
     if (resolution.denominator == 0) return false;
     uint32_t dotsPerInch = resolution.numerator / resolution.denominator;
-    return dotsPerInch > kResolutionUnits / 100 && dotsPerInch <= kResolutionUnits;
-}
-
-// What a page with the asked attributes reads back as, once close accepted
-// them: one resolution is stored, as its divisor of 1200, and the fill order
-// as one digit for "1" or "anything else".
-PageAttributes StoredForm(const PageAttributes& asked)
-{
-    PageAttributes stored = asked;
-    uint32_t resolution = asked.xResolution.numerator / asked.xResolution.denominator;
-    uint32_t readBack = kResolutionUnits / (kResolutionUnits / resolution);
-    stored.xResolution = stored.yResolution = Rational{readBack, 1};
-    stored.fillOrder = (asked.fillOrder & 0xFF) == 1 ? 1 : 2;
-    return stored;
+    return dotsPerInch > kPdaResolutionUnits / 100 && dotsPerInch <= kPdaResolutionUnits;
 }
 
 size_t ExpectedFileSize(const PageInput& input)

@@ -13,7 +13,7 @@ namespace {
 class MemoryBackend : public StreamBackend {
 public:
     const IOFns& Table() const override { return MemoryStreams::Table(); }
-    std::string DocumentName() const override { return "sweep.pda"; }
+    std::string NameOf(const std::string& leaf) const override { return leaf; }
     Bytes DocumentBytes() const override { return MemoryStreams::Get(DocumentName()); }
     int OpenStreams() const override { return MemoryStreams::OpenCount(); }
     void Reset() override { MemoryStreams::Clear(); }
@@ -23,7 +23,7 @@ class LocalFileBackend : public StreamBackend {
 public:
     LocalFileBackend() : table_(DefaultTable()), descriptors_(OpenDescriptorCount()) {}
     const IOFns& Table() const override { return table_; }
-    std::string DocumentName() const override { return folder_.File("sweep.pda"); }
+    std::string NameOf(const std::string& leaf) const override { return folder_.File(leaf); }
     Bytes DocumentBytes() const override
     {
         std::ifstream in(DocumentName(), std::ios::binary);
@@ -42,6 +42,28 @@ private:
     int descriptors_;
 };
 
+class MemModuleBackend : public StreamBackend {
+public:
+    const IOFns& Table() const override { return table_; }
+    std::string NameOf(const std::string& leaf) const override { return "mem://hardening/" + leaf; }
+    Bytes DocumentBytes() const override
+    {
+        Bytes bytes;
+        StreamHandle stream = table_.Open(DocumentName().c_str(), 0, 0, nullptr, IO_OPEN_READ);
+        if (stream <= 0) return bytes;
+        uint8_t piece[4096];
+        for (int32_t moved; (moved = table_.Read(stream, piece, sizeof piece)) > 0;)
+            bytes.insert(bytes.end(), piece, piece + moved);
+        table_.Close(stream);
+        return bytes;
+    }
+    int OpenStreams() const override { return 0; }
+    void Reset() override { table_.Delete(DocumentName().c_str(), 0); }
+
+private:
+    IOFns table_ = DefaultTable();
+};
+
 } // namespace
 
 std::unique_ptr<StreamBackend> MakeBackend(BackendKind kind)
@@ -49,17 +71,26 @@ std::unique_ptr<StreamBackend> MakeBackend(BackendKind kind)
     switch (kind) {
     case BackendKind::Memory: return std::make_unique<MemoryBackend>();
     case BackendKind::LocalFile: return std::make_unique<LocalFileBackend>();
+    case BackendKind::MemModule: return std::make_unique<MemModuleBackend>();
     }
     return nullptr;
 }
 
-std::vector<BackendKind> AvailableBackends() { return {BackendKind::Memory}; }
+std::vector<BackendKind> DefaultTableBackends() { return {}; }
+
+std::vector<BackendKind> AvailableBackends()
+{
+    std::vector<BackendKind> kinds = DefaultTableBackends();
+    kinds.insert(kinds.begin(), BackendKind::Memory);
+    return kinds;
+}
 
 const char* BackendName(BackendKind kind)
 {
     switch (kind) {
     case BackendKind::Memory: return "Memory";
     case BackendKind::LocalFile: return "LocalFile";
+    case BackendKind::MemModule: return "MemModule";
     }
     return "Unknown";
 }

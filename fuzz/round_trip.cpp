@@ -1,5 +1,7 @@
 #include "round_trip.h"
 
+#include <algorithm>
+
 namespace {
 
 // Notes the first failure the host is told about; later ones are consequences.
@@ -21,6 +23,14 @@ private:
     HostView& view_;
 };
 
+// The status a transfer that returned -1 recorded; one that recorded none is
+// itself a fault, reported as kNoStatusRecorded.
+int32_t StatusOfFailure(PdaInstance instance)
+{
+    int32_t status = LumPdaError(instance);
+    return status < 0 ? status : kNoStatusRecorded;
+}
+
 PdaInstance NewInstance(const IOFns& table, const std::string& name, Recorder& recorder)
 {
     PdaInstance instance = nullptr;
@@ -36,7 +46,7 @@ void WriteData(PdaInstance instance, PdaPage page, const PageSpec& spec, Recorde
     for (size_t done = 0; done < spec.data.size() && !recorder.Failed();) {
         auto piece = static_cast<int32_t>(std::min(spec.data.size() - done, static_cast<size_t>(spec.writeSize)));
         int32_t moved = LumPdaPageWrite(page, spec.data.data() + done, piece);
-        if (moved < 0) recorder.Step("page write", LumPdaError(instance));
+        if (moved < 0) recorder.Step("page write", StatusOfFailure(instance));
         else if (moved != piece) recorder.Step("page write moved fewer bytes", ERR_WRITE_FAILED);
         done += static_cast<size_t>(piece);
     }
@@ -48,8 +58,8 @@ void ReadData(PdaInstance instance, PdaPage page, int32_t readSize, HostView& vi
     for (;;) {
         int32_t moved = LumPdaPageRead(page, buffer.data(), readSize);
         if (moved < 0) {
-            int32_t status = LumPdaError(instance);
-            if (status != ERR_END_OF_DATA) recorder.Step("page read", status == 0 ? ERR_READ_FAILED : status);
+            int32_t status = StatusOfFailure(instance);
+            if (status != ERR_END_OF_DATA) recorder.Step("page read", status);
             return;
         }
         view.data.insert(view.data.end(), buffer.begin(), buffer.begin() + moved);
@@ -89,7 +99,7 @@ HostView WritePage(const IOFns& table, const std::string& name, const PageSpec& 
     PdaPage page = nullptr;
     if (recorder.Step("document open", LumPdaDocOpen(instance)) &&
         recorder.Step("page open", LumPdaPageOpen(instance, &page, 1, PDA_PAGE_WRITE))) {
-        SetPageAttributes(LumPdaPageTags(page), spec.attributes, ~0u);
+        SetPageAttributes(LumPdaPageTags(page), spec.attributes, spec.which);
         WriteData(instance, page, spec, recorder);
     }
     Finish(instance, page, recorder);

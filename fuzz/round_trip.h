@@ -11,10 +11,12 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// The page a round trip writes: attributes the record can carry exactly, and
-// data written in pieces of `writeSize` bytes, read back in `readSize` bytes.
+// The page a round trip writes: the attributes whose bits are set in `which`
+// (SetPageAttributes), and data written in pieces of `writeSize` bytes, read
+// back in `readSize` bytes.
 struct PageSpec {
     PageAttributes attributes;
+    uint32_t which = ~0u;
     Bytes data;
     int32_t writeSize = 3000;
     int32_t readSize = 1000;
@@ -25,10 +27,14 @@ struct PageSpec {
 // header rewrite).
 PageSpec TypicalPage();
 
+// The failure of a transfer that returned -1 but recorded no status; it has
+// no name (LumStatusName gives null).
+constexpr int32_t kNoStatusRecorded = INT32_MIN;
+
 // What the host saw of one half of the round trip.
 struct HostView {
     int32_t firstFailure = 0; // the first negative status reported, 0 if none
-    std::string failedStep;   // where it was reported
+    std::string failedStep;   // where it was reported: "page close", "page read", ...
     PageAttributes attributes; // read half: what the page's tags said
     Bytes data;                // read half: every byte the page reads delivered
     bool Succeeded() const { return firstFailure == 0; }

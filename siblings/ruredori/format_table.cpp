@@ -39,10 +39,10 @@ private:
     RuFormatWord count_;
 };
 
-// Calls visit(entry) for every entry of one descriptor until it returns true.
-// Returns the number of entries visited, or -1 when the descriptor is malformed.
+// Calls visit(entry) for every entry of one descriptor. Returns the number of
+// entries, or -1 when the descriptor is malformed.
 template <typename Visit>
-int64_t VisitDescriptor(const DescriptorReader& reader, FormatEntry entry, Visit& visit)
+int64_t VisitDescriptor(const DescriptorReader& reader, FormatEntry entry, Visit visit)
 {
     RuFormatWord imageTypes = 0, at = RU_FD_IMAGE_TYPES + 1, formatId = 0;
     if (!reader.Text(RU_FD_NAME_TEXT, &entry.nameText) || !reader.Word(RU_FD_FORMAT_ID, &formatId) ||
@@ -64,16 +64,17 @@ int64_t VisitDescriptor(const DescriptorReader& reader, FormatEntry entry, Visit
             entry.record[RU_ENTRY_COMPRESSION_INDEX] = static_cast<uint32_t>(c);
             entry.record[RU_ENTRY_COMPRESSION] = static_cast<uint32_t>(value);
             ++visited;
-            if (visit(entry)) return visited;
+            visit(entry);
             ++entry.record[RU_ENTRY_INDEX];
         }
     }
     return visited;
 }
 
-// Visits the entries of a whole table in order until visit returns true.
-// Returns the number of entries visited (at most INT32_MAX) or RU_ERR_BAD_ARGUMENT;
-// formats receives the number of descriptors with an entry.
+// Visits the entries of a whole table in order; a table with any malformed
+// descriptor is refused as a whole. Returns the number of entries (at most
+// INT32_MAX) or RU_ERR_BAD_ARGUMENT; formats receives the number of descriptors
+// with an entry.
 template <typename Visit>
 int32_t VisitTable(int32_t descriptorCount, const RuFormatWord* descriptors, Visit visit, int32_t* formats)
 {
@@ -87,13 +88,11 @@ int32_t VisitTable(int32_t descriptorCount, const RuFormatWord* descriptors, Vis
         if (!reader.Valid()) return RU_ERR_BAD_ARGUMENT;
         entry.record[RU_ENTRY_FORMAT_INDEX] = static_cast<uint32_t>(d);
         entry.record[RU_ENTRY_INDEX] = static_cast<uint32_t>(total);
-        bool stopped = false;
-        auto visitAndNote = [&](const FormatEntry& e) { return stopped = visit(e); };
-        const int64_t visited = VisitDescriptor(reader, entry, visitAndNote);
+        const int64_t visited = VisitDescriptor(reader, entry, visit);
         if (visited < 0) return RU_ERR_BAD_ARGUMENT;
         if (visited > 0) ++*formats;
         total += visited;
-        if (stopped || total > INT32_MAX) break;
+        if (total > INT32_MAX) break;
         words += reader.WordCount();
     }
     return static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total);
@@ -148,7 +147,7 @@ extern "C" {
 int32_t FormatTableCount(int32_t, int32_t, uint16_t* out, int32_t descriptorCount, const RuFormatWord* descriptors)
 {
     int32_t formats = 0;
-    const int32_t entries = VisitTable(descriptorCount, descriptors, [](const FormatEntry&) { return false; }, &formats);
+    const int32_t entries = VisitTable(descriptorCount, descriptors, [](const FormatEntry&) {}, &formats);
     if (out) *out = entries < 0 ? 0 : static_cast<uint16_t>(formats > UINT16_MAX ? UINT16_MAX : formats);
     return entries;
 }
@@ -165,9 +164,9 @@ int32_t FormatTableName(int32_t host1, int32_t host2, int32_t host3, char* text,
     const int32_t status = VisitTable(
         descriptorCount, descriptors,
         [&](const FormatEntry& entry) {
-            if (entry.record[RU_ENTRY_INDEX] != static_cast<uint32_t>(host1)) return false;
+            if (entry.record[RU_ENTRY_INDEX] != static_cast<uint32_t>(host1)) return;
             found = entry;
-            return seen = true;
+            seen = true;
         },
         &formats);
     if (status < 0) return status;

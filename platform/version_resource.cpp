@@ -63,10 +63,15 @@ bool IsWellFormed(const unsigned char* block, uint32_t size)
         std::memcmp(block, version_resource::kMagic, version_resource::kMagicBytes) != 0 ||
         Read32(block + version_resource::kMagicBytes) != size)
         return false;
+    // Its entries, as many as it says, fill it exactly.
     const uint32_t count = Read32(block + version_resource::kMagicBytes + 4);
     uint32_t seen = 0;
-    WalkEntries(block, size, [&](const Entry&) { return ++seen == count; });
-    return seen == count;
+    size_t end = version_resource::kHeaderBytes;
+    WalkEntries(block, size, [&](const Entry& entry) {
+        end += version_resource::EntryBytes(entry.keyLength, entry.valueLength);
+        return ++seen == count;
+    });
+    return seen == count && end == size;
 }
 
 } // namespace

@@ -115,15 +115,20 @@ TEST(VersionResource, FilesThatAreNotLibraries)
     EXPECT_EQ(ReadVersion(dir.path()), "no resource") << "a folder";
 }
 
-TEST(VersionResource, EveryTruncationOfTheLibrary)
+TEST(VersionResource, TruncatedLibraries)
 {
     TempDir dir;
     const Bytes library = ReadBytes(TagLibraryFile());
     ASSERT_GT(library.size(), 1000u);
-    for (size_t length = 0; length < library.size(); length += 61) {
+    // Cuts spread over the file, and every cut inside its last 128 bytes, where
+    // the section table ends.
+    const size_t step = library.size() / 256;
+    auto cutAt = [&](size_t length) {
         WriteBytes(dir.File("cut"), Bytes(library.begin(), library.begin() + static_cast<long>(length)));
         EXPECT_EQ(ReadVersion(dir.File("cut")), "no resource") << "cut at " << length;
-    }
+    };
+    for (size_t length = 0; length < library.size(); length += step) cutAt(length);
+    for (size_t length = library.size() - 128; length < library.size(); ++length) cutAt(length);
 }
 
 TEST(VersionResource, DamagedElfHeaders)

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 
 namespace lumnet {
@@ -53,7 +55,13 @@ std::optional<std::string> CanonicalUrl(const char* url)
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK) return std::nullopt;
     const std::optional<std::string> scheme = GetPart(parsed.get(), CURLUPART_SCHEME);
     if (!scheme || !IsServedScheme(*scheme)) return std::nullopt;
-    if (curl_url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) return std::nullopt;
+    std::optional<std::string> host = GetPart(parsed.get(), CURLUPART_HOST);
+    if (!host) return std::nullopt;
+    std::transform(host->begin(), host->end(), host->begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (curl_url_set(parsed.get(), CURLUPART_HOST, host->c_str(), 0) != CURLUE_OK ||
+        curl_url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
+        return std::nullopt;
     return GetPart(parsed.get(), CURLUPART_URL);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lumpda_status.h"
 #include "stream_record.h"
 #include "temp_dir.h"
 #include "test_server.h"

@@ -61,6 +61,7 @@ TEST_F(InternetStreamTest, NamesThatReachTheDocument)
         ASSERT_EQ(stream->status, 0);
         EXPECT_EQ(ReadToEnd(stream->record), document_);
     }
+    EXPECT_EQ(CacheFiles().size(), 2u); // every spelling of a URL shares its entry
 }
 
 TEST_F(InternetStreamTest, FailedOpensFallThroughAndCacheNothing)

@@ -4,6 +4,7 @@
     test_server.py https ROOT CERT KEY
     test_server.py ftp ROOT [USER PASSWORD]
     test_server.py cutoff          (announces a long body, sends half of it, hangs up)
+    test_server.py redirect URL    (answers every request with a redirect to URL)
 
 Prints the port on the first line of its output, then serves until its input
 closes (the test is done or gone) or until a fixed lifetime ends.
@@ -38,6 +39,19 @@ class CutOffHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class RedirectHandler(http.server.BaseHTTPRequestHandler):
+    target = ""
+
+    def do_GET(self):
+        self.send_response(302)
+        self.send_header("Location", self.target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
 def http_server(handler):
     return http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 
@@ -53,6 +67,8 @@ def make_server(mode, args):
         return server
     if mode == "cutoff":
         return http_server(CutOffHandler)
+    if mode == "redirect":
+        return http_server(type("Handler", (RedirectHandler,), {"target": args[0]}))
     if mode == "ftp":
         from pyftpdlib.authorizers import DummyAuthorizer
         from pyftpdlib.handlers import FTPHandler

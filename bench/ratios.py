@@ -95,18 +95,20 @@ def throughput_table(results, direction):
 
 def documents_table(results):
     lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
-             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target |",
-             "|---|---|---|---|---|---|---|"]
+             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target |"
+             " libtiff without mmap | driver/that |",
+             "|---|---|---|---|---|---|---|---|---|"]
     counts = sorted({n.split("/")[2] for n in results if n.startswith("documents/driver/")})
     drivers = []
     for count in counts:
         driver = results.get(f"documents/driver/{count}")
         drivers.append(driver)
-        d, f, t = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
-                   for v in ("driver", "floor", "libtiff"))
+        d, f, t, tr = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
+                       for v in ("driver", "floor", "libtiff", "libtiff-read"))
         met = "not measured" if None in (d, t) else ("met" if d > t else "MISSED")
         text = lambda v: "n/a" if v is None else f"{v:.0f}"
-        lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} |")
+        lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} | "
+                     f"{text(tr)} | {ratio_text(d, tr)} |")
     return "\n".join(lines) + "\n" + skipped_note(drivers)
 
 

@@ -71,8 +71,9 @@ def skipped_note(entries):
 
 def throughput_table(results, direction):
     lines = [f"### Page {direction}, MiB/s (driver / baseline ratios)", "",
-             "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |",
-             "|---|---|---|---|---|---|---|---|"]
+             "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |"
+             " floor/libtiff |",
+             "|---|---|---|---|---|---|---|---|---|"]
     cases = sorted({tuple(n.split("/")[2:4]) for n in results if n.startswith(direction + "/driver/")},
                    key=lambda c: (int(c[0]), int(c[1])))
     drivers = []
@@ -87,9 +88,13 @@ def throughput_table(results, direction):
         r_tiff = None if None in (d, t) else d / t
         lines.append(f"| {size_text(size)} | {size_text(buffer)} | {mib_per_s(d)} | {mib_per_s(f)} | "
                      f"{ratio_text(d, f)} | {mib_per_s(t)} | {ratio_text(d, t)} | "
-                     f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} |")
+                     f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} | "
+                     f"{ratio_text(f, t)} |")
+    lines.append("\nfloor/libtiff is the most that any driver making the format's calls (no buffer in the"
+                 " stream layer) can reach against libtiff.")
     if direction == "read":
-        lines.append("\nlibtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer.")
+        lines.append("libtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer,"
+                     " from a mapping of the file.")
     return "\n".join(lines) + "\n" + skipped_note(drivers)
 
 

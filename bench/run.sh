@@ -39,12 +39,14 @@ run syscalls "${flags[@]}"
 
 # System calls as the kernel sees them, for one page, less the program's start-up.
 if [ $short = 0 ] && command -v strace >/dev/null; then
-  page="$raw/strace-page"
+  page="$raw/page"
   for size in 65536 1048576; do
     for variant in none driver floor tiff; do
       for op in write read; do
-        strace -c -f -o "$raw/strace-$op-$variant-$size-2048.txt" \
-          "$build/bin/bench_one_page" "$op" "$variant" "$size" 2048 "$page.$variant" >/dev/null
+        counts="$raw/strace-$op-$variant-$size-2048.txt"
+        # A transfer that fails leaves no row.
+        strace -c -f -o "$counts" "$build/bin/bench_one_page" "$op" "$variant" "$size" 2048 "$page.$variant" \
+          >/dev/null 2>&1 || rm -f "$counts"
       done
     done
   done

@@ -3,7 +3,8 @@
 
 Every figure of the driver is set against its baseline from the same run, as
 a ratio; absolute rates on a shared machine mean little. Usage:
-    ratios.py RESULTS_FOLDER   (holds page_io.json, documents.json, ... strace.txt)
+    ratios.py RESULTS_FOLDER [--short]
+RESULTS_FOLDER holds page_io.json, documents.json, ... and strace-*.txt.
 """
 import json
 import os
@@ -208,9 +209,11 @@ def machine():
 
 def main():
     folder = sys.argv[1]
+    short = "--short" in sys.argv[2:]
     page_io = load(folder, "page_io")
-    parts = [f"Machine: {machine()}; files on the local disk through the page cache; "
-             "figures are medians of repetitions run interleaved.", "",
+    how = ("SHORT MODE: single runs at small sizes, not measurements" if short
+           else "figures are medians of repetitions run interleaved")
+    parts = [f"Machine: {machine()}; files on the local disk through the page cache; {how}.", "",
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
              documents_table(load(folder, "documents")), calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(load(folder, "memory"))]

@@ -52,7 +52,7 @@ if [ $short = 0 ] && command -v strace >/dev/null; then
   done
 fi
 
-table=$(python3 bench/ratios.py "$raw")
+table=$(python3 bench/ratios.py "$raw" $([ $short = 1 ] && echo --short))
 echo "$table"
 if [ $short = 0 ]; then
   mkdir -p bench/results

@@ -118,6 +118,21 @@ def documents_table(results):
     return "\n".join(lines) + "\n" + skipped_note(drivers)
 
 
+def mem_streams_table(results):
+    lines = ["### mem:// streams against local files, through the driver, MiB/s", "",
+             "| op | page | host buffer | mem:// | local file | mem/local |", "|---|---|---|---|---|---|"]
+    cases = sorted({(n.split("/")[1], int(n.split("/")[3]), int(n.split("/")[4]))
+                    for n in results if n.startswith("streams/")})
+    skipped = []
+    for op, size, buffer in cases:
+        mem, local = (results.get(f"streams/{op}/{kind}/{size}/{buffer}") for kind in ("mem", "local"))
+        skipped += [mem, local]
+        m, l = rate(mem, "bytes_per_second"), rate(local, "bytes_per_second")
+        lines.append(f"| {op} | {size_text(size)} | {size_text(buffer)} | {mib_per_s(m)} | {mib_per_s(l)} | "
+                     f"{ratio_text(m, l)} |")
+    return "\n".join(lines) + "\n" + skipped_note(skipped)
+
+
 def calls_table(results):
     lines = ["### Stream calls per page (counting stream table)", "",
              "| op | page | host buffer | chunks | reads | writes | seeks | opens | closes | per chunk | outside the chunks |",
@@ -215,7 +230,8 @@ def main():
            else "figures are medians of repetitions run interleaved")
     parts = [f"Machine: {machine()}; files on the local disk through the page cache; {how}.", "",
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
-             documents_table(load(folder, "documents")), calls_table(load(folder, "syscalls")),
+             documents_table(load(folder, "documents")),
+             mem_streams_table(load(folder, "mem_streams")), calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(load(folder, "memory"))]
     print("\n".join(part for part in parts if part))
 

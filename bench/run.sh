@@ -34,6 +34,7 @@ run() { # program, flags...
 }
 run page_io "${repeated[@]}"
 run documents "${repeated[@]}"
+run mem_streams "${repeated[@]}"
 run syscalls "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 

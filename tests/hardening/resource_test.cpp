@@ -3,7 +3,6 @@
 // closed handle is refused instead of reaching another stream.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -11,6 +10,7 @@
 #include <set>
 
 #include "lumpda.h"
+#include "module_references.h"
 #include "stream_backends.h"
 #include "temp_dir.h"
 #include "test_server.h"
@@ -41,13 +41,7 @@ TEST(Resources, ManyInstancesCreatedAndFreed)
 
 namespace {
 
-// Whether the internet library is mapped into the process now.
-bool InternetLibraryLoaded()
-{
-    void* handle = dlopen(LUM_LIB_DIR "/liblumnet.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
+constexpr char kInternetLibrary[] = "liblumnet.so";
 
 class InternetResources : public ::testing::Test {
 protected:
@@ -68,25 +62,26 @@ TEST_F(InternetResources, LibraryAndSocketsAreReleasedWithTheirStream)
 {
     TestServer server("http", {folder_.File("served")});
     const int descriptors = OpenDescriptorCount();
-    ASSERT_FALSE(InternetLibraryLoaded());
+    const int references = ModuleReferences(kInternetLibrary);
 
     StreamHandle stream = table_.Open(server.Url("http", "doc.pda").c_str(), 0, 0, nullptr, IO_OPEN_READ);
     ASSERT_GT(stream, 0);
-    EXPECT_TRUE(InternetLibraryLoaded());
+    EXPECT_GT(ModuleReferences(kInternetLibrary), references);
     char buffer[100];
     EXPECT_EQ(table_.Read(stream, buffer, sizeof buffer), static_cast<int32_t>(sizeof buffer));
     EXPECT_EQ(table_.Close(stream), 0);
 
-    EXPECT_FALSE(InternetLibraryLoaded()) << "a closed internet stream still holds the internet library";
+    EXPECT_EQ(ModuleReferences(kInternetLibrary), references) << "a closed stream still holds the internet library";
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
 TEST_F(InternetResources, AFailedOpenKeepsNothing)
 {
     const int descriptors = OpenDescriptorCount();
+    const int references = ModuleReferences(kInternetLibrary);
     const std::string refused = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/doc.pda";
     EXPECT_EQ(table_.Open(refused.c_str(), 0, 0, nullptr, IO_OPEN_READ), ERR_OPEN_FAILED);
-    EXPECT_FALSE(InternetLibraryLoaded());
+    EXPECT_EQ(ModuleReferences(kInternetLibrary), references);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 

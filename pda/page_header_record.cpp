@@ -101,7 +101,7 @@ int32_t PdaCheckPageHeader(const PdaPageHeader& header)
 {
     if (header.compressionIndex >= kPdaCompressionCount) return ERR_INVALID_PARAMETER;
     // 0 has no divisor, above 1200 it is 0, below 13 it needs three digits.
-    if (header.xResolution < kUnitsPerInch / kDivisorMax || header.xResolution > kUnitsPerInch)
+    if (header.xResolution == 0 || header.xResolution > kUnitsPerInch || DivisorOf(header) > kDivisorMax)
         return ERR_INVALID_PARAMETER;
     int64_t values[4];
     PixelValues(header, values);

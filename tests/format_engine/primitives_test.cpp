@@ -71,17 +71,18 @@ TEST(Decimal, ParseAndFormat)
 TEST_F(Primitives, CachedSeekSkipsOnlyAbsoluteSeeksToTheKnownPosition)
 {
     Load(Text("0123456789"));
-    I().position = 4;
+    I().position = 0;
     EXPECT_EQ(PdaSeek(I(), 4, IO_SEEK_SET), 4);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 0);
+    EXPECT_EQ(PdaSeek(I(), 4, IO_SEEK_SET), 4);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 1);
     EXPECT_EQ(PdaSeek(I(), 0, IO_SEEK_CUR), 4);
     EXPECT_EQ(PdaSeek(I(), 0, IO_SEEK_END), 10);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 2);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 3);
 
     // A position of -1 never stands for a target of -1.
     I().position = -1;
     EXPECT_LT(PdaSeek(I(), -1, IO_SEEK_SET), 0);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 3);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 4);
     EXPECT_EQ(PdaSeekExactly(I(), -1), ERR_SEEK_FAILED);
 }
 
@@ -184,6 +185,13 @@ TEST_F(Primitives, WriteChunkWritesAtMost2048)
     EXPECT_EQ(PdaWriteChunk(I(), "", -1), ERR_INVALID_PARAMETER);
 }
 
+bool SameHeader(const PdaPageHeader& a, const PdaPageHeader& b)
+{
+    return a.compressionIndex == b.compressionIndex && a.xPosition == b.xPosition && a.yPosition == b.yPosition &&
+           a.imageWidth == b.imageWidth && a.imageLength == b.imageLength && a.xResolution == b.xResolution &&
+           a.yResolution == b.yResolution && a.fillOrder == b.fillOrder;
+}
+
 TEST(PageHeaderRecord, LongerLayoutsReadTheSameAsTheirWrittenForm)
 {
     const PdaPageHeader header = {2, 10, 20, 1728, 2200, 200, 200, 2};
@@ -197,7 +205,7 @@ TEST(PageHeaderRecord, LongerLayoutsReadTheSameAsTheirWrittenForm)
         while (digits < 59 && PdaIsDigit(record[static_cast<size_t>(1 + digits)])) ++digits;
         PdaPageHeader back{};
         ASSERT_EQ(PdaReadPageHeader(record.data(), digits, &back), 0) << length;
-        EXPECT_EQ(std::memcmp(&back, &header, sizeof back), 0) << length;
+        EXPECT_TRUE(SameHeader(back, header)) << length;
         EXPECT_EQ(record.find('?'), std::string::npos) << length;
         EXPECT_EQ(record.find("ZP"), std::string::npos) << length;
     }

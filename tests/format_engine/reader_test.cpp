@@ -27,6 +27,7 @@ std::vector<ReadCase> AcceptedFiles()
     PageHeaderFields offset{1, 600, 1200, 2400, 4800, 4, 1};
     PageHeaderFields fill5{0, 0, 0, 800, 800, 4, 5};
     PageHeaderFields at72{0, 0, 0, 1600, 160, 16, 0};
+    const Bytes g4Record = HeaderRecord(g4);
     return {
         {"24-digit header, G4 at 200 dpi", Cat({HeaderRecord(g4), Chunk(kData), EndMarks()}),
          {1728, 2200, 0, 0, 4, 1, 200}, kData},
@@ -41,7 +42,7 @@ std::vector<ReadCase> AcceptedFiles()
          {600, 1200, 150, 300, 3, 2, 300}, kData},
         {"59-digit header", Cat({LongHeaderRecord(g4, 59), Chunk(kData), EndMarks()}),
          {1728, 2200, 0, 0, 4, 1, 200}, kData},
-        {"header with fields", Cat({Bytes(HeaderRecord(g4).begin(), HeaderRecord(g4).end() - 1), Field(Text("ab")),
+        {"header with fields", Cat({Bytes(g4Record.begin(), g4Record.end() - 1), Field(Text("ab")),
                                      Field(Payload(3000)), Text("\n"), Chunk(kData), EndMarks()}),
          {1728, 2200, 0, 0, 4, 1, 200}, kData},
         {"skipped record of type 3 first", Cat({Text("3\n"), Chunk(Text("hello")), EndOfData(), HeaderRecord(g4),

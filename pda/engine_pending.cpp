@@ -1,19 +1,9 @@
-// The instance, document and page operations until the format engine is in
-// place: each refuses with a status, none pretends success.
+// The document and page operations until the format engine is in place:
+// each refuses with a status, none pretends success.
 #include "lumpda.h"
 
 extern "C" {
-int32_t LumPdaNew(PdaInstance*) { return ERR_NOT_SUPPORTED; }
-int32_t LumPdaNew2(PdaInstance*, TagList) { return ERR_NOT_SUPPORTED; }
-int32_t LumPdaFree(PdaInstance) { return 0; }
-int32_t LumPdaError(PdaInstance) { return ERR_NOT_SUPPORTED; }
 int32_t LumPdaDocOpen(PdaInstance) { return ERR_NOT_SUPPORTED; }
-int32_t LumPdaDocClose(PdaInstance) { return ERR_NOT_SUPPORTED; }
-TagList LumPdaDocTags(PdaInstance) { return nullptr; }
-int32_t LumPdaDocPageCount(PdaInstance) { return 0; }
-int32_t LumPdaDocPageCheck(PdaInstance, int32_t, int32_t*) { return 0; }
-int32_t LumPdaDocPageMove(PdaInstance, int32_t, int32_t, int32_t) { return ERR_NOT_SUPPORTED; }
-int32_t LumPdaDocPageDelete(PdaInstance, int32_t, int32_t) { return ERR_NOT_SUPPORTED; }
 int32_t LumPdaPageOpen(PdaInstance, PdaPage*, int32_t, int32_t) { return ERR_NOT_SUPPORTED; }
 int32_t LumPdaPageReset(PdaPage) { return ERR_NOT_SUPPORTED; }
 int32_t LumPdaPageClose(PdaPage) { return ERR_NOT_SUPPORTED; }
@@ -21,6 +11,4 @@ TagList LumPdaPageTags(PdaPage) { return nullptr; }
 int32_t LumPdaPageRead(PdaPage, void*, int32_t) { return -1; }
 int32_t LumPdaPageWrite(PdaPage, const void*, int32_t) { return -1; }
 int32_t LumPdaPageGetData(PdaPage, Tag, int32_t, int32_t, int32_t, void*) { return ERR_NOT_SUPPORTED; }
-int32_t LumPdaSetIOFns(PdaInstance, const IOFns*) { return ERR_NOT_SUPPORTED; }
-int32_t LumPdaGetIOFns(PdaInstance, IOFns*) { return ERR_NOT_SUPPORTED; }
 }

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Builds the benchmark table from one run's Google Benchmark JSON files.
+
+Every figure of the driver is set against its baseline from the same run, as
+a ratio; absolute rates on a shared machine mean little. Usage:
+    ratios.py RESULTS_FOLDER   (holds page_io.json, documents.json, ... strace.txt)
+"""
+import json
+import os
+import platform
+import sys
+
+KIB = 1024
+# The targets the driver is held to, for pages of 64 KiB and up.
+FLOOR_TARGET = 0.90
+LIBTIFF_TARGET = 1.0
+
+
+def load(folder, program):
+    """Median (or single) result per benchmark name; errors as their message."""
+    path = os.path.join(folder, program + ".json")
+    if not os.path.exists(path):
+        return {}
+    results = {}
+    for entry in json.load(open(path))["benchmarks"]:
+        name = entry.get("run_name", entry["name"]).removesuffix("/real_time")
+        name = name.split("/iterations:")[0]
+        if entry.get("error_occurred"):
+            results[name] = {"error": entry.get("error_message", "failed")}
+        elif entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                results[name] = entry
+        elif name not in results:
+            results[name] = entry
+    return results
+
+
+def size_text(size):
+    size = int(size)
+    if size >= KIB * KIB:
+        return f"{size // (KIB * KIB)} MiB"
+    return f"{size // KIB} KiB" if size >= KIB else f"{size} B"
+
+
+def rate(entry, key):
+    return None if entry is None or "error" in entry else entry.get(key)
+
+
+def ratio_text(numerator, denominator):
+    if numerator is None or denominator in (None, 0):
+        return "n/a"
+    return f"{numerator / denominator:.2f}"
+
+
+def mib_per_s(value):
+    return "n/a" if value is None else f"{value / (KIB * KIB):.0f}"
+
+
+def verdict(size, *checks):
+    if int(size) < 64 * KIB:
+        return "(no target)"
+    if any(value is None for value, _ in checks):
+        return "not measured"
+    return "met" if all(ok(value) for value, ok in checks) else "MISSED"
+
+
+def skipped_note(entries):
+    errors = {e["error"] for e in entries if e and "error" in e}
+    return f"\n(driver cases skipped: {'; '.join(sorted(errors))})\n" if errors else ""
+
+
+def throughput_table(results, direction):
+    lines = [f"### Page {direction}, MiB/s (driver / baseline ratios)", "",
+             "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |",
+             "|---|---|---|---|---|---|---|---|"]
+    cases = sorted({tuple(n.split("/")[2:4]) for n in results if n.startswith(direction + "/driver/")},
+                   key=lambda c: (int(c[0]), int(c[1])))
+    drivers = []
+    for size, buffer in cases:
+        driver = results.get(f"{direction}/driver/{size}/{buffer}")
+        drivers.append(driver)
+        floor = results.get(f"{direction}/floor/{size}/{buffer}")
+        tiff_buffer = buffer if direction == "write" else "strip"
+        tiff = results.get(f"{direction}/libtiff/{size}/{tiff_buffer}")
+        d, f, t = (rate(e, "bytes_per_second") for e in (driver, floor, tiff))
+        r_floor = None if None in (d, f) else d / f
+        r_tiff = None if None in (d, t) else d / t
+        lines.append(f"| {size_text(size)} | {size_text(buffer)} | {mib_per_s(d)} | {mib_per_s(f)} | "
+                     f"{ratio_text(d, f)} | {mib_per_s(t)} | {ratio_text(d, t)} | "
+                     f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} |")
+    if direction == "read":
+        lines.append("\nlibtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer.")
+    return "\n".join(lines) + "\n" + skipped_note(drivers)
+
+
+def documents_table(results):
+    lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
+             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target |",
+             "|---|---|---|---|---|---|---|"]
+    counts = sorted({n.split("/")[2] for n in results if n.startswith("documents/driver/")})
+    drivers = []
+    for count in counts:
+        driver = results.get(f"documents/driver/{count}")
+        drivers.append(driver)
+        d, f, t = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
+                   for v in ("driver", "floor", "libtiff"))
+        met = "not measured" if None in (d, t) else ("met" if d > t else "MISSED")
+        text = lambda v: "n/a" if v is None else f"{v:.0f}"
+        lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} |")
+    return "\n".join(lines) + "\n" + skipped_note(drivers)
+
+
+def calls_table(results):
+    lines = ["### Stream calls per page (counting stream table)", "",
+             "| op | page | host buffer | chunks | reads | writes | seeks | opens | closes | per chunk | outside the chunks |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
+    entries = []
+    for name, entry in results.items():
+        _, op, size, buffer = name.split("/")
+        entries.append((op, int(size), int(buffer), entry))
+    for op, size, buffer, entry in sorted(entries):
+        if "error" in entry:
+            lines.append(f"| {op} | {size_text(size)} | {size_text(buffer)} | skipped: {entry['error']} |||||||")
+            continue
+        c = {k: int(entry[k]) for k in ("chunks", "reads", "writes", "seeks", "opens", "closes")}
+        moved = c["reads"] if op == "read" else c["writes"]
+        per_chunk = 3 if op == "read" else 2
+        lines.append(f"| {op} | {size_text(size)} | {size_text(buffer)} | {c['chunks']} | {c['reads']} | "
+                     f"{c['writes']} | {c['seeks']} | {c['opens']} | {c['closes']} | "
+                     f"{'read' if op == 'read' else 'write'}s {moved / max(c['chunks'], 1):.2f} | "
+                     f"{moved - per_chunk * c['chunks']} {op}s, {c['seeks']} seeks |")
+    lines.append("\nA chunk costs three reads (one byte, three bytes, payload) and two writes (length, payload);"
+                 " the seeks stay the same whatever the number of chunks.")
+    return "\n".join(lines) + "\n"
+
+
+def memory_table(results):
+    lines = ["### Heap (counting malloc)", "", "| case | page | peak heap above start (bytes) | vs 4 KiB page |",
+             "|---|---|---|---|"]
+    for op in ("write", "read"):
+        sizes = sorted(int(n.split("/")[2]) for n in results if n.startswith(f"heap/{op}/"))
+        base = rate(results.get(f"heap/{op}/{sizes[0]}"), "peak_heap_bytes") if sizes else None
+        for size in sizes:
+            entry = results[f"heap/{op}/{size}"]
+            if "error" in entry:
+                lines.append(f"| page {op} | {size_text(size)} | skipped: {entry['error']} | |")
+                continue
+            peak = entry["peak_heap_bytes"]
+            lines.append(f"| page {op} | {size_text(size)} | {peak:.0f} | {ratio_text(peak, base)} |")
+    for name, entry in sorted(results.items()):
+        if name.startswith("heap/cycles/"):
+            cycles = name.split("/")[2]
+            if "error" in entry:
+                lines.append(f"| {cycles} open/close cycles | | skipped: {entry['error']} | |")
+            else:
+                lines.append(f"| {cycles} open/close cycles | | growth {entry['heap_growth_bytes']:.0f} bytes, "
+                             f"{entry['descriptor_growth']:.0f} descriptors | |")
+    return "\n".join(lines) + "\n"
+
+
+def strace_counts(path):
+    """Calls per system call name from an strace -c summary."""
+    counts = {}
+    for line in open(path):
+        fields = line.split()
+        # % time, seconds, usecs/call, calls, [errors,] name
+        if len(fields) >= 5 and fields[3].isdigit() and not line.startswith("100.00"):
+            counts[fields[-1]] = int(fields[3])
+    return counts
+
+
+def strace_table(folder):
+    names = sorted(f for f in os.listdir(folder) if f.startswith("strace-") and "-none-" not in f)
+    if not names:
+        return ""
+    lines = ["### System calls per page (strace -c, the program's start-up subtracted)", "",
+             "| op | variant | page | host buffer | read | write | lseek | other |", "|---|---|---|---|---|---|---|---|"]
+    for name in names:
+        _, op, variant, size, buffer = name.removesuffix(".txt").split("-")
+        counts = strace_counts(os.path.join(folder, name))
+        startup = strace_counts(os.path.join(folder, f"strace-{op}-none-{size}-{buffer}.txt"))
+        extra = {k: counts.get(k, 0) - startup.get(k, 0) for k in set(counts) | set(startup)}
+        main = {k: extra.pop(k, 0) for k in ("read", "write", "lseek")}
+        other = ", ".join(f"{k} {v}" for k, v in sorted(extra.items()) if v)
+        lines.append(f"| {op} | {variant} | {size_text(size)} | {size_text(buffer)} | {main['read']} | "
+                     f"{main['write']} | {main['lseek']} | {other or '-'} |")
+    return "\n".join(lines) + "\n"
+
+
+def machine():
+    model = "unknown CPU"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    return f"{os.cpu_count()} CPUs ({model}), Linux {platform.release()}"
+
+
+def main():
+    folder = sys.argv[1]
+    page_io = load(folder, "page_io")
+    parts = [f"Machine: {machine()}; files on the local disk through the page cache; "
+             "figures are medians of repetitions run interleaved.", "",
+             throughput_table(page_io, "write"), throughput_table(page_io, "read"),
+             documents_table(load(folder, "documents")), calls_table(load(folder, "syscalls")),
+             strace_table(folder), memory_table(load(folder, "memory"))]
+    print("\n".join(part for part in parts if part))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints the table of ratios, each figure of the
+# driver against its baseline measured in the same run.
+#   bench/run.sh           full run; the table also goes to bench/results/
+#   bench/run.sh --short   each case once at small sizes (CI: builds and runs
+#                          them all, measures nothing, asserts no timing)
+# BUILD_DIR chooses the build (default build/release, built when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+short=0
+if [ "${1:-}" = --short ]; then short=1; fi
+build=${BUILD_DIR:-build/release}
+[ -x "$build/bin/bench_page_io" ] || scripts/build.sh release >/dev/null
+
+raw=$(mktemp -d)
+trap 'rm -rf "$raw"' EXIT
+
+if [ $short = 1 ]; then
+  flags=(--short --benchmark_min_time=0.001)
+  repeated=("${flags[@]}")
+else
+  flags=()
+  # Interleaved repetitions: a slow spell of the machine hits driver and
+  # baselines alike instead of one of them.
+  repeated=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+            --benchmark_report_aggregates_only=true --benchmark_min_time=0.2)
+fi
+
+run() { # program, flags...
+  local program=$1; shift
+  echo "== $program" >&2
+  "$build/bin/bench_$program" "$@" --benchmark_out="$raw/$program.json" --benchmark_out_format=json >&2
+}
+run page_io "${repeated[@]}"
+run documents "${repeated[@]}"
+run syscalls "${flags[@]}"
+[ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
+
+# System calls as the kernel sees them, for one page, less the program's start-up.
+if [ $short = 0 ] && command -v strace >/dev/null; then
+  page="$raw/strace-page"
+  for size in 65536 1048576; do
+    for variant in none driver floor tiff; do
+      for op in write read; do
+        strace -c -f -o "$raw/strace-$op-$variant-$size-2048.txt" \
+          "$build/bin/bench_one_page" "$op" "$variant" "$size" 2048 "$page.$variant" >/dev/null
+      done
+    done
+  done
+fi
+
+table=$(python3 bench/ratios.py "$raw")
+echo "$table"
+if [ $short = 0 ]; then
+  mkdir -p bench/results
+  stamp=$(date -u +%Y%m%dT%H%M%SZ)
+  echo "$table" > "bench/results/$stamp.md"
+  cp "bench/results/$stamp.md" bench/results/latest.md
+  echo "(table written to bench/results/$stamp.md and bench/results/latest.md)" >&2
+fi

@@ -1,0 +1,40 @@
+#include "driver_check.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "page_bytes.h"
+#include "syscall_floor.h"
+
+namespace {
+// Two full chunks and a short one, handed over in two calls.
+constexpr size_t kCheckBytes = 5000;
+constexpr size_t kCheckHostBuffer = 3000;
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string StatusText(const char* step, int32_t status)
+{
+    return std::string(step) + " failed with " + LumStatusName(status);
+}
+} // namespace
+
+std::string DriverFault(const DriverHost& host, const std::string& folder)
+{
+    const std::vector<uint8_t> page = MakePageBytes(kCheckBytes);
+    const std::string driverFile = folder + "/check-driver.pda", floorFile = folder + "/check-floor.pda";
+    if (int32_t status = host.WritePage(driverFile.c_str(), page.data(), page.size(), kCheckHostBuffer))
+        return StatusText("page write", status);
+    if (FloorWritePage(floorFile.c_str(), page.data(), page.size(), kCheckHostBuffer) != 0)
+        return "the floor baseline cannot write its check file";
+    if (FileBytes(driverFile) != FileBytes(floorFile)) return "the driver's file differs from the floor's";
+    std::vector<uint8_t> buffer(kCheckHostBuffer), readBack;
+    if (int32_t status = host.ReadPage(driverFile.c_str(), buffer.data(), buffer.size(), &readBack))
+        return StatusText("page read", status);
+    if (readBack != page) return "the page read back differs from the page written";
+    return {};
+}

@@ -1,0 +1,37 @@
+// A page's attributes as the host sees them in its tag list, and how to set
+// and read them through the tag library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ruredori.h"
+
+struct Rational {
+    uint32_t numerator = 0;
+    uint32_t denominator = 1;
+
+    bool operator==(const Rational&) const = default;
+};
+
+struct PageAttributes {
+    int32_t compression = 1;
+    int32_t xPosition = 0;
+    int32_t yPosition = 0;
+    int32_t width = 2560;
+    int32_t length = 0;
+    int32_t fillOrder = 1;
+    Rational xResolution{300, 1};
+    Rational yResolution{300, 1};
+
+    bool operator==(const PageAttributes&) const = default;
+};
+
+// Reads every attribute; false when one of the tags is missing or unreadable.
+bool ReadPageAttributes(TagList tags, PageAttributes* out);
+
+// Sets the attributes whose bit is set in `which` (bit 0 compression, then
+// positions, width, length, fill order, resolutions, in the order above).
+void SetPageAttributes(TagList tags, const PageAttributes& values, uint32_t which);
+
+std::string Describe(const PageAttributes& attributes);

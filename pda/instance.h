@@ -1,0 +1,55 @@
+// The driver instance and the page header record it shares with its pages.
+#pragma once
+
+#include <cstdint>
+
+#include "lumpda.h"
+
+// The in-memory page header: what a page header record says about the page,
+// in pixels and dots per inch. One per instance, shared by its pages.
+struct PdaPageHeader {
+    uint8_t compressionIndex; // 0, 1 or 2: the record's type digit
+    int32_t xPosition;
+    int32_t yPosition;
+    int32_t imageWidth;
+    int32_t imageLength;
+    uint16_t xResolution;
+    uint16_t yResolution;
+    uint8_t fillOrder; // TIFF FillOrder
+};
+
+// A link of the circular list of open pages. The instance holds the head;
+// every page record begins with its own link.
+struct PdaPageLink {
+    PdaPageLink* next;
+    PdaPageLink* prev;
+};
+
+struct PdaInstanceRecord {
+    StreamHandle stream; // negative: no document open
+    int32_t position;    // where the stream stands as far as the engine knows; -1 unknown
+    int32_t headerPos;   // start of the page header record
+    int32_t dataStart;   // just past the page header record
+    int32_t endPos;      // length of the stream as far as the engine knows
+    int32_t lastStatus;  // the last recorded failure, for LumPdaError
+    PdaPageHeader* header;
+    PdaPageLink pages; // head of the list of open pages, newest first
+    TagList tags;
+    int32_t ownsTags;
+    int32_t isNew;    // created by document open and not scanned since
+    int32_t pageDone; // the document's page has been completed by page close
+    IOFns ioFns;      // the instance's private stream table
+};
+
+inline bool PdaDocumentIsOpen(const PdaInstanceRecord& instance) { return instance.stream >= 0; }
+inline bool PdaPageListEmpty(const PdaInstanceRecord& instance)
+{
+    return instance.pages.next == &instance.pages;
+}
+
+// Stores a failure in lastStatus and hands it back, for `return PdaRecord(...)`.
+inline int32_t PdaRecord(PdaInstanceRecord& instance, int32_t status)
+{
+    instance.lastStatus = status;
+    return status;
+}

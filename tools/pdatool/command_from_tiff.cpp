@@ -68,27 +68,33 @@ private:
     {
         PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), options_.lossy);
         if (!mapping.refusal.empty()) {
-            Fail(input_, Page(n, pages) + mapping.refusal);
+            Note(input_, Page(n, pages) + mapping.refusal);
             return false;
         }
         for (const std::string& warning : mapping.warnings) result_.messages += Warning(input_, Page(n, pages) + warning);
         PageImage page;
         page.attributes = mapping.attributes;
         if (std::string problem = PageData(tiff, mapping, page); !problem.empty()) {
-            Fail(input_, Page(n, pages) + problem);
+            Note(input_, Page(n, pages) + problem);
             return false;
         }
         if (PdaFailure failed = WritePdaPage(path, page)) {
-            Fail(input_, Page(n, pages) + Describe(failed));
+            Note(input_, Page(n, pages) + Describe(failed));
             return false;
         }
         return true;
     }
 
-    JobResult Fail(const std::string& file, const std::string& what)
+    // Notes a failure; the conversion stops with it.
+    void Note(const std::string& file, const std::string& what)
     {
         result_.ok = false;
         result_.messages += Problem(file, what);
+    }
+
+    JobResult Fail(const std::string& file, const std::string& what)
+    {
+        Note(file, what);
         return std::move(result_);
     }
 

@@ -119,8 +119,9 @@ private:
         }
         divisor_ = NearestDivisor(x);
         int32_t stored = ResolutionOf(divisor_);
-        if (IsWhole(x - y) && IsStorableResolution(x)) return true;
-        if (!IsWhole(x - y))
+        bool same = std::fabs(x - y) < kWholeTolerance;
+        if (same && IsStorableResolution(x)) return true;
+        if (!same)
             return Inexact("x resolution " + Number(x) + " and y resolution " + Number(y) +
                                " dpi differ (a PDA page has one resolution)",
                            "both stored as " + std::to_string(stored) + " dpi");

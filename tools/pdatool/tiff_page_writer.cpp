@@ -26,6 +26,7 @@ std::string WriteTiffPage(TIFF* tiff, const PageImage& page)
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, a.compression);
     if (a.compression == PDA_COMPRESSION_G3) TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, 0); // 1-D coding
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT); // a PDA page's rows run top down
     TIFFSetField(tiff, TIFFTAG_FILLORDER, a.fillOrder == FILLORDER_LSB2MSB ? FILLORDER_LSB2MSB : FILLORDER_MSB2LSB);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(a.length));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);

@@ -19,7 +19,9 @@ uint32_t ErrorForErrno(int e)
     case EPERM:
     case EROFS: return kErrorAccessDenied;
     case EBADF: return kErrorInvalidHandle;
-    case ENOMEM: return kErrorNotEnoughMemory;
+    // Memory the system could not give is the driver's own out-of-memory
+    // status, not a general failure: the code the translation reads as such.
+    case ENOMEM: return kErrorOutOfMemory;
     case EEXIST: return kErrorFileExists;
     case EINVAL:
     case EOVERFLOW:
@@ -28,6 +30,10 @@ uint32_t ErrorForErrno(int e)
     case ENOSPC:
     case EDQUOT: return kErrorDiskFull;
     case ENAMETOOLONG: return kErrorFilenameExceedsRange;
+    case EFBIG: return kErrorFileTooLarge;
+    case ENOLCK: return kErrorSharingBufferExceeded;
+    case ENXIO: return kErrorFileNotFound;
+    case ELOOP: return kErrorPathNotFound;
     case EWOULDBLOCK: return kErrorSharingViolation;
     case EISDIR: return kErrorAccessDenied;
     default: return kErrorInvalidFunction;

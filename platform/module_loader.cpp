@@ -1,9 +1,10 @@
 #include "module_loader.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "last_error.h"
 
@@ -11,14 +12,18 @@ namespace platform {
 
 namespace {
 
-// The folder of the shared object that holds this function, with its slash.
-std::string OwnFolder()
+// Writes into path the folder of the shared object that holds this code, with
+// its slash, followed by file. False when that folder is unknown or the path
+// does not fit.
+bool PathBesideThisLibrary(const char* file, char (&path)[PATH_MAX])
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || !info.dli_fname) return {};
+    if (dladdr(reinterpret_cast<void*>(&PathBesideThisLibrary), &info) == 0 || !info.dli_fname) return false;
     const char* slash = std::strrchr(info.dli_fname, '/');
-    if (!slash) return {};
-    return std::string(info.dli_fname, static_cast<size_t>(slash - info.dli_fname) + 1);
+    if (!slash) return false;
+    const int folderLength = static_cast<int>(slash - info.dli_fname) + 1;
+    const int written = std::snprintf(path, sizeof path, "%.*s%s", folderLength, info.dli_fname, file);
+    return written > 0 && written < static_cast<int>(sizeof path);
 }
 
 bool IsPlainName(const char* name)
@@ -30,15 +35,16 @@ bool IsPlainName(const char* name)
 
 Module* LoadModule(const char* moduleName)
 {
-    if (!moduleName || !IsPlainName(moduleName)) {
+    char file[NAME_MAX + 1];
+    if (!moduleName || !IsPlainName(moduleName) ||
+        std::snprintf(file, sizeof file, "lib%s.so", moduleName) >= static_cast<int>(sizeof file)) {
         SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
-    const std::string file = std::string("lib") + moduleName + ".so";
     void* handle = nullptr;
-    if (const std::string folder = OwnFolder(); !folder.empty())
-        handle = dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); // system library path
+    if (char beside[PATH_MAX]; PathBesideThisLibrary(file, beside)) handle = dlopen(beside, RTLD_NOW | RTLD_LOCAL);
+    // A plain file name searches the system's library path, never the current folder.
+    if (!handle) handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
     if (!handle) SetLastError(kErrorModNotFound);
     return static_cast<Module*>(handle);
 }

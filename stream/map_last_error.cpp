@@ -15,6 +15,7 @@ int32_t MapLastError(int32_t defaultStatus)
     case kErrorInvalidHandle: return ERR_INVALID_HANDLE;
     case kErrorNotEnoughMemory: return ERR_IO_FAILURE;
     case kErrorInvalidAccess: return ERR_ACCESS_DENIED;
+    case kErrorOutOfMemory: return ERR_NO_MEMORY;
     case kErrorCurrentDirectory: return ERR_IO_FAILURE;
     case kErrorNoMoreFiles: return ERR_FILE_NOT_FOUND;
     case kErrorNotDosDisk: return ERR_IO_FAILURE;

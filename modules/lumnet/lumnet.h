@@ -1,0 +1,66 @@
+/* liblumnet.so: the internet library of the PDA driver.
+ *
+ * Reads http:, https: and ftp: resources through a per-user on-disk cache.
+ * A session opened with LUMNET_OFFLINE opens URLs from the cache alone; an
+ * online session downloads the URL into the cache first. Either way the
+ * resource handle reads and positions the cached copy with local file
+ * operations. The driver loads this library only when a stream needs it and
+ * looks every entry up by name. */
+#ifndef LUMNET_H
+#define LUMNET_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct LumNetHandle LumNetHandle; /* a session or a resource */
+
+#define LUMNET_OFFLINE 0x01000000u /* session flag: serve URLs from the cache alone */
+
+/* Move methods of LumNetSetFilePointer. */
+#define LUMNET_FROM_START   0
+#define LUMNET_FROM_CURRENT 1
+#define LUMNET_FROM_END     2
+
+/* Resolves relative against base (an empty base takes relative as it is) and
+ * writes the URL into buffer. *length is the buffer's room for characters, the
+ * terminator not counted; on success it becomes the URL's length. Returns 1, or
+ * 0 with buffer untouched when a URL cannot be made or does not fit. */
+int LumNetCombineUrl(const char* base, const char* relative, char* buffer, uint32_t* length);
+
+/* A session that names itself by agent, or null. */
+LumNetHandle* LumNetOpen(const char* agent, uint32_t flags);
+
+/* The resource of an http:, https: or ftp: URL, or null: in an offline
+ * session when the URL is not cached; in an online session when the download
+ * fails, is not a 2xx response, or is larger than 2^31 - 1 bytes. */
+LumNetHandle* LumNetOpenUrl(LumNetHandle* session, const char* url);
+
+/* Reads up to count bytes; 1 with *countRead set (0 at the end), or 0. */
+int LumNetReadFile(LumNetHandle* resource, void* buffer, uint32_t count, uint32_t* countRead);
+
+/* Sets the read position; the new position, or -1 (a target before the start
+ * or beyond 2^31 - 1). */
+int32_t LumNetSetFilePointer(LumNetHandle* resource, int32_t distance, uint32_t moveMethod);
+
+/* Closes a session or a resource; 1, or 0 for a null handle. */
+int LumNetCloseHandle(LumNetHandle* handle);
+
+#define LUMNET_COMBINE_URL_ENTRY    "LumNetCombineUrl"
+#define LUMNET_OPEN_ENTRY           "LumNetOpen"
+#define LUMNET_OPEN_URL_ENTRY       "LumNetOpenUrl"
+#define LUMNET_READ_FILE_ENTRY      "LumNetReadFile"
+#define LUMNET_SET_FILE_POINTER_ENTRY "LumNetSetFilePointer"
+#define LUMNET_CLOSE_HANDLE_ENTRY   "LumNetCloseHandle"
+
+/* Setting read by every download: the path of a PEM file of certificate
+ * authorities trusted in addition to the system's store. */
+#define LUMNET_EXTRA_CA_FILE_VARIABLE "LUMNET_EXTRA_CA_FILE"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

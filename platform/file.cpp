@@ -1,0 +1,320 @@
+#include "file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+#include "last_error.h"
+#include "share_claims.h"
+
+namespace platform {
+
+struct File {
+    int fd;
+    uint32_t access;
+    int64_t position; // the descriptor's offset, which no one else moves
+};
+
+struct FileLink {
+    int pathFd; // O_PATH: names the file, grants nothing, claims nothing
+};
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;     // less the umask, as for any new file
+constexpr mode_t kReadonlyFileMode = 0444;
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool Fail(uint32_t code)
+{
+    SetLastError(code);
+    return false;
+}
+
+bool FailFromErrno()
+{
+    SetLastErrorFromErrno(errno);
+    return false;
+}
+
+uint32_t FailPosition(uint32_t code)
+{
+    SetLastError(code);
+    return kInvalidSetFilePointer;
+}
+
+// Every descriptor can be read, so that it can hold its share claims; the
+// handle's own access decides which transfers it allows.
+int OpenFlags(uint32_t access)
+{
+    const int direction = (access & kGenericWrite) ? O_RDWR : O_RDONLY;
+    // Non-blocking only while opening, so that a FIFO cannot hang the open.
+    return direction | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+}
+
+bool IsReadonly(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & kWriteBits) == 0; }
+
+// The refusals of the Win32 service that POSIX does not make: folders, files
+// without write bits opened for writing or to be overwritten, and files whose
+// positions do not fit a handle's 32 bits.
+bool CheckOpenable(int fd, uint32_t access, bool overwrite)
+{
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return FailFromErrno();
+    if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
+    if ((access & kGenericWrite || overwrite) && IsReadonly(st)) return Fail(kErrorAccessDenied);
+    if (!overwrite && S_ISREG(st.st_mode) && st.st_size > kMaxFilePosition) return Fail(kErrorFileTooLarge);
+    return true;
+}
+
+bool ClearNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return FailFromErrno();
+    return true;
+}
+
+// CREATE_ALWAYS over an existing file: empty it, and take on the read-only
+// attribute when it is asked for.
+bool Overwrite(int fd, uint32_t attributes)
+{
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return FailFromErrno();
+    if (!S_ISREG(st.st_mode)) return true; // a device has nothing to empty
+    if (ftruncate(fd, 0) != 0) return FailFromErrno();
+    if ((attributes & kFileAttributeReadonly) && fchmod(fd, st.st_mode & ~kWriteBits & 07777) != 0)
+        return FailFromErrno();
+    return true;
+}
+
+// The descriptor for a disposition; *created tells whether the file is new.
+int OpenForDisposition(const char* path, uint32_t access, uint32_t disposition, uint32_t attributes,
+                       bool* created)
+{
+    const int flags = OpenFlags(access);
+    const mode_t mode = (attributes & kFileAttributeReadonly) ? kReadonlyFileMode : kNewFileMode;
+    *created = false;
+    if (disposition == kOpenExisting) return open(path, flags);
+    for (;;) {
+        // Creating exclusively first tells a new file from an existing one,
+        // which CREATE_ALWAYS must check before it empties it.
+        int fd = open(path, flags | O_CREAT | O_EXCL, mode);
+        if (fd >= 0) {
+            *created = true;
+            return fd;
+        }
+        if (errno != EEXIST || disposition == kCreateNew) return -1;
+        fd = open(path, flags);
+        if (fd >= 0 || errno != ENOENT) return fd; // gone again in between: try anew
+    }
+}
+
+// The name under which the kernel reopens what a descriptor has open.
+struct ProcFdPath {
+    char text[32];
+    explicit ProcFdPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+};
+
+bool IsKnownDisposition(uint32_t disposition)
+{
+    return disposition == kCreateNew || disposition == kCreateAlways || disposition == kOpenExisting;
+}
+
+File* NewFile(int fd, uint32_t access)
+{
+    File* file = new (std::nothrow) File{fd, access, 0};
+    if (!file) SetLastError(kErrorOutOfMemory);
+    return file;
+}
+
+// The steps every opening takes once it has a descriptor; closes it on failure.
+File* FinishOpen(int fd, uint32_t access, uint32_t share, bool created, uint32_t disposition,
+                 uint32_t attributes)
+{
+    const bool overwrite = !created && disposition == kCreateAlways;
+    File* file = nullptr;
+    if (CheckOpenable(fd, access, overwrite) && ClearNonBlocking(fd) && ClaimShareMode(fd, access, share) &&
+        (!overwrite || Overwrite(fd, attributes)))
+        file = NewFile(fd, access);
+    if (!file) {
+        const uint32_t error = GetLastError();
+        close(fd);
+        SetLastError(error);
+    }
+    return file;
+}
+
+bool CheckTransfer(const File* file, const void* buffer, uint32_t count, uint32_t direction)
+{
+    if (!file) return Fail(kErrorInvalidHandle);
+    if (!buffer && count > 0) return Fail(kErrorInvalidParameter);
+    if (!(file->access & direction)) return Fail(kErrorAccessDenied);
+    return true;
+}
+
+} // namespace
+
+File* CreateFile(const char* path, uint32_t access, uint32_t share, uint32_t disposition, uint32_t attributes)
+{
+    if (!path || !IsKnownDisposition(disposition)) {
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    bool created = false;
+    const int fd = OpenForDisposition(path, access, disposition, attributes, &created);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno);
+        return nullptr;
+    }
+    File* file = FinishOpen(fd, access, share, created, disposition, attributes);
+    if (!file && created) {
+        const uint32_t error = GetLastError();
+        unlink(path); // a failed creation leaves nothing behind
+        SetLastError(error);
+    }
+    return file;
+}
+
+bool ReadFile(File* file, void* buffer, uint32_t count, uint32_t* moved)
+{
+    *moved = 0;
+    if (!CheckTransfer(file, buffer, count, kGenericRead)) return false;
+    // Never past the last position a handle addresses.
+    const int64_t room = kMaxFilePosition - file->position;
+    const uint32_t wanted = room < count ? static_cast<uint32_t>(room) : count;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (*moved < wanted) {
+        const ssize_t n = read(file->fd, bytes + *moved, wanted - *moved);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetLastErrorFromErrno(errno);
+            if (*moved > 0) break; // deliver what came; the fault shows on the next read
+            return false;
+        }
+        *moved += static_cast<uint32_t>(n);
+        file->position += n;
+    }
+    return true;
+}
+
+bool WriteFile(File* file, const void* buffer, uint32_t count, uint32_t* moved)
+{
+    *moved = 0;
+    if (!CheckTransfer(file, buffer, count, kGenericWrite)) return false;
+    if (file->position + static_cast<int64_t>(count) > kMaxFilePosition) return Fail(kErrorFileTooLarge);
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (*moved < count) {
+        const ssize_t n = write(file->fd, bytes + *moved, count - *moved);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return FailFromErrno();
+        }
+        if (n == 0) return Fail(kErrorDiskFull);
+        *moved += static_cast<uint32_t>(n);
+        file->position += n;
+    }
+    return true;
+}
+
+uint32_t SetFilePointer(File* file, int32_t distance, uint32_t method)
+{
+    if (!file) return FailPosition(kErrorInvalidHandle);
+    int64_t origin = 0;
+    switch (method) {
+    case kFileBegin: break;
+    case kFileCurrent: origin = file->position; break;
+    case kFileEnd: {
+        struct stat st{};
+        if (fstat(file->fd, &st) != 0) return FailPosition(SetLastErrorFromErrno(errno));
+        origin = st.st_size;
+        break;
+    }
+    default: return FailPosition(kErrorInvalidParameter); // Linux would take 3 and 4 as data and hole seeks
+    }
+    const int64_t target = origin + distance;
+    if (target < 0) return FailPosition(kErrorNegativeSeek);
+    if (target > kMaxFilePosition) return FailPosition(kErrorFileTooLarge);
+    if (lseek(file->fd, target, SEEK_SET) < 0) return FailPosition(SetLastErrorFromErrno(errno));
+    file->position = target;
+    return static_cast<uint32_t>(target);
+}
+
+bool CloseHandle(File* file)
+{
+    if (!file) return Fail(kErrorInvalidHandle);
+    const int result = close(file->fd);
+    const int error = errno;
+    delete file;
+    // EINTR still closed the descriptor on Linux: nothing is left to report.
+    if (result != 0 && error != EINTR) {
+        SetLastErrorFromErrno(error);
+        return false;
+    }
+    return true;
+}
+
+bool DeleteFile(const char* path)
+{
+    if (!path) return Fail(kErrorInvalidParameter);
+    struct stat st{};
+    if (lstat(path, &st) != 0) return FailFromErrno();
+    if (S_ISDIR(st.st_mode) || IsReadonly(st)) return Fail(kErrorAccessDenied);
+    if (S_ISREG(st.st_mode)) {
+        // Our handles never share deletion: while one is open the file stays.
+        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd >= 0) {
+            const bool busy = IsOpenElsewhere(fd);
+            close(fd);
+            if (busy) return Fail(kErrorSharingViolation);
+        }
+    }
+    if (unlink(path) != 0) return FailFromErrno();
+    return true;
+}
+
+FileLink* LinkFile(File* file)
+{
+    if (!file) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    const int pathFd = open(ProcFdPath(file->fd).text, O_PATH | O_CLOEXEC);
+    if (pathFd < 0) {
+        SetLastErrorFromErrno(errno);
+        return nullptr;
+    }
+    FileLink* link = new (std::nothrow) FileLink{pathFd};
+    if (!link) {
+        close(pathFd);
+        SetLastError(kErrorOutOfMemory);
+    }
+    return link;
+}
+
+File* OpenLinkedFile(FileLink* link, uint32_t access, uint32_t share)
+{
+    if (!link) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    const int fd = open(ProcFdPath(link->pathFd).text, OpenFlags(access));
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno);
+        return nullptr;
+    }
+    return FinishOpen(fd, access, share, false, kOpenExisting, kFileAttributeNormal);
+}
+
+void ReleaseFileLink(FileLink* link)
+{
+    if (!link) return;
+    close(link->pathFd);
+    delete link;
+}
+
+} // namespace platform

@@ -1,0 +1,105 @@
+// The internet library itself, loaded as the driver loads it.
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+#include "internet_stream_fixture.h"
+#include "lumnet.h"
+
+namespace {
+
+// liblumnet.so from the build, with its entries.
+struct Library {
+    void* handle = dlopen(LUM_LIB_DIR "/liblumnet.so", RTLD_NOW | RTLD_LOCAL);
+    template <typename Function>
+    Function* Entry(const char* name) const { return reinterpret_cast<Function*>(dlsym(handle, name)); }
+    ~Library() { if (handle) dlclose(handle); }
+};
+
+TEST(InternetLibrary, CombinesNames)
+{
+    Library library;
+    ASSERT_NE(library.handle, nullptr);
+    auto* combine = library.Entry<decltype(LumNetCombineUrl)>(LUMNET_COMBINE_URL_ENTRY);
+    ASSERT_NE(combine, nullptr);
+    struct Case {
+        const char* base;
+        const char* relative;
+        const char* combined; // null: they do not combine
+    };
+    const Case cases[] = {
+        {"http://h/docs/", "page.pda", "http://h/docs/page.pda"},
+        {"http://h/docs/index", "../a.pda", "http://h/a.pda"},
+        {"https://h:8443/x/y", "/top.pda", "https://h:8443/top.pda"},
+        {"ftp://u:p@h/pub/", "f.pda", "ftp://u:p@h/pub/f.pda"},
+        {"http://h/docs/", "ftp://other/f.pda", "ftp://other/f.pda"},
+        {"", "HTTP://H/A.pda", "http://H/A.pda"},
+        {"", "relative.pda", nullptr},
+        {"not a url", "a.pda", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " + " + c.relative);
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        uint32_t length = sizeof buffer - 1;
+        const int combined = combine(c.base, c.relative, buffer, &length);
+        ASSERT_EQ(combined == 1, c.combined != nullptr);
+        if (c.combined) {
+            EXPECT_STREQ(buffer, c.combined);
+            EXPECT_EQ(length, std::strlen(c.combined));
+        } else {
+            EXPECT_EQ(buffer[0], 'x'); // untouched
+        }
+    }
+    char small[8] = "keep";
+    uint32_t room = sizeof small - 1;
+    EXPECT_EQ(combine("http://h/docs/", "page.pda", small, &room), 0);
+    EXPECT_STREQ(small, "keep");
+}
+
+class InternetLibraryServed : public InternetStreamTest {};
+
+TEST_F(InternetLibraryServed, OfflineSessionsServeOnlyWhatIsCached)
+{
+    Library library;
+    auto* open = library.Entry<decltype(LumNetOpen)>(LUMNET_OPEN_ENTRY);
+    auto* openUrl = library.Entry<decltype(LumNetOpenUrl)>(LUMNET_OPEN_URL_ENTRY);
+    auto* closeHandle = library.Entry<decltype(LumNetCloseHandle)>(LUMNET_CLOSE_HANDLE_ENTRY);
+    ASSERT_TRUE(open && openUrl && closeHandle);
+    auto server = Serve("http");
+    const std::string url = server->Url("http", "doc.pda");
+    LumNetHandle* offline = open("LumFile", LUMNET_OFFLINE);
+    LumNetHandle* online = open("LumFile", 0);
+    EXPECT_EQ(openUrl(offline, url.c_str()), nullptr);
+    EXPECT_TRUE(CacheFiles().empty());
+    LumNetHandle* downloaded = openUrl(online, url.c_str());
+    EXPECT_NE(downloaded, nullptr);
+    LumNetHandle* cached = openUrl(offline, url.c_str());
+    EXPECT_NE(cached, nullptr);
+    EXPECT_EQ(openUrl(downloaded, url.c_str()), nullptr); // a resource is not a session
+    for (LumNetHandle* handle : {cached, downloaded, online, offline}) EXPECT_EQ(closeHandle(handle), 1);
+    EXPECT_EQ(closeHandle(nullptr), 0);
+}
+
+TEST_F(InternetLibraryServed, FollowsRedirectsOnlyToTheWeb)
+{
+    auto web = Serve("http");
+    auto ftp = Serve("ftp");
+    struct Case {
+        std::string target;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {web->Url("http", "doc.pda"), 0},
+        {ftp->Url("ftp", "doc.pda"), ERR_OPEN_FAILED},
+        {"file:///etc/hostname", ERR_OPEN_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TestServer redirect("redirect", {c.target});
+        EXPECT_EQ(OpenUrl(redirect.Url("http", "doc.pda"))->status, c.status);
+    }
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+"""Servers for the internet stream tests, on 127.0.0.1 at a port the system picks.
+
+    test_server.py http ROOT
+    test_server.py https ROOT CERT KEY
+    test_server.py ftp ROOT [USER PASSWORD]
+    test_server.py cutoff          (announces a long body, sends half of it, hangs up)
+    test_server.py redirect URL    (answers every request with a redirect to URL)
+
+Prints the port on the first line of its output, then serves until its input
+closes (the test is done or gone) or until a fixed lifetime ends.
+"""
+import functools
+import http.server
+import logging
+import os
+import ssl
+import sys
+import threading
+
+LIFETIME_SECONDS = 300
+CUTOFF_ANNOUNCED = 100000
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class CutOffHandler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(CUTOFF_ANNOUNCED))
+        self.end_headers()
+        self.wfile.write(b"P" * (CUTOFF_ANNOUNCED // 2))
+        self.wfile.flush()
+        self.close_connection = True
+
+    def log_message(self, *args):
+        pass
+
+
+class RedirectHandler(http.server.BaseHTTPRequestHandler):
+    target = ""
+
+    def do_GET(self):
+        self.send_response(302)
+        self.send_header("Location", self.target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def http_server(handler):
+    return http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+
+
+def make_server(mode, args):
+    if mode == "http":
+        return http_server(functools.partial(QuietHandler, directory=args[0]))
+    if mode == "https":
+        server = http_server(functools.partial(QuietHandler, directory=args[0]))
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args[1], args[2])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        return server
+    if mode == "cutoff":
+        return http_server(CutOffHandler)
+    if mode == "redirect":
+        return http_server(type("Handler", (RedirectHandler,), {"target": args[0]}))
+    if mode == "ftp":
+        from pyftpdlib.authorizers import DummyAuthorizer
+        from pyftpdlib.handlers import FTPHandler
+        from pyftpdlib.servers import ThreadedFTPServer
+        logging.basicConfig(level=logging.ERROR)
+        authorizer = DummyAuthorizer()
+        authorizer.add_anonymous(args[0])
+        if len(args) >= 3:
+            authorizer.add_user(args[1], args[2], args[0], perm="elr")
+        handler = type("Handler", (FTPHandler,), {"authorizer": authorizer})
+        server = ThreadedFTPServer(("127.0.0.1", 0), handler)
+        server.server_address = server.socket.getsockname()
+        server.serve_forever = functools.partial(server.serve_forever, handle_exit=False)
+        return server
+    raise SystemExit("unknown mode " + mode)
+
+
+def stop_when_input_closes():
+    sys.stdin.buffer.read()
+    os._exit(0)
+
+
+def main():
+    server = make_server(sys.argv[1], sys.argv[2:])
+    threading.Thread(target=stop_when_input_closes, daemon=True).start()
+    threading.Timer(LIFETIME_SECONDS, os._exit, args=(0,)).start()
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+main()

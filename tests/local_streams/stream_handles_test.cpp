@@ -1,0 +1,70 @@
+// The handle table on its own: positive handles, constant-time lookup, and
+// generations that keep a retired handle refused.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "stream_handles.h"
+#include "stream_record.h"
+
+namespace {
+
+TEST(StreamHandles, MapBackToTheirRecordUntilRetired)
+{
+    StreamRecord record;
+    const StreamHandle handle = RegisterStreamRecord(&record);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(FindStreamRecord(handle), &record);
+    UnregisterStreamRecord(handle);
+    EXPECT_EQ(FindStreamRecord(handle), nullptr);
+    UnregisterStreamRecord(handle); // a second retirement changes nothing
+    EXPECT_EQ(FindStreamRecord(handle), nullptr);
+}
+
+TEST(StreamHandles, AReusedSlotGivesANewHandle)
+{
+    StreamRecord first, second;
+    const StreamHandle old = RegisterStreamRecord(&first);
+    UnregisterStreamRecord(old);
+    const StreamHandle renewed = RegisterStreamRecord(&second);
+    ASSERT_GT(renewed, 0);
+    EXPECT_NE(renewed, old);
+    EXPECT_EQ(FindStreamRecord(old), nullptr);
+    EXPECT_EQ(FindStreamRecord(renewed), &second);
+    UnregisterStreamRecord(renewed);
+}
+
+TEST(StreamHandles, ValuesThatWereNeverGivenFindNothing)
+{
+    for (StreamHandle handle : {0, -1, INT_MIN, 1, 1 << 18, INT_MAX}) EXPECT_EQ(FindStreamRecord(handle), nullptr);
+}
+
+TEST(StreamHandles, ThreadsRegisterAndRetireTogether)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 500;
+    std::vector<std::vector<StreamHandle>> seen(kThreads);
+    std::vector<std::thread> threads;
+    std::vector<StreamRecord> records(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const StreamHandle handle = RegisterStreamRecord(&records[t]);
+                if (FindStreamRecord(handle) == &records[t]) seen[t].push_back(handle);
+                UnregisterStreamRecord(handle);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::set<StreamHandle> all;
+    for (const auto& handles : seen) {
+        EXPECT_EQ(handles.size(), static_cast<size_t>(kRounds));
+        all.insert(handles.begin(), handles.end());
+    }
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kRounds)); // no handle given twice
+}
+
+} // namespace

@@ -1,19 +1,10 @@
-// Runs programs as a person would at a shell: pdatool and libtiff's tools,
-// with their output and exit status kept for the test.
+// pdatool and libtiff's tools as the tests run them.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct RunResult {
-    int exitStatus = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with the arguments (no shell quoting needed), standard
-// input empty, standard output and error captured.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+#include "program_run.h"
 
 // pdatool of this build.
 RunResult Pdatool(const std::vector<std::string>& args);
@@ -28,8 +19,3 @@ bool EngineMissing();
 #define SKIP_WITHOUT_ENGINE() \
     if (EngineMissing()) GTEST_SKIP() << "the driver's format engine is not in place yet"
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
-// Names in a folder, without . and ..
-std::vector<std::string> FolderEntries(const std::string& folder);

@@ -76,4 +76,10 @@ void RegisterBenchmarks()
         ReadEveryDocument(state, folder.tiffFiles,
                           [](const char* path) { return TiffReadPage(path, buffer.data(), buffer.size()) > 0; });
     })->UseRealTime();
+    // For reference: libtiff reading through read(2) as the driver does, not through a mapping.
+    benchmark::RegisterBenchmark(("documents/libtiff-read/" + count).c_str(), [](benchmark::State& state) {
+        ReadEveryDocument(state, folder.tiffFiles, [](const char* path) {
+            return TiffReadPage(path, buffer.data(), buffer.size(), TiffAccess::read) > 0;
+        });
+    })->UseRealTime();
 }

@@ -2,7 +2,6 @@
 // against (a) plain write(2)/read(2) in the format's pieces and (b) libtiff's
 // raw strip of a Group 4 TIFF holding the same bytes.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -14,6 +13,7 @@
 #include "page_bytes.h"
 #include "syscall_floor.h"
 #include "tiff_raw.h"
+#include "write_afresh.h"
 
 namespace {
 constexpr size_t KiB = 1024, MiB = 1024 * KiB;
@@ -84,16 +84,6 @@ void RegisterCase(const std::string& name, size_t size, const std::string& fault
 std::string CaseName(const char* direction, const char* variant, size_t size, const std::string& buffer)
 {
     return std::string(direction) + "/" + variant + "/" + std::to_string(size) + "/" + buffer;
-}
-
-// Every write starts by removing the file of the one before: a file truncated
-// and written again is flushed to disk on close by ext4 (its guard for files
-// replaced in place), which would time the disk instead of the writer.
-template <typename Write>
-int WriteAfresh(const std::string& path, Write write)
-{
-    unlink(path.c_str());
-    return write();
 }
 
 void RegisterWrites(size_t size, size_t hostBuffer, const std::string& driverFault)

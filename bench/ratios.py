@@ -3,7 +3,8 @@
 
 Every figure of the driver is set against its baseline from the same run, as
 a ratio; absolute rates on a shared machine mean little. Usage:
-    ratios.py RESULTS_FOLDER   (holds page_io.json, documents.json, ... strace.txt)
+    ratios.py RESULTS_FOLDER [--short]
+RESULTS_FOLDER holds page_io.json, documents.json, ... and strace-*.txt.
 """
 import json
 import os
@@ -71,8 +72,9 @@ def skipped_note(entries):
 
 def throughput_table(results, direction):
     lines = [f"### Page {direction}, MiB/s (driver / baseline ratios)", "",
-             "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |",
-             "|---|---|---|---|---|---|---|---|"]
+             "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |"
+             " floor/libtiff |",
+             "|---|---|---|---|---|---|---|---|---|"]
     cases = sorted({tuple(n.split("/")[2:4]) for n in results if n.startswith(direction + "/driver/")},
                    key=lambda c: (int(c[0]), int(c[1])))
     drivers = []
@@ -87,27 +89,48 @@ def throughput_table(results, direction):
         r_tiff = None if None in (d, t) else d / t
         lines.append(f"| {size_text(size)} | {size_text(buffer)} | {mib_per_s(d)} | {mib_per_s(f)} | "
                      f"{ratio_text(d, f)} | {mib_per_s(t)} | {ratio_text(d, t)} | "
-                     f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} |")
+                     f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} | "
+                     f"{ratio_text(f, t)} |")
+    lines.append("\nfloor/libtiff is the most that any driver making the format's calls (no buffer in the"
+                 " stream layer) can reach against libtiff.")
     if direction == "read":
-        lines.append("\nlibtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer.")
+        lines.append("libtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer,"
+                     " from a mapping of the file.")
     return "\n".join(lines) + "\n" + skipped_note(drivers)
 
 
 def documents_table(results):
     lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
-             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target |",
-             "|---|---|---|---|---|---|---|"]
+             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target |"
+             " libtiff without mmap | driver/that |",
+             "|---|---|---|---|---|---|---|---|---|"]
     counts = sorted({n.split("/")[2] for n in results if n.startswith("documents/driver/")})
     drivers = []
     for count in counts:
         driver = results.get(f"documents/driver/{count}")
         drivers.append(driver)
-        d, f, t = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
-                   for v in ("driver", "floor", "libtiff"))
+        d, f, t, tr = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
+                       for v in ("driver", "floor", "libtiff", "libtiff-read"))
         met = "not measured" if None in (d, t) else ("met" if d > t else "MISSED")
         text = lambda v: "n/a" if v is None else f"{v:.0f}"
-        lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} |")
+        lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} | "
+                     f"{text(tr)} | {ratio_text(d, tr)} |")
     return "\n".join(lines) + "\n" + skipped_note(drivers)
+
+
+def mem_streams_table(results):
+    lines = ["### mem:// streams against local files, through the driver, MiB/s", "",
+             "| op | page | host buffer | mem:// | local file | mem/local |", "|---|---|---|---|---|---|"]
+    cases = sorted({(n.split("/")[1], int(n.split("/")[3]), int(n.split("/")[4]))
+                    for n in results if n.startswith("streams/")})
+    skipped = []
+    for op, size, buffer in cases:
+        mem, local = (results.get(f"streams/{op}/{kind}/{size}/{buffer}") for kind in ("mem", "local"))
+        skipped += [mem, local]
+        m, l = rate(mem, "bytes_per_second"), rate(local, "bytes_per_second")
+        lines.append(f"| {op} | {size_text(size)} | {size_text(buffer)} | {mib_per_s(m)} | {mib_per_s(l)} | "
+                     f"{ratio_text(m, l)} |")
+    return "\n".join(lines) + "\n" + skipped_note(skipped)
 
 
 def calls_table(results):
@@ -201,11 +224,14 @@ def machine():
 
 def main():
     folder = sys.argv[1]
+    short = "--short" in sys.argv[2:]
     page_io = load(folder, "page_io")
-    parts = [f"Machine: {machine()}; files on the local disk through the page cache; "
-             "figures are medians of repetitions run interleaved.", "",
+    how = ("SHORT MODE: single runs at small sizes, not measurements" if short
+           else "figures are medians of repetitions run interleaved")
+    parts = [f"Machine: {machine()}; files on the local disk through the page cache; {how}.", "",
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
-             documents_table(load(folder, "documents")), calls_table(load(folder, "syscalls")),
+             documents_table(load(folder, "documents")),
+             mem_streams_table(load(folder, "mem_streams")), calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(load(folder, "memory"))]
     print("\n".join(part for part in parts if part))
 

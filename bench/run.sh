@@ -34,23 +34,26 @@ run() { # program, flags...
 }
 run page_io "${repeated[@]}"
 run documents "${repeated[@]}"
+run mem_streams "${repeated[@]}"
 run syscalls "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 
 # System calls as the kernel sees them, for one page, less the program's start-up.
 if [ $short = 0 ] && command -v strace >/dev/null; then
-  page="$raw/strace-page"
+  page="$raw/page"
   for size in 65536 1048576; do
     for variant in none driver floor tiff; do
       for op in write read; do
-        strace -c -f -o "$raw/strace-$op-$variant-$size-2048.txt" \
-          "$build/bin/bench_one_page" "$op" "$variant" "$size" 2048 "$page.$variant" >/dev/null
+        counts="$raw/strace-$op-$variant-$size-2048.txt"
+        # A transfer that fails leaves no row.
+        strace -c -f -o "$counts" "$build/bin/bench_one_page" "$op" "$variant" "$size" 2048 "$page.$variant" \
+          >/dev/null 2>&1 || rm -f "$counts"
       done
     done
   done
 fi
 
-table=$(python3 bench/ratios.py "$raw")
+table=$(python3 bench/ratios.py "$raw" $([ $short = 1 ] && echo --short))
 echo "$table"
 if [ $short = 0 ]; then
   mkdir -p bench/results

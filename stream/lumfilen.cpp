@@ -144,6 +144,8 @@ StreamHandle StreamCreate(const char* name, int32_t reserved, int32_t user, cons
         status = FitsStreamName(working) ? ModuleStreamCreate(record, working, reserved, user, base, attributes)
                                          : MapLastError(ERR_CREATE_FAILED);
         if (status == 0) KeepStreamName(record, working);
+    } else if (IsInternetName(name)) {
+        status = ERR_ACCESS_DENIED; // internet streams are read-only: a URL never makes a local file
     } else {
         // A local name as the caller wrote it: here a backslash is a character
         // of a file name, and normalising served only the scheme lookup.
@@ -162,6 +164,7 @@ int32_t StreamDelete(const char* name, int32_t reserved)
     if (!CopyWorkingName(working, name)) return MapLastError(ERR_DELETE_FAILED);
     if (const StreamScheme* row = ResolveStreamScheme(working, nullptr))
         return ModuleStreamDelete(row, working, reserved);
+    if (IsInternetName(name)) return ERR_ACCESS_DENIED; // a URL never removes a local file
     if (!FitsStreamName(name)) return MapLastError(ERR_DELETE_FAILED);
     return LocalStreamDelete(name);
 }

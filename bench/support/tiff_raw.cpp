@@ -51,9 +51,9 @@ int TiffWritePage(const char* path, const uint8_t* data, size_t size, size_t hos
     return written ? 0 : -1;
 }
 
-int64_t TiffReadPage(const char* path, uint8_t* buffer, size_t capacity)
+int64_t TiffReadPage(const char* path, uint8_t* buffer, size_t capacity, TiffAccess access)
 {
-    TIFF* tiff = TIFFOpen(path, "r");
+    TIFF* tiff = TIFFOpen(path, access == TiffAccess::mapped ? "r" : "rm");
     if (!tiff) return -1;
     const tmsize_t got = TIFFReadRawStrip(tiff, 0, buffer, static_cast<tmsize_t>(capacity));
     TIFFClose(tiff);

@@ -19,7 +19,10 @@ constexpr mode_t kPrivateFolderMode = 0700;
 std::string HomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+    passwd entry {};
+    passwd* user = nullptr;
+    char text[4096];
+    if (getpwuid_r(getuid(), &entry, text, sizeof text, &user) == 0 && user && user->pw_dir) return user->pw_dir;
     return {};
 }
 

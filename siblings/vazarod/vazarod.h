@@ -12,10 +12,13 @@ extern "C" {
 
 #define VAZAROD_API __attribute__((visibility("default")))
 
+/* Every operation takes a null text as the empty text, and never reads or
+ * writes beyond the sizes it is given. */
+
 /* Length in bytes of the form to show, without its terminator. */
 VAZAROD_API int32_t LocStrLen(const char* text);
-/* Fills destination (size bytes, always terminated) with the form to show and
- * returns the address of that form. */
+/* Fills destination (size bytes, always terminated; untouched when size < 1)
+ * with the form to show, cut to fit, and returns the address of that form. */
 VAZAROD_API const char* LocStrCopy(char* destination, const char* text, int32_t size);
 /* The address of another form of the text, or null when it has none; in both
  * cases *size receives the bytes a buffer needs for the form to show. */

@@ -22,12 +22,12 @@ void WriteFile(const std::string& path, const std::vector<char>& bytes)
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The address sanitizer makes every dlopen its own call, so a bare library
+// The sanitizers make every dlopen their own call, so a bare library
 // name is no longer looked up along this program's run path. Holding the
 // library open lets the driver's lookup by name find it as a loaded library.
 void HoldInternetLibraryOpenUnderSanitizer()
 {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     static void* held = dlopen(LUM_LIB_DIR "/liblumnet.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(held, nullptr);
 #endif

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "internet_library.h"
 #include "internet_stream_fixture.h"
@@ -62,6 +63,23 @@ TEST_F(InternetStreamTest, NamesThatReachTheDocument)
         EXPECT_EQ(ReadToEnd(stream->record), document_);
     }
     EXPECT_EQ(CacheFiles().size(), 2u); // every spelling of a URL shares its entry
+}
+
+TEST_F(InternetStreamTest, StreamsOpenedTogetherShareOneCacheEntry)
+{
+    auto server = Serve("http");
+    const std::string url = server->Url("http", "doc.pda");
+    constexpr int kStreams = 4;
+    std::vector<std::vector<char>> read(kStreams);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kStreams; ++i)
+        threads.emplace_back([&, i] {
+            auto stream = OpenUrl(url);
+            if (stream->status == 0) read[i] = ReadToEnd(stream->record);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<char>& bytes : read) EXPECT_EQ(bytes, document_);
+    EXPECT_EQ(CacheFiles().size(), 1u);
 }
 
 TEST_F(InternetStreamTest, FailedOpensFallThroughAndCacheNothing)

@@ -1,0 +1,116 @@
+// The tag library version check as a host meets it: builds of libruredori.so
+// with different version resources, each loaded by a fresh host process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string FormatHost() { return std::string(LUM_BIN_DIR) + "/lum_format_host"; }
+std::string VariantDir(const std::string& name) { return std::string(LUM_RUREDORI_VARIANTS_DIR) + "/" + name; }
+
+// The warning block on standard error for the PDA driver and a loaded-version phrase.
+std::string Warning(const std::string& phrase)
+{
+    return "Can't load file driver\n"
+           "Couldn't load file driver for Calera (*.PDA) files.\n"
+           "It requires a RIZIZUR library of version 51.180 or newer.\n"
+           "The loaded version of RIZIZUR " + phrase + ".\n"
+           "You may receive this warning for other file drivers also.\n";
+}
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+const char kAccepted[] = "formats: 3 entries, 1 descriptors\n"
+                         "name: status 0, \"Calera (*.PDA)\", 131072\n"
+                         "formats: 3 entries, 1 descriptors\n";
+const char kRejected[] = "formats: 0 entries, 0 descriptors\n"
+                         "name: status -4594, \"\", 0\n"
+                         "formats: 0 entries, 0 descriptors\n";
+
+ChildResult RunHost(const std::string& libraryDir, std::vector<std::string> actions)
+{
+    actions.insert(actions.begin(), FormatHost());
+    return RunChild(actions, {"LD_LIBRARY_PATH=" + libraryDir});
+}
+
+// Splits off the first line, which names the tag library the host loaded.
+std::string LoadedLibrary(std::string& out)
+{
+    const size_t end = out.find('\n');
+    std::string line = out.substr(0, end);
+    out.erase(0, end + 1);
+    return line;
+}
+
+} // namespace
+
+TEST(VersionCheck, EachVersionResourceInAFreshProcess)
+{
+    const struct {
+        const char* variant;
+        const char* phrase; // null: accepted without a warning
+    } cases[] = {
+        {"v51_180", nullptr},
+        {"v52_0", nullptr},
+        {"v51_180_7", nullptr},      // the minor number stops at the second '.'
+        {"v57", nullptr},            // digits alone: 57.0
+        {"none", nullptr},           // no version resource: nothing to complain about
+        {"v51_179", "is version 51.179"},
+        {"v50_999", "is version 50.999"},
+        {"v51", "is version 51.0"},
+        {"v51_179_9", "is version 51.179"},
+        {"empty", "has no version information"},
+        {"v51_180beta", "has no version information"}, // not digits and dots: no version
+    };
+    for (const auto& c : cases) {
+        ChildResult run = RunHost(VariantDir(c.variant), {"count", "name", "count"});
+        ASSERT_EQ(run.exitCode, 0) << c.variant << ": " << run.err;
+        EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + VariantDir(c.variant) + "/libruredori.so.51") << c.variant;
+        EXPECT_EQ(run.out, c.phrase ? kRejected : kAccepted) << c.variant;
+        // Every query that is refused warns again; none that is accepted warns.
+        EXPECT_EQ(run.err, c.phrase ? Repeat(Warning(c.phrase), 3) : "") << c.variant;
+    }
+}
+
+TEST(VersionCheck, OldLibraryListsNoFormatAndWarnsOnce)
+{
+    ChildResult run = RunHost(VariantDir("v51_179"), {"list"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    LoadedLibrary(run.out);
+    EXPECT_EQ(run.out, "display name: Calera (*.PDA)\nformats: 0 entries, 0 descriptors\n");
+    EXPECT_EQ(run.err, Warning("is version 51.179"));
+}
+
+TEST(VersionCheck, VersionIsReadOncePerProcess)
+{
+    // The host loads a 51.179 build; between its two queries the file on disk
+    // is replaced by a 52.0 build. The second query still judges 51.179: the
+    // version was read once, from the copy that was loaded.
+    TempDir dir;
+    const std::string loaded = dir.File("libruredori.so.51");
+    const std::string newer = dir.File("newer");
+    std::filesystem::copy_file(VariantDir("v51_179") + "/libruredori.so.51", loaded);
+    std::filesystem::copy_file(VariantDir("v52_0") + "/libruredori.so.51", newer);
+
+    ChildResult run = RunHost(dir.path(), {"count", "replace", newer, loaded, "count"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + loaded);
+    EXPECT_EQ(run.out, "formats: 0 entries, 0 descriptors\nformats: 0 entries, 0 descriptors\n");
+    EXPECT_EQ(run.err, Repeat(Warning("is version 51.179"), 2));
+
+    // A fresh process reads the file that is there now.
+    ChildResult fresh = RunHost(dir.path(), {"count"});
+    LoadedLibrary(fresh.out);
+    EXPECT_EQ(fresh.out, "formats: 3 entries, 1 descriptors\n");
+    EXPECT_EQ(fresh.err, "");
+}

@@ -109,7 +109,7 @@ TEST_F(Installed, HostFindsThePkgConfigFile)
     EXPECT_NE(flags.out.find("-lruredori"), std::string::npos) << flags.out;
 
     std::vector<std::string> compile = {"-o", project.File("host"), project.File("host.c")};
-    for (std::string word; const char c : flags.out + " " + LUM_HOST_FLAGS) {
+    for (std::string word; const char c : flags.out + " " + LUM_HOST_FLAGS + " ") {
         if (c != ' ' && c != '\n') word += c;
         else if (!word.empty()) compile.push_back(std::exchange(word, ""));
     }

@@ -1,11 +1,8 @@
-// The default table on URLs: an internet stream reads and seeks, refuses
-// writes, and reports its failures as statuses; a URL that cannot be opened
-// is tried as a local path.
-#include <unistd.h>
-
+// The default table on URLs, beyond the internet tests' own cases: a refused
+// http seek is a status, and a URL that cannot be opened reaches a local file
+// of that name.
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include "default_stream_table.h"
 #include "internet_stream_fixture.h"
@@ -22,45 +19,17 @@ protected:
     }
 };
 
-TEST_F(UrlDispatch, AnHttpStreamReadsSeeksAndRefusesWrites)
+TEST_F(UrlDispatch, AnHttpSeekThatTheLibraryRefusesIsASeekFailure)
 {
     auto server = Serve("http");
     const StreamHandle handle = OpenUrlStream(server->Url("http", "doc.pda"));
     ASSERT_GT(handle, 0);
-    std::vector<char> bytes(16);
     EXPECT_EQ(io.Seek(handle, 1000, IO_SEEK_SET), 1000);
-    ASSERT_EQ(io.Read(handle, bytes.data(), 16), 16);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), document_.begin() + 1000));
-    EXPECT_EQ(io.Write(handle, "x", 1), ERR_ACCESS_DENIED);
     EXPECT_EQ(io.Seek(handle, -1, IO_SEEK_SET), ERR_SEEK_FAILED); // never the library's -1
+    EXPECT_EQ(io.Seek(handle, -2000, IO_SEEK_CUR), ERR_SEEK_FAILED);
     EXPECT_EQ(io.Close(handle), 0);
-    EXPECT_EQ(io.Read(handle, bytes.data(), 1), ERR_INVALID_HANDLE);
-}
-
-TEST_F(UrlDispatch, ABaseUrlCombinesWithARelativeName)
-{
-    auto server = Serve("http");
-    const std::string base = server->Url("http", "docs/");
-    const StreamHandle handle = OpenUrlStream("page.pda", base.c_str());
-    ASSERT_GT(handle, 0);
     char byte = 0;
-    EXPECT_EQ(io.Read(handle, &byte, 1), 1);
-    EXPECT_EQ(byte, document_[0]);
-    EXPECT_EQ(io.Close(handle), 0);
-}
-
-TEST_F(UrlDispatch, ALostStreamReportsItsFailuresAsStatuses)
-{
-    auto server = Serve("ftp");
-    const StreamHandle handle = OpenUrlStream(server->Url("ftp", "doc.pda"));
-    ASSERT_GT(handle, 0);
-    ASSERT_EQ(io.Seek(handle, 100, IO_SEEK_SET), 100);
-    for (const std::string& file : CacheFiles()) unlink((cache_ + "/" + file).c_str());
-    EXPECT_EQ(io.Seek(handle, 10, IO_SEEK_SET), ERR_SEEK_FAILED); // going back reopens, and that fails
-    char byte = 0;
-    EXPECT_EQ(io.Read(handle, &byte, 1), ERR_READ_FAILED);
-    EXPECT_EQ(io.Write(handle, &byte, 1), ERR_ACCESS_DENIED);
-    EXPECT_EQ(io.Close(handle), 0);
+    EXPECT_EQ(io.Read(handle, &byte, 1), ERR_INVALID_HANDLE);
 }
 
 TEST_F(UrlDispatch, AUrlThatCannotBeOpenedIsTriedAsALocalPath)

@@ -119,7 +119,9 @@ TEST_P(FaultSweep, EveryStreamCallOfARoundTripFailsInTurn)
     for (IoOp op : {IoOp::Create, IoOp::Open, IoOp::Close, IoOp::Write, IoOp::Read, IoOp::Seek})
         EXPECT_GT(calls[static_cast<int>(op)], 0) << "the round trip makes no " << OpName(op) << " call";
 
-    for (const Fault& fault : SweepFaults(calls)) {
+    const std::vector<Fault> faults = SweepFaults(calls);
+    RecordProperty("faults", static_cast<int>(faults.size()));
+    for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.description);
         RunUnder(fault, page);
         if (HasFatalFailure()) return;

@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <set>
 
 #include "lumpda.h"
 #include "module_references.h"
 #include "stream_backends.h"
+#include "served_files.h"
 #include "temp_dir.h"
-#include "test_server.h"
 
 namespace {
 
@@ -43,28 +41,18 @@ namespace {
 
 constexpr char kInternetLibrary[] = "liblumnet.so";
 
-class InternetResources : public ::testing::Test {
+class InternetResources : public ServedFilesTest {
 protected:
-    void SetUp() override
-    {
-        setenv("XDG_CACHE_HOME", folder_.File("cache").c_str(), 1);
-        for (const char* proxy : {"http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY"})
-            unsetenv(proxy);
-        mkdir(folder_.File("served").c_str(), 0755);
-        std::ofstream(folder_.File("served/doc.pda"), std::ios::binary) << std::string(3000, 'x');
-    }
-
-    TempDir folder_;
     const IOFns table_ = DefaultTable();
 };
 
 TEST_F(InternetResources, LibraryAndSocketsAreReleasedWithTheirStream)
 {
-    TestServer server("http", {folder_.File("served")});
+    auto server = Serve("http");
     const int descriptors = OpenDescriptorCount();
     const int references = ModuleReferences(kInternetLibrary);
 
-    StreamHandle stream = table_.Open(server.Url("http", "doc.pda").c_str(), 0, 0, nullptr, IO_OPEN_READ);
+    StreamHandle stream = table_.Open(server->Url("http", "doc.pda").c_str(), 0, 0, nullptr, IO_OPEN_READ);
     ASSERT_GT(stream, 0);
     EXPECT_GT(ModuleReferences(kInternetLibrary), references);
     char buffer[100];
@@ -166,6 +154,5 @@ TEST_P(StreamHandles, ClosedHandlesAreRefusedAndNotGivenToNewStreams)
 
 INSTANTIATE_TEST_SUITE_P(DefaultTable, StreamHandles, ::testing::ValuesIn(DefaultTableBackends()),
                          [](const auto& param) { return std::string(BackendName(param.param)); });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StreamHandles);
 
 } // namespace

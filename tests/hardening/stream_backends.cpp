@@ -76,7 +76,7 @@ std::unique_ptr<StreamBackend> MakeBackend(BackendKind kind)
     return nullptr;
 }
 
-std::vector<BackendKind> DefaultTableBackends() { return {}; }
+std::vector<BackendKind> DefaultTableBackends() { return {BackendKind::LocalFile, BackendKind::MemModule}; }
 
 std::vector<BackendKind> AvailableBackends()
 {

@@ -14,7 +14,7 @@ constexpr int32_t kOpenModeFlags = PDA_OPEN_NEVER_EXISTING | PDA_OPEN_CREATE;
 // given to LumPdaNew2) has the value LumPdaNew would have given it.
 struct DocOptions {
     char name[kDocNameSize] = {};
-    int32_t openMode = PDA_OPEN_CREATE | IO_OPEN_READWRITE;
+    int32_t openMode = kPdaDefaultOpenMode;
     int32_t fileFormat = PDA_FORMAT_ID;
     int32_t streamUser = PDA_STREAM_USER_LUMV;
     const void* streamBase = nullptr;

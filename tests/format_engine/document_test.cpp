@@ -177,7 +177,9 @@ TEST_F(Document, CloseReportsTheFirstFailureAndClosesEverything)
     PdaPage older = nullptr, newer = nullptr;
     ASSERT_EQ(LumPdaPageOpen(host.get(), &older, 1, PDA_PAGE_READ), 0);
     ASSERT_EQ(LumPdaPageOpen(host.get(), &newer, 1, PDA_PAGE_READ), 0);
-    PdaHost::SetPageLong(newer, TAG_IMAGE_WIDTH, -1); // its close fails
+    // Both closes fail, each in its own way: the newest page is closed first.
+    PdaHost::SetPageLong(newer, TAG_IMAGE_WIDTH, -1);
+    PdaHost::SetPageLong(older, TAG_IMAGE_WIDTH, 25000);
     FaultyStreams::FailCall(IoOp::Close, 1, ERR_CLOSE_FAILED);
     EXPECT_EQ(LumPdaDocClose(host.get()), ERR_INVALID_PARAMETER);
     EXPECT_EQ(LumPdaError(host.get()), ERR_INVALID_PARAMETER);

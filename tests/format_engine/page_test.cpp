@@ -1,6 +1,7 @@
 // Pages: open refusals, reads across chunks, reset, tag data from the stream,
 // and round trips of many payload sizes.
 #include "engine_test_support.h"
+#include "faulty_streams.h"
 
 using namespace PdaBytes;
 
@@ -193,6 +194,30 @@ TEST_F(Page, EndMarksFollowTheLastChunkEvenAfterTagDataMovedTheStream)
     ASSERT_EQ(LumPdaPageClose(page), 0);
     ASSERT_EQ(LumPdaDocClose(host.get()), 0);
     EXPECT_EQ(MemoryStreams::Get("new.pda"), Cat({HeaderRecord({}), Chunk(Text("abc")), EndMarks()}));
+}
+
+TEST_F(Page, TransfersThatContinueWhereTheStreamStandsMakeNoSeek)
+{
+    PutPage(Cat({Chunk(Payload(100)), Chunk(Payload(100, 2))}));
+    FaultyStreams::Install(Memory());
+    PdaHost::Instance host(FaultyStreams::Table(), "doc");
+    ASSERT_EQ(host.Open(), 0);
+    PdaPage page = nullptr;
+    ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ), 0);
+    const int seeks = FaultyStreams::Calls(IoOp::Seek);
+    char buffer[150];
+    ASSERT_EQ(LumPdaPageRead(page, buffer, 150), 150);
+    ASSERT_EQ(LumPdaPageRead(page, buffer, 150), 50);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), seeks) << "the scan left the stream at the data";
+    LumPdaPageClose(page);
+
+    ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_WRITE), 0);
+    const int afterOpen = FaultyStreams::Calls(IoOp::Seek);
+    ASSERT_EQ(LumPdaPageWrite(page, buffer, 10), 10);
+    ASSERT_EQ(LumPdaPageWrite(page, buffer, 10), 10);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), afterOpen);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 5) << "the header record, then a length and a payload per chunk";
+    LumPdaPageClose(page);
 }
 
 struct RoundTrip {

@@ -31,7 +31,7 @@ with open(sys.argv[1], "wb") as f:
     f.write(b"P4\n%d %d\n" % (width, length) + bytes(rows))
 PY
 ppm2tiff -R 200 "$out/page.pbm" "$out/page-plain.tif"
-tiffcp -c g4 -r 2200 "$out/page-plain.tif" "$out/page.tif"
+tiffcp -c g4 -f msb2lsb -r 2200 "$out/page-plain.tif" "$out/page.tif"
 
 echo "== pdatool from-tiff page.tif -o page.pda"
 "$bin/pdatool" from-tiff --force "$out/page.tif" -o "$out/page.pda"

@@ -74,7 +74,7 @@ TEST_P(Outcomes, ExitStatusAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Pdatool, Outcomes,
     ::testing::Values(
-        OutcomeCase{"missing_pda", {"info", "{missing.pda}"}, kFileFailed, {"missing.pda: ", "ERR_FILE_NOT_FOUND"}, true},
+        OutcomeCase{"missing_pda", {"info", "{missing.pda}"}, kFileFailed, {"missing.pda: cannot open the document: ERR_OPEN_FAILED (No such file or directory)"}, true},
         OutcomeCase{"not_a_pda", {"info", "{not-pda.pda}"}, kFileFailed, {"not-pda.pda: ", "ERR_BAD_FORMAT"}, true},
         OutcomeCase{"empty_pda", {"check", "{empty.pda}"}, kFileFailed, {"empty.pda: ", "ERR_SHORT_READ"}, true},
         OutcomeCase{"one_of_two_fails", {"info", "{missing.pda}", "{page.pda}"}, kFileFailed, {"missing.pda: "}, true},
@@ -229,7 +229,7 @@ TEST_F(Inputs, JobsKeepTheOrder)
     EXPECT_EQ(four.exitStatus, kFileFailed);
     EXPECT_EQ(four.out, one.out);
     EXPECT_TRUE(Mentions(one.out, "\"width\": 101")) << one.out;
-    EXPECT_TRUE(Mentions(one.out, "\"error\": \"ERR_FILE_NOT_FOUND\"")) << one.out;
+    EXPECT_TRUE(Mentions(one.out, "\"error\": \"ERR_OPEN_FAILED\"")) << one.out;
     EXPECT_LT(one.out.find("\"width\": 101"), one.out.find("\"width\": 106"));
 }
 

@@ -8,5 +8,6 @@ std::string Warning(const std::string& file, const std::string& what) { return P
 
 std::string Describe(const PdaFailure& failure)
 {
-    return std::string("cannot ") + failure.step + ": " + StatusText(failure.status);
+    std::string text = std::string("cannot ") + failure.step + ": " + StatusText(failure.status);
+    return failure.detail ? text + " (" + failure.detail + ")" : text;
 }

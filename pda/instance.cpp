@@ -18,9 +18,6 @@ constexpr DefaultDocTag kDefaultDocTags[] = {
     {TAG_STREAM_BASE, FIELD_LONG},   {TAG_OPEN_MODE, FIELD_LONG},
 };
 
-// Create the document when it cannot be opened; stream access flags 2.
-constexpr int32_t kDefaultOpenMode = PDA_OPEN_CREATE | IO_OPEN_READWRITE;
-
 int32_t AddDefaultDocTags(TagList list)
 {
     for (const DefaultDocTag& entry : kDefaultDocTags) {
@@ -39,7 +36,7 @@ void SetDefaultDocValues(TagList list)
     TagSetLong(TagListFind(list, TAG_FILE_FORMAT), PDA_FORMAT_ID);
     TagSetLong(TagListFind(list, TAG_STREAM_USER), PDA_STREAM_USER_LUMV);
     TagSetAddress(TagListFind(list, TAG_STREAM_BASE), nullptr);
-    TagSetLong(TagListFind(list, TAG_OPEN_MODE), kDefaultOpenMode);
+    TagSetLong(TagListFind(list, TAG_OPEN_MODE), kPdaDefaultOpenMode);
 }
 
 } // namespace

@@ -41,6 +41,10 @@ struct PdaInstanceRecord {
     IOFns ioFns;      // the instance's private stream table
 };
 
+// The open mode of the default document tags: create the document when it
+// cannot be opened; stream access flags 2 (read and write).
+constexpr int32_t kPdaDefaultOpenMode = PDA_OPEN_CREATE | IO_OPEN_READWRITE;
+
 inline bool PdaDocumentIsOpen(const PdaInstanceRecord& instance) { return instance.stream >= 0; }
 inline bool PdaPageListEmpty(const PdaInstanceRecord& instance)
 {

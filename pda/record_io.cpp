@@ -2,11 +2,23 @@
 // host left empty is refused with ERR_NOT_SUPPORTED, never called.
 #include "record_io.h"
 
+namespace {
+
+// Stream positions are signed 32-bit: a transfer that would carry the
+// position past that range is refused before it is made.
+bool PassesPositionRange(const PdaInstanceRecord& instance, int32_t count)
+{
+    return instance.position >= 0 && static_cast<int64_t>(instance.position) + count > INT32_MAX;
+}
+
+} // namespace
+
 int32_t PdaWriteBytes(PdaInstanceRecord& instance, const void* bytes, int32_t count)
 {
     if (count == 0) return 0;
     if (count < 0) return ERR_INVALID_PARAMETER;
     if (!instance.ioFns.Write) return ERR_NOT_SUPPORTED;
+    if (PassesPositionRange(instance, count)) return ERR_DISK_FULL;
     int32_t result = instance.ioFns.Write(instance.stream, bytes, static_cast<uint32_t>(count));
     // A table that reports success with a count is taken as success.
     if (result >= 0) {
@@ -23,6 +35,7 @@ int32_t PdaReadBytes(PdaInstanceRecord& instance, void* buffer, int32_t count)
 {
     if (count < 0) return ERR_INVALID_PARAMETER;
     if (!instance.ioFns.Read) return ERR_NOT_SUPPORTED;
+    if (PassesPositionRange(instance, count)) return ERR_SHORT_READ;
     int32_t result = instance.ioFns.Read(instance.stream, buffer, static_cast<uint32_t>(count));
     if (result == count) {
         instance.position += count;

@@ -19,8 +19,8 @@ uint32_t ErrorForErrno(int e)
     case EPERM:
     case EROFS: return kErrorAccessDenied;
     case EBADF: return kErrorInvalidHandle;
-    // Memory the system could not give is the driver's own out-of-memory
-    // status, not a general failure: the code the translation reads as such.
+    // Not the general "not enough memory" code, which the stream layer reads
+    // as a general failure: memory the system refused is ERR_NO_MEMORY.
     case ENOMEM: return kErrorOutOfMemory;
     case EEXIST: return kErrorFileExists;
     case EINVAL:

@@ -54,6 +54,13 @@ void KeepStreamName(StreamRecord* record, const char* name)
     std::memcpy(record->streamName, name, std::strlen(name) + 1); // FitsStreamName was checked
 }
 
+// A file:// name stands for the local path after its seven characters, for
+// creating and deleting a document as for opening it.
+const char* LocalPath(const char* name)
+{
+    return HasPrefixIgnoringCase(name, kFilePrefix) ? name + kFilePrefixLength : name;
+}
+
 int32_t InvalidHandle()
 {
     platform::SetLastError(platform::kErrorInvalidHandle);
@@ -127,7 +134,7 @@ int32_t OpenByKind(StreamRecord* record, char* a, char* b, int32_t reserved, int
     InternetPrepareName(record, a, baseUrl ? baseUrl : "", b, kWorkingNameCapacity);
     // A URL that cannot be opened as one is tried as a local path.
     if (IsInternetName(b) && FitsStreamName(b) && InternetStreamOpen(record, b) == 0) return 0;
-    const char* path = HasPrefixIgnoringCase(b, kFilePrefix) ? b + kFilePrefixLength : b;
+    const char* path = LocalPath(b);
     if (!FitsStreamName(path)) return ERR_OPEN_FAILED;
     KeepStreamName(record, path);
     return LocalStreamOpen(record, path);
@@ -149,7 +156,8 @@ StreamHandle StreamCreate(const char* name, int32_t reserved, int32_t user, cons
     } else {
         // A local name as the caller wrote it: here a backslash is a character
         // of a file name, and normalising served only the scheme lookup.
-        status = FitsStreamName(name) ? LocalStreamCreate(record, name, attributes) : MapLastError(ERR_CREATE_FAILED);
+        const char* path = LocalPath(name);
+        status = FitsStreamName(path) ? LocalStreamCreate(record, path, attributes) : MapLastError(ERR_CREATE_FAILED);
     }
     if (status != 0) {
         FreeStreamRecord(handle, record);
@@ -165,8 +173,9 @@ int32_t StreamDelete(const char* name, int32_t reserved)
     if (const StreamScheme* row = ResolveStreamScheme(working, nullptr))
         return ModuleStreamDelete(row, working, reserved);
     if (IsInternetName(name)) return ERR_ACCESS_DENIED; // a URL never removes a local file
-    if (!FitsStreamName(name)) return MapLastError(ERR_DELETE_FAILED);
-    return LocalStreamDelete(name);
+    const char* path = LocalPath(name);
+    if (!FitsStreamName(path)) return MapLastError(ERR_DELETE_FAILED);
+    return LocalStreamDelete(path);
 }
 
 StreamHandle StreamOpen(const char* name, int32_t reserved, int32_t user, const char* baseUrl, uint32_t mode)

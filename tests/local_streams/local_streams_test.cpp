@@ -146,6 +146,18 @@ TEST_P(FileSchemeNames, OpenTheLocalPathAfterThePrefix)
     EXPECT_EQ(io.Close(handle), 0);
 }
 
+TEST_P(FileSchemeNames, CreateAndDeleteTheSameLocalPath)
+{
+    const std::string path = Path("made.pda");
+    const StreamHandle handle = Create(GetParam() + path);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Write(handle, "made"), 0);
+    EXPECT_EQ(io.Close(handle), 0);
+    EXPECT_EQ(FileContent(path), "made");
+    EXPECT_EQ(io.Delete((GetParam() + path).c_str(), 0), 0);
+    EXPECT_FALSE(FileExists(path));
+}
+
 INSTANTIATE_TEST_SUITE_P(Prefixes, FileSchemeNames, ::testing::Values("file://", "FILE://", "File://"));
 
 struct SeekCase {

@@ -1,0 +1,22 @@
+// Data chunks: a 4-digit payload length and the payload, a sequence of them
+// closed by the end-of-data mark standing where the next length would begin.
+#pragma once
+
+#include <cstdint>
+
+#include "instance.h"
+
+constexpr int32_t kPdaChunkPayloadMax = 2048; // the largest payload the writer makes
+constexpr int32_t kPdaChunkLengthWidth = 4;   // the reader takes lengths 0000 to 9999
+constexpr char kPdaEndOfData = 0x0B;
+
+// Delivers at most capacity payload bytes of the current chunk. *carry holds
+// the payload bytes of a chunk begun by an earlier call and not yet delivered
+// (0: a length or the end-of-data mark comes next). Returns the count
+// delivered, ERR_END_OF_DATA once the mark has been read, ERR_BAD_FORMAT for a
+// length that is not four digits, or the read's status.
+int32_t PdaReadChunk(PdaInstanceRecord& instance, int32_t* carry, void* buffer, int32_t capacity);
+
+// Writes one chunk of the first min(count, 2048) bytes: that count, or a
+// negative status.
+int32_t PdaWriteChunk(PdaInstanceRecord& instance, const void* bytes, int32_t count);

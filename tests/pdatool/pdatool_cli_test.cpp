@@ -1,0 +1,251 @@
+// pdatool as people call it: exit statuses, messages that name the file and
+// the status, outputs that are never overwritten or left half-written, many
+// files per call, and the attribute checks of from-tiff.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bilevel_tiff.h"
+#include "temp_dir.h"
+#include "tool_run.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFileFailed = 1;
+constexpr int kBadUsage = 2;
+
+bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A folder with the inputs the cases below refer to by name.
+class Inputs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteSourceTiff(dir_.File("page.tif"), SourcePage{});
+        SourcePage grey;
+        grey.bitsPerSample = 8;
+        WriteSourceTiff(dir_.File("grey.tif"), grey);
+        WriteFile(dir_.File("taken.pda"), "keep me");
+        WriteFile(dir_.File("not-pda.pda"), "hello\n");
+        WriteFile(dir_.File("empty.pda"), "");
+    }
+
+    // Arguments with {NAME} replaced by the path of NAME in the folder.
+    std::vector<std::string> In(std::vector<std::string> args) const
+    {
+        for (std::string& a : args) {
+            size_t open = a.find('{');
+            size_t close = a.find('}');
+            if (open == std::string::npos || close == std::string::npos) continue;
+            std::string name(a.begin() + static_cast<ptrdiff_t>(open) + 1, a.begin() + static_cast<ptrdiff_t>(close));
+            a = dir_.File(name);
+        }
+        return args;
+    }
+
+    TempDir dir_;
+};
+
+struct OutcomeCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitStatus;
+    std::vector<std::string> messageParts; // each must appear on standard error
+    bool needsEngine;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class Outcomes : public Inputs, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(Outcomes, ExitStatusAndMessage)
+{
+    const OutcomeCase& c = GetParam();
+    if (c.needsEngine) SKIP_WITHOUT_ENGINE();
+    RunResult r = Pdatool(In(c.args));
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
+    for (const std::string& part : c.messageParts) EXPECT_TRUE(Mentions(r.err, part)) << part << "\n" << r.err;
+    EXPECT_EQ(ReadFile(dir_.File("taken.pda")), "keep me");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pdatool, Outcomes,
+    ::testing::Values(
+        OutcomeCase{"missing_pda", {"info", "{missing.pda}"}, kFileFailed, {"missing.pda: cannot open the document: ERR_OPEN_FAILED (No such file or directory)"}, true},
+        OutcomeCase{"not_a_pda", {"info", "{not-pda.pda}"}, kFileFailed, {"not-pda.pda: ", "ERR_BAD_FORMAT"}, true},
+        OutcomeCase{"empty_pda", {"check", "{empty.pda}"}, kFileFailed, {"empty.pda: ", "ERR_SHORT_READ"}, true},
+        OutcomeCase{"one_of_two_fails", {"info", "{missing.pda}", "{page.pda}"}, kFileFailed, {"missing.pda: "}, true},
+        OutcomeCase{"grey_tiff", {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"}, kFileFailed,
+                    {"grey.tif: ", "not a bilevel image (8 bits per sample"}, false},
+        OutcomeCase{"missing_tiff", {"from-tiff", "{missing.tif}"}, kFileFailed, {"missing.tif: ", "cannot open"}, false},
+        OutcomeCase{"output_exists", {"from-tiff", "{page.tif}", "-o", "{taken.pda}"}, kFileFailed,
+                    {"taken.pda: exists (--force replaces it)"}, false},
+        OutcomeCase{"to_tiff_output_exists", {"to-tiff", "{page.pda}", "-o", "{taken.pda}"}, kFileFailed,
+                    {"taken.pda: exists"}, false},
+        OutcomeCase{"no_command", {}, kBadUsage, {"no command given", "--help"}, false},
+        OutcomeCase{"unknown_command", {"frobnicate", "{page.tif}"}, kBadUsage, {"unknown command 'frobnicate'"}, false},
+        OutcomeCase{"unknown_option", {"info", "--colour", "{page.pda}"}, kBadUsage, {"unknown option --colour"}, false},
+        OutcomeCase{"option_of_another_command", {"info", "--lossy", "{page.pda}"}, kBadUsage,
+                    {"--lossy does not go with info"}, false},
+        OutcomeCase{"to_tiff_without_output", {"to-tiff", "{page.pda}"}, kBadUsage, {"needs -o"}, false},
+        OutcomeCase{"no_files", {"check"}, kBadUsage, {"needs at least one file"}, false},
+        OutcomeCase{"bad_jobs", {"info", "-j", "0", "{page.pda}"}, kBadUsage, {"-j takes"}, false},
+        OutcomeCase{"bad_scale", {"render", "--scale", "-1", "{page.pda}"}, kBadUsage, {"--scale takes"}, false},
+        OutcomeCase{"page_name_without_number", {"from-tiff", "--page-name", "{p.pda}", "{page.tif}"}, kBadUsage,
+                    {"exactly one %d"}, false},
+        OutcomeCase{"output_for_several", {"render", "{a.pda}", "{b.pda}", "-o", "{x.png}"}, kBadUsage,
+                    {"-o names the output of one file"}, false}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& c) { return std::string(c.param.name); });
+
+TEST(Pdatool, HelpAndVersion)
+{
+    RunResult help = Pdatool({"--help"});
+    EXPECT_EQ(help.exitStatus, kOk);
+    for (const char* command : {"info", "check", "to-tiff", "from-tiff", "render", "--json", "--lossy", "-j"})
+        EXPECT_TRUE(Mentions(help.out, command)) << command;
+    RunResult version = Pdatool({"--version"});
+    EXPECT_EQ(version.exitStatus, kOk);
+    EXPECT_TRUE(Mentions(version.out, "pdatool 1.")) << version.out;
+}
+
+// A failed conversion leaves neither the output nor a temporary file behind.
+TEST_F(Inputs, FailureLeavesNoFile)
+{
+    std::vector<std::string> before = FolderEntries(dir_.path());
+    EXPECT_EQ(Pdatool(In({"from-tiff", "{grey.tif}", "-o", "{grey.pda}"})).exitStatus, kFileFailed);
+    std::vector<std::string> after = FolderEntries(dir_.path());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Inputs, ForceReplacesAnOutput)
+{
+    SKIP_WITHOUT_ENGINE();
+    RunResult r = Pdatool(In({"from-tiff", "--force", "{page.tif}", "-o", "{taken.pda}"}));
+    EXPECT_EQ(r.exitStatus, kOk) << r.err;
+    EXPECT_NE(ReadFile(dir_.File("taken.pda")), "keep me");
+    EXPECT_EQ(Pdatool(In({"check", "{taken.pda}"})).exitStatus, kOk);
+}
+
+// Attributes a page header record cannot hold exactly are refused by name,
+// and --lossy stores the nearest value with a warning.
+struct AttributeCase {
+    const char* name;
+    SourcePage page;
+    const char* refusal;
+    const char* lossyWarning;
+    const char* lossyInfo;
+};
+
+SourcePage Page(float xDpi, float yDpi, uint32_t width = 301, float xInches = 0)
+{
+    SourcePage p;
+    p.xResolution = xDpi;
+    p.yResolution = yDpi;
+    p.width = width;
+    p.length = 3;
+    p.xPosition = xInches;
+    return p;
+}
+
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+
+class Attributes : public Inputs, public ::testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(Attributes, RefusedUnlessLossy)
+{
+    const AttributeCase& c = GetParam();
+    WriteSourceTiff(dir_.File("odd.tif"), c.page);
+    RunResult refused = Pdatool(In({"from-tiff", "{odd.tif}", "-o", "{odd.pda}"}));
+    EXPECT_EQ(refused.exitStatus, kFileFailed);
+    EXPECT_TRUE(Mentions(refused.err, c.refusal)) << refused.err;
+    EXPECT_FALSE(FileExists(dir_.File("odd.pda")));
+
+    SKIP_WITHOUT_ENGINE();
+    RunResult lossy = Pdatool(In({"from-tiff", "--lossy", "{odd.tif}", "-o", "{odd.pda}"}));
+    EXPECT_EQ(lossy.exitStatus, kOk) << lossy.err;
+    EXPECT_TRUE(Mentions(lossy.err, std::string("warning: ") + c.lossyWarning)) << lossy.err;
+    RunResult info = Pdatool(In({"info", "{odd.pda}"}));
+    EXPECT_TRUE(Mentions(info.out, c.lossyInfo)) << info.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTiff, Attributes,
+    ::testing::Values(
+        AttributeCase{"fax_standard_mode", Page(204, 98), "x resolution 204 and y resolution 98 dpi differ",
+                      "x resolution 204", "resolution   200 x 200 dpi"},
+        AttributeCase{"resolution_not_dividing", Page(250, 250), "resolution 250 dpi is not 1200 divided",
+                      "resolution 250 dpi", "resolution   240 x 240 dpi"},
+        AttributeCase{"width_too_large", Page(300, 300, 30000), "width 30000 pixels does not fit at 300 dpi (at most 24999)",
+                      "width 30000", "resolution   400 x 400 dpi"},
+        AttributeCase{"position_between_pixels", Page(300, 300, 301, 0.001f), "x position 0.3 pixels is not a whole",
+                      "x position", "position     0, 0 pixels"}),
+    [](const ::testing::TestParamInfo<AttributeCase>& c) { return std::string(c.param.name); });
+
+// A multi-page TIFF gives one PDA file per page; to-tiff puts them together again.
+TEST_F(Inputs, MultiPageTiff)
+{
+    SKIP_WITHOUT_ENGINE();
+    SourcePage second;
+    second.seed = 7;
+    second.width = 200;
+    WriteSourceTiff(dir_.File("second.tif"), second);
+    ASSERT_EQ(RunProgram("tiffcp", In({"-c", "g4", "{page.tif}", "{second.tif}", "{both.tif}"})).exitStatus, 0);
+
+    EXPECT_EQ(Pdatool(In({"from-tiff", "{both.tif}", "-o", "{out.pda}"})).exitStatus, kOk);
+    EXPECT_TRUE(FileExists(dir_.File("out-1.pda")));
+    EXPECT_TRUE(FileExists(dir_.File("out-2.pda")));
+    EXPECT_EQ(Pdatool(In({"from-tiff", "{both.tif}", "--page-name", "{p%d.pda}"})).exitStatus, kOk);
+    EXPECT_EQ(ReadFile(dir_.File("p2.pda")), ReadFile(dir_.File("out-2.pda")));
+
+    EXPECT_EQ(Pdatool(In({"to-tiff", "{out-1.pda}", "{out-2.pda}", "-o", "{again.tif}"})).exitStatus, kOk);
+    ASSERT_EQ(DirectoryCount(dir_.File("again.tif")), 2);
+    for (int page : {0, 1})
+        EXPECT_TRUE(BlackPixels(dir_.File("again.tif"), page) == BlackPixels(dir_.File("both.tif"), page)) << page;
+}
+
+// Many files at once print as one at a time does, in the order given.
+TEST_F(Inputs, JobsKeepTheOrder)
+{
+    SKIP_WITHOUT_ENGINE();
+    std::vector<std::string> args = {"info", "--json"};
+    uint32_t width = 100;
+    for (const std::string name : {"p1", "p2", "p3", "p4", "p5", "p6"}) {
+        SourcePage p;
+        p.width = ++width;
+        WriteSourceTiff(dir_.File(name + ".tif"), p);
+        ASSERT_EQ(Pdatool({"from-tiff", dir_.File(name + ".tif")}).exitStatus, kOk);
+        args.push_back(dir_.File(name + ".pda"));
+    }
+    args.push_back(dir_.File("missing.pda"));
+    RunResult one = Pdatool(args);
+    args.insert(args.begin() + 1, {"-j", "4"});
+    RunResult four = Pdatool(args);
+    EXPECT_EQ(one.exitStatus, kFileFailed);
+    EXPECT_EQ(four.exitStatus, kFileFailed);
+    EXPECT_EQ(four.out, one.out);
+    EXPECT_TRUE(Mentions(one.out, "\"width\": 101")) << one.out;
+    EXPECT_TRUE(Mentions(one.out, "\"error\": \"ERR_OPEN_FAILED\"")) << one.out;
+    EXPECT_LT(one.out.find("\"width\": 101"), one.out.find("\"width\": 106"));
+}
+
+// check reads the page to its end: a file cut inside its data fails.
+TEST_F(Inputs, CheckFindsACutFile)
+{
+    SKIP_WITHOUT_ENGINE();
+    ASSERT_EQ(Pdatool(In({"from-tiff", "{page.tif}", "-o", "{whole.pda}"})).exitStatus, kOk);
+    std::string bytes = ReadFile(dir_.File("whole.pda"));
+    WriteFile(dir_.File("cut.pda"), bytes.substr(0, bytes.size() / 2));
+    RunResult whole = Pdatool(In({"check", "{whole.pda}"}));
+    EXPECT_EQ(whole.exitStatus, kOk) << whole.err;
+    EXPECT_TRUE(Mentions(whole.out, "whole.pda: ok"));
+    RunResult cut = Pdatool(In({"check", "{cut.pda}"}));
+    EXPECT_EQ(cut.exitStatus, kFileFailed);
+    EXPECT_TRUE(Mentions(cut.err, "cut.pda: cannot read the page data: ERR_SHORT_READ")) << cut.err;
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// pdatool end to end: real TIFFs made with libtiff and its own tiffcp,
+// converted to PDA and back by pdatool, judged by tiffcmp, tiffinfo, libtiff
+// and libpng.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bilevel_tiff.h"
+#include "temp_dir.h"
+#include "tool_run.h"
+
+namespace {
+
+void ExpectSucceeded(const RunResult& r, const std::string& what)
+{
+    EXPECT_EQ(r.exitStatus, 0) << what << "\n" << r.err;
+}
+
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& c)
+{
+    return c.param.name;
+}
+
+struct BytesCase {
+    const char* name;
+    std::vector<std::string> tiffcp; // compression and fill order; one strip is added
+    SourcePage page;
+    const char* infoLines; // what pdatool info shows of the PDA file
+};
+
+SourcePage At(float dpi, uint32_t width = 301, uint32_t length = 97)
+{
+    SourcePage p;
+    p.xResolution = p.yResolution = dpi;
+    p.width = width;
+    p.length = length;
+    return p;
+}
+
+SourcePage Placed(float dpi, float xInches, float yInches)
+{
+    SourcePage p = At(dpi);
+    p.xPosition = xInches;
+    p.yPosition = yInches;
+    return p;
+}
+
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredBytes : public ::testing::TestWithParam<BytesCase> {};
+
+// A TIFF page whose one strip a PDA page can hold goes to PDA and back with
+// the same stored bytes and the same tags.
+TEST_P(StoredBytes, RoundTripKeepsStripAndTags)
+{
+    SKIP_WITHOUT_ENGINE();
+    const BytesCase& c = GetParam();
+    TempDir dir;
+    WriteSourceTiff(dir.File("source.tif"), c.page);
+    std::vector<std::string> args = c.tiffcp;
+    args.insert(args.end(), {"-r", std::to_string(c.page.length)});
+    ExpectSucceeded(Tiffcp(args, dir.File("source.tif"), dir.File("in.tif")), "tiffcp");
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");
+    ExpectSucceeded(Pdatool({"to-tiff", dir.File("page.pda"), "-o", dir.File("out.tif")}), "to-tiff");
+
+    std::vector<std::vector<uint8_t>> before = RawStrips(dir.File("in.tif"));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(RawStrips(dir.File("out.tif")), before);
+    EXPECT_EQ(TagsOf(dir.File("out.tif")), TagsOf(dir.File("in.tif")));
+    RunResult compared = RunProgram("tiffcmp", {dir.File("in.tif"), dir.File("out.tif")});
+    EXPECT_EQ(compared.exitStatus, 0) << compared.out << compared.err;
+
+    RunResult info = Pdatool({"info", dir.File("page.pda")});
+    ExpectSucceeded(info, "info");
+    EXPECT_NE(info.out.find(c.infoLines), std::string::npos) << info.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiffcp, StoredBytes,
+    ::testing::Values(
+        BytesCase{"g4_msb_300dpi", {"-c", "g4", "-f", "msb2lsb"}, At(300),
+                  "  compression  CCITT Group 4 (4)\n  size         301 x 97 pixels\n  resolution   300 x 300 dpi\n"
+                  "  position     0, 0 pixels\n  fill order   1\n"},
+        BytesCase{"g4_lsb_200dpi", {"-c", "g4", "-f", "lsb2msb"}, At(200, 1728, 64),
+                  "  size         1728 x 64 pixels\n  resolution   200 x 200 dpi\n  position     0, 0 pixels\n"
+                  "  fill order   2\n"},
+        BytesCase{"g3_1d_msb_600dpi", {"-c", "g3:1d", "-f", "msb2lsb"}, At(600),
+                  "  compression  CCITT Group 3 (3)\n"},
+        BytesCase{"g3_1d_lsb_100dpi", {"-c", "g3:1d", "-f", "lsb2msb"}, At(100), "  fill order   2\n"},
+        BytesCase{"none_msb_1200dpi", {"-c", "none", "-f", "msb2lsb"}, At(1200),
+                  "  compression  None (1)\n  size         301 x 97 pixels\n  resolution   1200 x 1200 dpi\n"},
+        BytesCase{"none_lsb_75dpi", {"-c", "none", "-f", "lsb2msb"}, At(75, 77, 40),
+                  "  resolution   75 x 75 dpi\n  position     0, 0 pixels\n  fill order   2\n"},
+        BytesCase{"g4_placed_400dpi", {"-c", "g4", "-f", "msb2lsb"}, Placed(400, 0.5f, 1.25f),
+                  "  position     200, 500 pixels\n"}),
+    CaseName<BytesCase>);
+
+struct PixelCase {
+    const char* name;
+    std::vector<std::string> tiffcp;
+    uint16_t photometric;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+
+class RecodedPixels : public ::testing::TestWithParam<PixelCase> {};
+
+// A bilevel TIFF whose strip a PDA page cannot hold as it is comes back as
+// the same pixels, coded as Group 4.
+TEST_P(RecodedPixels, RoundTripKeepsPixels)
+{
+    SKIP_WITHOUT_ENGINE();
+    const PixelCase& c = GetParam();
+    TempDir dir;
+    SourcePage page;
+    page.photometric = c.photometric;
+    WriteSourceTiff(dir.File("source.tif"), page);
+    ExpectSucceeded(Tiffcp(c.tiffcp, dir.File("source.tif"), dir.File("in.tif")), "tiffcp");
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");
+    ExpectSucceeded(Pdatool({"to-tiff", dir.File("page.pda"), "-o", dir.File("out.tif")}), "to-tiff");
+
+    std::vector<std::vector<bool>> original = BlackPixels(dir.File("in.tif"));
+    ASSERT_EQ(original.size(), page.length);
+    EXPECT_TRUE(BlackPixels(dir.File("out.tif")) == original);
+    EXPECT_NE(Pdatool({"info", dir.File("page.pda")}).out.find("CCITT Group 4"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiffcp, RecodedPixels,
+                         ::testing::Values(PixelCase{"multi_strip_g4", {"-c", "g4", "-r", "10"}, 0},
+                                           PixelCase{"g3_2d", {"-c", "g3:2d", "-r", "97"}, 0},
+                                           PixelCase{"g3_fill_bits", {"-c", "g3:1d:fill", "-r", "97"}, 0},
+                                           PixelCase{"min_is_black", {"-c", "none", "-r", "97"}, 1},
+                                           PixelCase{"tiled", {"-c", "none", "-t", "-w", "64", "-l", "32"}, 0},
+                                           PixelCase{"lzw", {"-c", "lzw", "-r", "97"}, 0}),
+                         CaseName<PixelCase>);
+
+// A rendered page, decoded by libpng, shows the pixels libtiff decodes from the source.
+TEST(Render, PngMatchesSourcePixels)
+{
+    SKIP_WITHOUT_ENGINE();
+    for (const char* compression : {"g4", "g3:1d", "none"}) {
+        SCOPED_TRACE(compression);
+        TempDir dir;
+        WriteSourceTiff(dir.File("source.tif"), SourcePage{});
+        ExpectSucceeded(Tiffcp({"-c", compression, "-f", "lsb2msb", "-r", "97"}, dir.File("source.tif"), dir.File("in.tif")),
+                        "tiffcp");
+        ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");
+        ExpectSucceeded(Pdatool({"render", dir.File("page.pda"), "-o", dir.File("page.png")}), "render");
+        std::vector<std::vector<bool>> png = PngBlackPixels(dir.File("page.png"));
+        ASSERT_FALSE(png.empty());
+        EXPECT_TRUE(png == BlackPixels(dir.File("in.tif")));
+    }
+}
+
+TEST(Render, ScaleSetsPictureSize)
+{
+    SKIP_WITHOUT_ENGINE();
+    TempDir dir;
+    WriteSourceTiff(dir.File("in.tif"), SourcePage{});
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");
+    ExpectSucceeded(Pdatool({"render", "--scale", "0.5", dir.File("page.pda")}), "render");
+    uint32_t width = 0;
+    uint32_t length = 0;
+    // Scaled pictures are grey; read only the size.
+    PngBlackPixels(dir.File("page.png"), &width, &length);
+    EXPECT_EQ(width, 151u);
+    EXPECT_EQ(length, 49u);
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+// pdatool and libtiff's tools as the tests run them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+// pdatool of this build.
+RunResult Pdatool(const std::vector<std::string>& args);
+
+// tiffcp's arguments, then the source and the result.
+RunResult Tiffcp(std::vector<std::string> args, const std::string& from, const std::string& to);
+// tiffinfo's description of a file without the lines that name offsets.
+std::string TagsOf(const std::string& path);
+
+// True until the driver's format engine opens documents (it arrives in steps).
+bool EngineMissing();
+#define SKIP_WITHOUT_ENGINE() \
+    if (EngineMissing()) GTEST_SKIP() << "the driver's format engine is not in place yet"
+

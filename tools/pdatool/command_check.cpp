@@ -1,0 +1,28 @@
+// pdatool check: reads every page to its end and decodes it.
+#include "bitmap.h"
+#include "commands.h"
+#include "job_runner.h"
+#include "messages.h"
+#include "page_decoding.h"
+#include "pda_page_io.h"
+
+int RunCheck(const Options& options)
+{
+    bool ok = RunJobs(options.inputs.size(), options.jobs, [&](size_t i) {
+        const std::string& name = options.inputs[i];
+        JobResult result;
+        PageImage page;
+        Bitmap pixels;
+        std::string problem;
+        if (PdaFailure failed = ReadPdaPage(name, page)) problem = Describe(failed);
+        else problem = DecodePage(page, pixels);
+        if (problem.empty()) {
+            result.out = name + ": ok\n";
+        } else {
+            result.ok = false;
+            result.messages = Problem(name, problem);
+        }
+        return result;
+    });
+    return ok ? 0 : 1;
+}

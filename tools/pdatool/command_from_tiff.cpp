@@ -1,0 +1,113 @@
+// pdatool from-tiff: each page of a bilevel TIFF as a PDA file. A page whose
+// one strip already is what a PDA page holds goes in byte for byte; any other
+// bilevel page is decoded and coded as Group 4, so that it reads back as the
+// same pixels.
+#include <memory>
+#include <vector>
+
+#include "bitmap.h"
+#include "commands.h"
+#include "job_runner.h"
+#include "messages.h"
+#include "output_file.h"
+#include "output_names.h"
+#include "page_mapping.h"
+#include "pda_page_io.h"
+#include "tiff_facts.h"
+#include "tiff_strip.h"
+
+namespace {
+
+// The bytes of the current directory's page, as the mapping decided.
+std::string PageData(TIFF* tiff, const PageMapping& mapping, PageImage& page)
+{
+    if (mapping.keepStoredBytes) return ReadStoredStrip(tiff, page.data);
+    Bitmap pixels;
+    std::string problem = DecodeBitmap(tiff, pixels);
+    return problem.empty() ? EncodeGroup4(pixels, page.data) : problem;
+}
+
+class TiffConversion {
+public:
+    TiffConversion(const Options& options, const std::string& input) : options_(options), input_(input) {}
+
+    JobResult Run()
+    {
+        TiffHandle tiff = OpenTiffFile(input_, "r");
+        if (!tiff) return Fail(input_, "cannot open it as a TIFF (" + TakeTiffError() + ")");
+        int pages = TIFFNumberOfDirectories(tiff.get());
+        std::vector<std::unique_ptr<OutputFile>> outputs;
+        std::vector<std::string> names;
+        for (int n = 1; n <= pages; ++n) {
+            names.push_back(OutputName(n, pages));
+            outputs.push_back(std::make_unique<OutputFile>());
+            if (std::string problem = outputs.back()->Prepare(names.back(), options_.force); !problem.empty())
+                return Fail(names.back(), problem);
+        }
+        for (int n = 1; n <= pages; ++n) {
+            if (!TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(n - 1)))
+                return Fail(input_, Page(n, pages) + "cannot read it (" + TakeTiffError() + ")");
+            if (!ConvertPage(tiff.get(), n, pages, outputs[n - 1]->TemporaryPath())) return std::move(result_);
+        }
+        for (int n = 1; n <= pages; ++n)
+            if (std::string problem = outputs[n - 1]->Commit(); !problem.empty()) return Fail(names[n - 1], problem);
+        return std::move(result_);
+    }
+
+private:
+    static std::string Page(int n, int pages) { return pages > 1 ? "page " + std::to_string(n) + ": " : ""; }
+
+    std::string OutputName(int n, int pages) const
+    {
+        if (!options_.pageName.empty()) return NameOfPage(options_.pageName, n);
+        std::string single = options_.output.empty() ? OutputNameFor(input_, ".pda") : options_.output;
+        return pages > 1 ? NameOfPage(PagePatternFor(single), n) : single;
+    }
+
+    bool ConvertPage(TIFF* tiff, int n, int pages, const std::string& path)
+    {
+        PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), options_.lossy);
+        if (!mapping.refusal.empty()) {
+            Note(input_, Page(n, pages) + mapping.refusal);
+            return false;
+        }
+        for (const std::string& warning : mapping.warnings) result_.messages += Warning(input_, Page(n, pages) + warning);
+        PageImage page;
+        page.attributes = mapping.attributes;
+        if (std::string problem = PageData(tiff, mapping, page); !problem.empty()) {
+            Note(input_, Page(n, pages) + problem);
+            return false;
+        }
+        if (PdaFailure failed = WritePdaPage(path, page)) {
+            Note(input_, Page(n, pages) + Describe(failed));
+            return false;
+        }
+        return true;
+    }
+
+    // Notes a failure; the conversion stops with it.
+    void Note(const std::string& file, const std::string& what)
+    {
+        result_.ok = false;
+        result_.messages += Problem(file, what);
+    }
+
+    JobResult Fail(const std::string& file, const std::string& what)
+    {
+        Note(file, what);
+        return std::move(result_);
+    }
+
+    const Options& options_;
+    const std::string& input_;
+    JobResult result_;
+};
+
+} // namespace
+
+int RunFromTiff(const Options& options)
+{
+    bool ok = RunJobs(options.inputs.size(), options.jobs,
+                      [&](size_t i) { return TiffConversion(options, options.inputs[i]).Run(); });
+    return ok ? 0 : 1;
+}

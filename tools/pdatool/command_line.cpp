@@ -1,0 +1,182 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxJobs = 256;
+constexpr double kMinScale = 1.0 / 64;
+constexpr double kMaxScale = 16;
+
+// The options each command takes.
+struct CommandRow {
+    const char* name;
+    const char* options; // space-separated long names
+    bool needsOutput;
+};
+
+constexpr CommandRow kCommands[] = {
+    {"info", "json jobs", false},
+    {"check", "jobs", false},
+    {"to-tiff", "output force jobs", true},
+    {"from-tiff", "output force lossy page-name jobs", false},
+    {"render", "output force scale jobs", false},
+};
+
+const CommandRow* FindCommand(const std::string& name)
+{
+    for (const CommandRow& row : kCommands)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+bool Takes(const CommandRow& row, const std::string& option)
+{
+    std::string list = std::string(" ") + row.options + " ";
+    return list.find(" " + option + " ") != std::string::npos;
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+bool ParseScale(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && value >= kMinScale && value <= kMaxScale;
+}
+
+// The long name of an option as typed: "-o" and "--output" are both "output".
+std::string LongName(const std::string& arg)
+{
+    static const std::pair<const char*, const char*> shortNames[] = {
+        {"-o", "output"}, {"-j", "jobs"}, {"-h", "help"}, {"-f", "force"}, {"-V", "version"}};
+    for (auto [shortName, longName] : shortNames)
+        if (arg == shortName) return longName;
+    return arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
+}
+
+bool TakesValue(const std::string& name)
+{
+    return name == "output" || name == "jobs" || name == "scale" || name == "page-name";
+}
+
+std::string CheckPageName(const std::string& pattern)
+{
+    size_t at = pattern.find("%d");
+    if (at == std::string::npos || pattern.find("%d", at + 2) != std::string::npos)
+        return "--page-name needs exactly one %d, for the page number";
+    if (pattern.find('%', at + 2) != std::string::npos || pattern.find('%') < at)
+        return "--page-name takes no other % than the one in %d";
+    return "";
+}
+
+std::string Store(Options& o, const std::string& name, const std::string& value)
+{
+    if (name == "output") o.output = value;
+    else if (name == "page-name") o.pageName = value;
+    else if (name == "jobs" && !(ParseInt(value, o.jobs) && o.jobs >= 1 && o.jobs <= kMaxJobs))
+        return "-j takes a number of files from 1 to 256, not '" + value + "'";
+    else if (name == "scale" && !ParseScale(value, o.scale))
+        return "--scale takes a factor from 1/64 to 16, not '" + value + "'";
+    return name == "page-name" ? CheckPageName(value) : "";
+}
+
+std::string SetFlag(Options& o, const std::string& name)
+{
+    if (name == "help") o.help = true;
+    else if (name == "version") o.version = true;
+    else if (name == "force") o.force = true;
+    else if (name == "json") o.json = true;
+    else if (name == "lossy") o.lossy = true;
+    else return "unknown option --" + name;
+    return "";
+}
+
+std::string CheckCommand(const Options& o, const std::vector<std::string>& given)
+{
+    const CommandRow* row = FindCommand(o.command);
+    if (!row) return o.command.empty() ? "no command given" : "unknown command '" + o.command + "'";
+    for (const std::string& name : given)
+        if (!Takes(*row, name)) return "--" + name + " does not go with " + o.command;
+    if (o.inputs.empty()) return o.command + " needs at least one file";
+    if (row->needsOutput && o.output.empty()) return o.command + " needs -o OUTPUT";
+    if (!row->needsOutput && !o.output.empty() && o.inputs.size() > 1)
+        return "-o names the output of one file; with several, each output is named after its input";
+    if (!o.pageName.empty() && o.inputs.size() > 1) return "--page-name goes with one input file";
+    return "";
+}
+
+} // namespace
+
+std::string ParseCommandLine(int argc, char** argv, Options& o)
+{
+    std::vector<std::string> given;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (o.command.empty()) o.command = arg;
+            else o.inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            hasValue = true;
+        }
+        std::string name = LongName(arg);
+        if (name.empty()) return "unknown option " + arg;
+        std::string problem;
+        if (TakesValue(name)) {
+            if (!hasValue && i + 1 >= argc) return arg + " needs a value";
+            problem = Store(o, name, hasValue ? value : argv[++i]);
+        } else {
+            problem = hasValue ? "--" + name + " takes no value" : SetFlag(o, name);
+        }
+        if (!problem.empty()) return problem;
+        if (name != "help" && name != "version") given.push_back(name);
+    }
+    if (o.help || o.version) return "";
+    return CheckCommand(o, given);
+}
+
+const char* UsageText()
+{
+    return "Usage: pdatool COMMAND [OPTIONS] FILE...\n"
+           "Reads and writes single-page bilevel PDA files through the PDA driver.\n"
+           "\n"
+           "Commands:\n"
+           "  info FILE...                 compression, size, resolution, position, fill order,\n"
+           "                               data bytes and chunks of each page\n"
+           "      --json                   the same as a JSON array, for scripts\n"
+           "  check FILE...                read every page to its end and decode it; report problems\n"
+           "  to-tiff IN.pda... -o OUT.tif write the pages, bytes unchanged, as a (multi-page) TIFF\n"
+           "  from-tiff IN.tif... [-o OUT.pda]\n"
+           "                               one PDA file per TIFF page (OUT-1.pda, OUT-2.pda, ...)\n"
+           "      --page-name PATTERN      name page N by PATTERN, %d standing for N\n"
+           "      --lossy                  store the nearest value the format holds, and warn\n"
+           "  render IN.pda... [-o OUT.png] decode the page and write it as a PNG\n"
+           "      --scale FACTOR           scale the picture (1/64 to 16; default 1)\n"
+           "\n"
+           "Options:\n"
+           "  -o, --output FILE            the output, for one input (else named after the input)\n"
+           "  -f, --force                  replace outputs that exist\n"
+           "  -j, --jobs N                 work on N files at once\n"
+           "  -h, --help                   show this help\n"
+           "  -V, --version                show the version of pdatool and the driver\n"
+           "\n"
+           "Names may be local paths, file://, mem:// or URLs, as the driver takes them.\n"
+           "Exit status: 0 when every file succeeded, 1 when any failed, 2 on bad usage.\n";
+}

@@ -1,0 +1,43 @@
+// pdatool: a command-line host of the PDA driver. It loads the driver as a
+// host toolkit does (LumIFSetup, the entry table, tag lists of the tag
+// library) and converts pages between PDA, TIFF and PNG.
+#include <cstdio>
+
+#include "command_line.h"
+#include "commands.h"
+#include "driver_table.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr size_t kDisplayNameRoom = 256;
+
+int ShowVersion()
+{
+    char driverName[kDisplayNameRoom] = {};
+    Driver().GetName(driverName);
+    std::printf("pdatool %s\ndriver: %s\n", PDATOOL_VERSION, driverName);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::string problem = ParseCommandLine(argc, argv, options);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "pdatool: %s\nTry 'pdatool --help'.\n", problem.c_str());
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (options.version) return ShowVersion();
+    if (options.command == "info") return RunInfo(options);
+    if (options.command == "check") return RunCheck(options);
+    if (options.command == "to-tiff") return RunToTiff(options);
+    if (options.command == "from-tiff") return RunFromTiff(options);
+    return RunRender(options);
+}

@@ -1,0 +1,14 @@
+// pdatool's messages: each names the program and the file, then says what
+// is wrong, with the driver's status name where the driver said it.
+#pragma once
+
+#include <string>
+
+#include "pda_failure.h"
+
+// "pdatool: FILE: WHAT\n"
+std::string Problem(const std::string& file, const std::string& what);
+// "pdatool: FILE: warning: WHAT\n"
+std::string Warning(const std::string& file, const std::string& what);
+// "cannot open the document: ERR_FILE_NOT_FOUND"
+std::string Describe(const PdaFailure& failure);

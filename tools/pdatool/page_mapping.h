@@ -1,0 +1,32 @@
+// From a TIFF image to the attributes of a PDA page.
+//
+// A page header record holds one resolution, as 1200 dots per inch divided by
+// a whole divisor from 1 to 99, and positions and sizes in 1/1200 inch within
+// five digits. It has no place for Group 3 options or the photometric
+// interpretation: a PDA page is min-is-white, and its Group 3 data is 1-D.
+// Whatever the record cannot hold exactly is refused, naming the attribute,
+// unless lossy storage is asked for, which takes the nearest value and warns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "page_image.h"
+#include "tiff_facts.h"
+
+// The format's limits that the mapping keeps.
+constexpr int32_t kUnitsPerInch = 1200;
+constexpr int32_t kMaxDivisor = 99;
+constexpr int32_t kMaxUnits = 99999;
+
+struct PageMapping {
+    PageAttributes attributes;
+    bool keepStoredBytes = false;       // the strip goes in byte for byte; else the page is recoded as Group 4
+    std::string refusal;                // why the image cannot become a PDA page; "" when it can
+    std::vector<std::string> warnings;  // what lossy storage changed
+};
+
+PageMapping MapTiffPage(const TiffFacts& facts, bool lossy);
+
+// True when the stored bytes of such an image are already what a PDA page holds.
+bool StoresAsPdaData(const TiffFacts& facts);

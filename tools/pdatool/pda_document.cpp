@@ -1,0 +1,70 @@
+#include "pda_document.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "driver_table.h"
+
+PdaDocument::~PdaDocument() { Free(); }
+
+void PdaDocument::Free()
+{
+    if (!instance_) return;
+    Driver().Free(instance_); // closes what is still open, pages first
+    instance_ = nullptr;
+}
+
+int32_t PdaDocument::LastStatus() const { return Driver().Error(instance_); }
+
+bool HasFilePrefix(const std::string& name)
+{
+    return name.size() >= kFilePrefix.size() && strncasecmp(name.c_str(), kFilePrefix.data(), kFilePrefix.size()) == 0;
+}
+
+int32_t SetLongTag(TagList list, int32_t number, int32_t value)
+{
+    return TagSetLong(TagListFind(list, number), value);
+}
+
+int32_t GetLongTag(TagList list, int32_t number, int32_t* value)
+{
+    return TagGetLong(TagListFind(list, number), value);
+}
+
+namespace {
+
+// The driver reports every failure to open as ERR_OPEN_FAILED; for a local
+// file the system can say why (no such file, no permission).
+const char* LocalFileProblem(const std::string& name)
+{
+    if (name.find("://") != std::string::npos && !HasFilePrefix(name)) return nullptr;
+    std::string path = HasFilePrefix(name) ? name.substr(kFilePrefix.size()) : name;
+    struct stat s {};
+    if (stat(path.c_str(), &s) != 0) return std::strerror(errno);
+    return nullptr;
+}
+
+} // namespace
+
+PdaFailure PdaDocument::Open(const std::string& name, int32_t openMode, StreamProbe* probe)
+{
+    if (name.size() > kMaxDocumentName) return {"take a name longer than 260 characters", ERR_INVALID_PARAMETER};
+    const LumPdaEntryTable& driver = Driver();
+    if (int32_t status = driver.New(&instance_); status != 0) {
+        instance_ = nullptr;
+        return {"make a driver instance", status};
+    }
+    TagList tags = driver.DocTags(instance_);
+    Tag nameTag = TagListFind(tags, TAG_DOC_NAME);
+    int32_t status = TagSetData(nameTag, 0, FIELD_ASCII, static_cast<int32_t>(name.size() + 1), name.c_str());
+    if (status == 0) status = SetLongTag(tags, TAG_OPEN_MODE, openMode);
+    if (status != 0) return {"name the document", status};
+    if (probe) probe->Install(instance_);
+    std::lock_guard<std::mutex> serialised(DocumentOpenLock());
+    if (status = driver.DocOpen(instance_); status != 0)
+        return {"open the document", status, LocalFileProblem(name)};
+    return {};
+}

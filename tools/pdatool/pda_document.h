@@ -1,0 +1,48 @@
+// One driver instance with its document, freed (pages, stream and all) when
+// the object goes: the host side of LumPdaNew ... LumPdaFree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lumpda.h"
+#include "pda_failure.h"
+#include "stream_probe.h"
+
+// The longest name the driver takes: it reads TAG_DOC_NAME into 261 bytes.
+constexpr size_t kMaxDocumentName = 260;
+
+// Open modes for TAG_OPEN_MODE.
+constexpr int32_t kOpenForReading = IO_OPEN_READ; // never creates a file
+constexpr int32_t kCreateForWriting = PDA_OPEN_NEVER_EXISTING | PDA_OPEN_CREATE | IO_OPEN_READWRITE;
+
+class PdaDocument {
+public:
+    PdaDocument() = default;
+    ~PdaDocument();
+    PdaDocument(const PdaDocument&) = delete;
+    PdaDocument& operator=(const PdaDocument&) = delete;
+
+    // Makes the instance, names the document and opens it with the open mode;
+    // a probe, when given, watches the document's stream from the start.
+    PdaFailure Open(const std::string& name, int32_t openMode, StreamProbe* probe = nullptr);
+    // Closes the document and frees the instance; 0 or the driver's last failure.
+    void Free();
+
+    PdaInstance instance() const { return instance_; }
+    // The instance's last recorded failure (LumPdaError).
+    int32_t LastStatus() const;
+
+private:
+    PdaInstance instance_ = nullptr;
+};
+
+// Local file names may carry this prefix, in any letter case.
+constexpr std::string_view kFilePrefix = "file://";
+bool HasFilePrefix(const std::string& name);
+
+// Sets a whole-number tag of a list; the tag library's status.
+int32_t SetLongTag(TagList list, int32_t number, int32_t value);
+// Reads a whole-number tag (the numerator of a RATIONAL); the tag library's status.
+int32_t GetLongTag(TagList list, int32_t number, int32_t* value);

@@ -1,0 +1,99 @@
+#include "tiff_handle.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+thread_local std::string lastTiffError;
+
+void KeepError(const char* module, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    lastTiffError = module ? std::string(module) + ": " + text : text;
+}
+
+void DropWarning(const char*, const char*, va_list) {}
+
+// A growing byte buffer with a position, as libtiff's client procedures see it.
+struct MemoryFile {
+    std::vector<uint8_t>* bytes;
+    uint64_t position = 0;
+};
+
+tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    uint64_t available = file->position < file->bytes->size() ? file->bytes->size() - file->position : 0;
+    uint64_t count = std::min<uint64_t>(available, static_cast<uint64_t>(size));
+    if (count) std::memcpy(buffer, file->bytes->data() + file->position, count);
+    file->position += count;
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t MemoryWrite(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    uint64_t end = file->position + static_cast<uint64_t>(size);
+    if (end > file->bytes->size()) file->bytes->resize(end);
+    std::memcpy(file->bytes->data() + file->position, buffer, static_cast<size_t>(size));
+    file->position = end;
+    return size;
+}
+
+toff_t MemorySeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->bytes->size() : 0;
+    file->position = base + offset;
+    return file->position;
+}
+
+int MemoryClose(thandle_t handle)
+{
+    delete static_cast<MemoryFile*>(handle);
+    return 0;
+}
+
+toff_t MemorySize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes->size(); }
+
+int NoMap(thandle_t, void**, toff_t*) { return 0; }
+void NoUnmap(thandle_t, void*, toff_t) {}
+
+} // namespace
+
+void InstallTiffMessageHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(KeepError);
+        TIFFSetWarningHandler(DropWarning);
+    });
+}
+
+std::string TakeTiffError()
+{
+    std::string error;
+    error.swap(lastTiffError);
+    return error;
+}
+
+TiffHandle OpenTiffFile(const std::string& path, const char* mode)
+{
+    InstallTiffMessageHandlers();
+    return TiffHandle(TIFFOpen(path.c_str(), mode));
+}
+
+TiffHandle OpenTiffInMemory(std::vector<uint8_t>& bytes, const char* mode)
+{
+    InstallTiffMessageHandlers();
+    auto* file = new MemoryFile{&bytes};
+    TIFF* tiff = TIFFClientOpen("memory", mode, file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
+                                MemorySize, NoMap, NoUnmap);
+    if (!tiff) delete file; // libtiff does not call the close procedure when the open fails
+    return TiffHandle(tiff);
+}

@@ -1,0 +1,28 @@
+// libtiff handles for pdatool: owned handles, TIFFs in memory, and libtiff's
+// messages kept per thread so that a failure can name its cause.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <tiffio.h>
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// Routes libtiff's errors to the calling thread's last message and drops its
+// warnings (unknown tags and the like are no reason to stop). Once per process.
+void InstallTiffMessageHandlers();
+// libtiff's last error on this thread, or "" when it reported none; clears it.
+std::string TakeTiffError();
+
+// A TIFF file opened through libtiff ("r" or "w").
+TiffHandle OpenTiffFile(const std::string& path, const char* mode);
+
+// A TIFF that lives in a byte buffer, for coding and decoding pages with
+// libtiff without touching the disk. The buffer must outlive the handle.
+TiffHandle OpenTiffInMemory(std::vector<uint8_t>& bytes, const char* mode);

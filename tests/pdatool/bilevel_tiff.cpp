@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "program_run.h"
+
 namespace {
 
 struct Closer {
@@ -113,4 +115,29 @@ int DirectoryCount(const std::string& path)
 {
     Tiff tiff(TIFFOpen(path.c_str(), "r"));
     return tiff ? TIFFNumberOfDirectories(tiff.get()) : 0;
+}
+
+bool SetStripByteCount(const std::string& path, uint64_t count)
+{
+    constexpr uint64_t kStripByteCounts = 279;
+    constexpr uint64_t kLong8 = 16;
+    constexpr size_t kEntrySize = 20;
+    std::string file = ReadFile(path);
+    auto get = [&](size_t at, size_t width) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < width && at + i < file.size(); ++i)
+            value |= uint64_t{static_cast<uint8_t>(file[at + i])} << (8 * i);
+        return value;
+    };
+    if (file.compare(0, 4, std::string("II+\0", 4)) != 0) return false;
+    const size_t directory = get(8, 8);
+    const size_t entries = get(directory, 8);
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t entry = directory + 8 + e * kEntrySize;
+        if (get(entry, 2) != kStripByteCounts || get(entry + 2, 2) != kLong8 || get(entry + 4, 8) != 1) continue;
+        for (size_t i = 0; i < 8; ++i) file[entry + 12 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+        WriteFile(path, file);
+        return true;
+    }
+    return false;
 }

@@ -36,3 +36,8 @@ std::vector<std::vector<bool>> PngBlackPixels(const std::string& path, uint32_t*
 std::vector<std::vector<uint8_t>> RawStrips(const std::string& path, int directory = 0);
 
 int DirectoryCount(const std::string& path);
+
+// Damages a little-endian BigTIFF: its first directory's strip byte count
+// becomes `count`, whatever the file holds. False when the file has no
+// such tag.
+bool SetStripByteCount(const std::string& path, uint64_t count);

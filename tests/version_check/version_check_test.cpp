@@ -114,3 +114,29 @@ TEST(VersionCheck, VersionIsReadOncePerProcess)
     EXPECT_EQ(fresh.out, "formats: 3 entries, 1 descriptors\n");
     EXPECT_EQ(fresh.err, "");
 }
+
+TEST(VersionCheck, TagLibraryLoadedUnderAnotherFileName)
+{
+    // The same 51.179 build is loaded by a host under two file names. Found by
+    // its name among the loaded libraries it is refused; under any other name
+    // the driver finds no tag library to read and accepts without a warning.
+    TempDir dir;
+    const struct {
+        const char* fileName;
+        bool refused;
+    } cases[] = {
+        {"libruredori.so.51", true},
+        {"tags-51.179.so", false},
+    };
+    for (const auto& c : cases) {
+        const std::string library = dir.File(c.fileName);
+        std::filesystem::copy_file(VariantDir("v51_179") + "/libruredori.so.51", library);
+        ChildResult run = RunChild({std::string(LUM_BIN_DIR) + "/lum_preloaded_tags_host", library,
+                                    std::string(LUM_LIB_DIR) + "/liblumpda.so.1"});
+        ASSERT_EQ(run.exitCode, 0) << c.fileName << ": " << run.err;
+        EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + library) << c.fileName;
+        EXPECT_EQ(run.out, c.refused ? "formats: 0 entries, 0 descriptors\n" : "formats: 3 entries, 1 descriptors\n")
+            << c.fileName;
+        EXPECT_EQ(run.err, c.refused ? Warning("is version 51.179") : "") << c.fileName;
+    }
+}

@@ -50,7 +50,8 @@ void MeasurePeak(benchmark::State& state, const std::string& fault, Transfer tra
 
 void RegisterPeaks(size_t size, const std::string& fault)
 {
-    const std::string path = BenchFolder().File("memory-" + std::to_string(size) + ".pda");
+    // One name for every size: the name's length shows in the heap too.
+    const std::string path = BenchFolder().File("memory.pda");
     benchmark::RegisterBenchmark(("heap/write/" + std::to_string(size)).c_str(), [=](benchmark::State& state) {
         const std::vector<uint8_t> page = MakePageBytes(size);
         MeasurePeak(state, fault, [&] { return host.WritePage(path.c_str(), page.data(), size, kHostBuffer); });

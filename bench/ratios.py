@@ -73,8 +73,8 @@ def skipped_note(entries):
 def throughput_table(results, direction):
     lines = [f"### Page {direction}, MiB/s (driver / baseline ratios)", "",
              "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |"
-             " floor/libtiff |",
-             "|---|---|---|---|---|---|---|---|---|"]
+             " floor/libtiff | stream table | streams/floor |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
     cases = sorted({tuple(n.split("/")[2:4]) for n in results if n.startswith(direction + "/driver/")},
                    key=lambda c: (int(c[0]), int(c[1])))
     drivers = []
@@ -84,14 +84,16 @@ def throughput_table(results, direction):
         floor = results.get(f"{direction}/floor/{size}/{buffer}")
         tiff_buffer = buffer if direction == "write" else "strip"
         tiff = results.get(f"{direction}/libtiff/{size}/{tiff_buffer}")
-        d, f, t = (rate(e, "bytes_per_second") for e in (driver, floor, tiff))
+        streams = results.get(f"{direction}/streams/{size}/{buffer}")
+        d, f, t, s = (rate(e, "bytes_per_second") for e in (driver, floor, tiff, streams))
         r_floor = None if None in (d, f) else d / f
         r_tiff = None if None in (d, t) else d / t
         lines.append(f"| {size_text(size)} | {size_text(buffer)} | {mib_per_s(d)} | {mib_per_s(f)} | "
                      f"{ratio_text(d, f)} | {mib_per_s(t)} | {ratio_text(d, t)} | "
                      f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} | "
-                     f"{ratio_text(f, t)} |")
-    lines.append("\nfloor/libtiff is the most that any driver making the format's calls (no buffer in the"
+                     f"{ratio_text(f, t)} | {mib_per_s(s)} | {ratio_text(s, f)} |")
+    lines.append("\nstream table: the floor's calls made through the default stream table, without the engine.")
+    lines.append("floor/libtiff is the most that any driver making the format's calls (no buffer in the"
                  " stream layer) can reach against libtiff.")
     if direction == "read":
         lines.append("libtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer,"

@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "lumpda.h"
+#include "pda_host.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +49,47 @@ int32_t PutStream(const IOFns& io, const char* name, const std::string& bytes)
     const int32_t written = io.Write(handle, bytes.data(), static_cast<uint32_t>(bytes.size()));
     const int32_t closed = io.Close(handle);
     return written != 0 ? written : closed;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+PdaHost::Bytes PageData(size_t size)
+{
+    PdaHost::Bytes data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return data;
+}
+
+// Opens a document for reading and reads its page: the attributes and data.
+int32_t ReadDocument(const IOFns& io, const std::string& name, PdaHost::Attributes* attributes, PdaHost::Bytes* data)
+{
+    PdaHost::Instance host(io, name);
+    host.SetLong(TAG_OPEN_MODE, IO_OPEN_READ);
+    int32_t status = host.Open();
+    if (status != 0) return status;
+    PdaPage page = nullptr;
+    if ((status = LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ)) != 0) return status;
+    *attributes = PdaHost::GetAttributes(page);
+    *data = PdaHost::ReadToEnd(host.get(), page, 1000, &status);
+    const int32_t closed = LumPdaPageClose(page);
+    const int32_t docClosed = LumPdaDocClose(host.get());
+    return status != ERR_END_OF_DATA && status != 0 ? status : closed != 0 ? closed : docClosed;
+}
+
+void ExpectSameAttributes(const PdaHost::Attributes& a, const PdaHost::Attributes& b)
+{
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.length, b.length);
+    EXPECT_EQ(a.xPosition, b.xPosition);
+    EXPECT_EQ(a.yPosition, b.yPosition);
+    EXPECT_EQ(a.compression, b.compression);
+    EXPECT_EQ(a.fillOrder, b.fillOrder);
+    EXPECT_EQ(a.xResolution, b.xResolution);
+    EXPECT_EQ(a.yResolution, b.yResolution);
 }
 
 std::string GetStream(const IOFns& io, const char* name)
@@ -120,5 +164,60 @@ TEST_F(HostMemStreams, AStreamOpenForWritingSeesItsBytesThroughAnotherHandle)
     EXPECT_EQ(GetStream(io_, "mem://shared"), "abXYef");
     EXPECT_EQ(io_.Close(writer), 0);
     EXPECT_EQ(io_.Delete("mem://shared", 0), 0);
+    EXPECT_TRUE(FolderIsEmpty());
+}
+
+// What the engine writes to a mem:// name is, byte for byte, what it writes
+// to a local file, and it reads back the same page, with no file made.
+TEST_F(HostMemStreams, AWholeDocumentRoundTripsThroughMemNamesAsThroughALocalFile)
+{
+    struct Case {
+        const char* writtenAs;
+        const char* readAs;
+        PdaHost::Attributes attributes;
+        size_t dataSize;
+        std::vector<size_t> writeSizes;
+    };
+    const Case cases[] = {
+        {"mem://doc-g4", "mem://doc-g4", {2560, 3300, 0, 0, 4, 1, 300, 300}, 5000, {}},
+        {"mem:\\\\doc-g3", "mem://doc-g3", {1728, 2200, 120, 240, 3, 2, 200, 200}, 3 * 2048 + 1, {100, 3000, 5000}},
+        {"mem://doc-raw", "mem:\\\\doc-raw", {64, 2, 0, 0, 1, 1, 600, 600}, 16, {}},
+        {"mem://doc-empty", "mem://doc-empty", {8, 0, 0, 0, 4, 1, 300, 300}, 0, {}},
+    };
+    TempDir localFolder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writtenAs);
+        const PdaHost::Bytes data = PageData(c.dataSize);
+        const std::string local = localFolder.File("page.pda");
+        ASSERT_EQ(PdaHost::WriteDocument(io_, local, c.attributes, data, c.writeSizes), 0);
+        ASSERT_EQ(PdaHost::WriteDocument(io_, c.writtenAs, c.attributes, data, c.writeSizes), 0);
+        EXPECT_TRUE(GetStream(io_, c.readAs) == ReadFile(local)) << "the same bytes as the local file";
+
+        PdaHost::Attributes attributes;
+        PdaHost::Bytes readBack;
+        EXPECT_EQ(ReadDocument(io_, c.readAs, &attributes, &readBack), 0);
+        ExpectSameAttributes(attributes, c.attributes);
+        EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+        EXPECT_EQ(io_.Delete(c.readAs, 0), 0);
+        fs::remove(local);
+    }
+    EXPECT_TRUE(FolderIsEmpty()) << "no file was made for a mem:// name";
+}
+
+TEST_F(HostMemStreams, AHostPutsADocumentIntoMemoryAndOpensItThere)
+{
+    TempDir localFolder;
+    const std::string local = localFolder.File("page.pda");
+    const PdaHost::Attributes written{2480, 3508, 10, 20, 4, 1, 300, 300};
+    const PdaHost::Bytes data = PageData(4321);
+    ASSERT_EQ(PdaHost::WriteDocument(io_, local, written, data), 0);
+    ASSERT_EQ(PutStream(io_, "mem://put-by-host", ReadFile(local)), 0);
+
+    PdaHost::Attributes attributes;
+    PdaHost::Bytes readBack;
+    EXPECT_EQ(ReadDocument(io_, "mem://put-by-host", &attributes, &readBack), 0);
+    ExpectSameAttributes(attributes, written);
+    EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+    EXPECT_EQ(io_.Delete("mem://put-by-host", 0), 0);
     EXPECT_TRUE(FolderIsEmpty());
 }

@@ -56,7 +56,6 @@ class StoredBytes : public ::testing::TestWithParam<BytesCase> {};
 // the same stored bytes and the same tags.
 TEST_P(StoredBytes, RoundTripKeepsStripAndTags)
 {
-    SKIP_WITHOUT_ENGINE();
     const BytesCase& c = GetParam();
     TempDir dir;
     WriteSourceTiff(dir.File("source.tif"), c.page);
@@ -112,7 +111,6 @@ class RecodedPixels : public ::testing::TestWithParam<PixelCase> {};
 // the same pixels, coded as Group 4.
 TEST_P(RecodedPixels, RoundTripKeepsPixels)
 {
-    SKIP_WITHOUT_ENGINE();
     const PixelCase& c = GetParam();
     TempDir dir;
     SourcePage page;
@@ -140,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Tiffcp, RecodedPixels,
 // A rendered page, decoded by libpng, shows the pixels libtiff decodes from the source.
 TEST(Render, PngMatchesSourcePixels)
 {
-    SKIP_WITHOUT_ENGINE();
     for (const char* compression : {"g4", "g3:1d", "none"}) {
         SCOPED_TRACE(compression);
         TempDir dir;
@@ -157,7 +154,6 @@ TEST(Render, PngMatchesSourcePixels)
 
 TEST(Render, ScaleSetsPictureSize)
 {
-    SKIP_WITHOUT_ENGINE();
     TempDir dir;
     WriteSourceTiff(dir.File("in.tif"), SourcePage{});
     ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");

@@ -24,15 +24,3 @@ std::string TagsOf(const std::string& path)
             kept += line + "\n";
     return kept;
 }
-
-bool EngineMissing()
-{
-    static const bool missing = [] {
-        TempDir dir;
-        WriteSourceTiff(dir.File("probe.tif"), SourcePage{});
-        RunResult r = Pdatool({"from-tiff", dir.File("probe.tif"), "-o", dir.File("probe.pda")});
-        return r.err.find("ERR_NOT_SUPPORTED") != std::string::npos;
-    }();
-    return missing;
-}
-

@@ -14,8 +14,3 @@ RunResult Tiffcp(std::vector<std::string> args, const std::string& from, const s
 // tiffinfo's description of a file without the lines that name offsets.
 std::string TagsOf(const std::string& path);
 
-// True until the driver's format engine opens documents (it arrives in steps).
-bool EngineMissing();
-#define SKIP_WITHOUT_ENGINE() \
-    if (EngineMissing()) GTEST_SKIP() << "the driver's format engine is not in place yet"
-

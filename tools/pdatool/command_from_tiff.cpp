@@ -7,6 +7,7 @@
 
 #include "bitmap.h"
 #include "commands.h"
+#include "document_names.h"
 #include "job_runner.h"
 #include "messages.h"
 #include "output_file.h"
@@ -33,7 +34,8 @@ public:
 
     JobResult Run()
     {
-        TiffHandle tiff = OpenTiffFile(input_, "r");
+        if (!NamesLocalFile(input_)) return Fail(input_, "TIFF files are read from local paths or file:// names");
+        TiffHandle tiff = OpenTiffFile(LocalPath(input_), "r");
         if (!tiff) return Fail(input_, "cannot open it as a TIFF (" + TakeTiffError() + ")");
         int pages = TIFFNumberOfDirectories(tiff.get());
         std::vector<std::unique_ptr<OutputFile>> outputs;

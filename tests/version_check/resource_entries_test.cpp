@@ -4,6 +4,9 @@
 // resource bytes rewritten in place, loaded by a fresh host process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "elf_section.h"
 #include "host_runs.h"
 #include "temp_dir.h"
 #include "version_resource_format.h"
@@ -37,11 +41,6 @@ void Put32(Bytes& out, size_t value)
 {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
-}
-
-uint32_t Read32(const unsigned char* at)
-{
-    return static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
 }
 
 // Translation entries: language, code page, language, code page, ...
@@ -84,16 +83,16 @@ Bytes ReadBytes(const std::string& path)
 // entries; unloadable spoils the entry count so that the resource does not load.
 void WriteLibrary(const std::string& path, const std::vector<ResourceEntry>& entries, bool unloadable)
 {
-    Bytes library = ReadBytes(VariantDir("rewritable") + "/libruredori.so.51");
-    const Bytes magic(vr::kMagic, vr::kMagic + vr::kMagicBytes);
-    const auto at = std::search(library.begin(), library.end(), magic.begin(), magic.end());
-    ASSERT_NE(at, library.end()) << "the build carries no resource";
-    ASSERT_EQ(std::search(at + 1, library.end(), magic.begin(), magic.end()), library.end())
-        << "the build carries its resource's magic twice";
-    const size_t offset = static_cast<size_t>(at - library.begin());
-    Bytes resource = Resource(entries, Read32(library.data() + offset + vr::kMagicBytes));
+    const std::string build = VariantDir("rewritable") + "/libruredori.so.51";
+    platform::FileSpan span;
+    const int fd = open(build.c_str(), O_RDONLY);
+    const bool found = platform::FindElfSection(fd, vr::kSectionName, &span);
+    close(fd);
+    ASSERT_TRUE(found) << build;
+    Bytes library = ReadBytes(build);
+    Bytes resource = Resource(entries, span.size);
     if (unloadable) ++resource[vr::kMagicBytes + 4];
-    std::copy(resource.begin(), resource.end(), library.begin() + static_cast<long>(offset));
+    std::copy(resource.begin(), resource.end(), library.begin() + static_cast<long>(span.offset));
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(library.data()), static_cast<std::streamsize>(library.size()));
 }

@@ -166,4 +166,44 @@ TEST(Render, ScaleSetsPictureSize)
     EXPECT_EQ(length, 49u);
 }
 
+// Data a decoder runs out of. A page stored byte for byte keeps it as it is;
+// check reports it, and render draws what decodes with a warning. A page that
+// is recoded keeps what decodes, with a warning.
+// cut.tif: the source page as Group 4 in strips of `rows`, strip `cut` cut short.
+void WriteCutTiff(const TempDir& dir, const std::string& rows, uint32_t cut)
+{
+    WriteSourceTiff(dir.File("source.tif"), SourcePage{});
+    ExpectSucceeded(Tiffcp({"-c", "g4", "-r", rows}, dir.File("source.tif"), dir.File("in.tif")), "tiffcp");
+    CopyWithCutStrip(dir.File("in.tif"), dir.File("cut.tif"), cut);
+}
+
+TEST(DamagedData, StoredPageFailsCheckAndRendersWithAWarning)
+{
+    TempDir dir;
+    WriteCutTiff(dir, "97", 0);
+    RunResult stored = Pdatool({"from-tiff", dir.File("cut.tif"), "-o", dir.File("cut.pda")});
+    ExpectSucceeded(stored, "from-tiff");
+    EXPECT_EQ(stored.err, "");
+
+    RunResult checked = Pdatool({"check", dir.File("cut.pda")});
+    EXPECT_EQ(checked.exitStatus, 1);
+    EXPECT_NE(checked.err.find("cut.pda: the image data is damaged (Fax4Decode: "), std::string::npos) << checked.err;
+    RunResult rendered = Pdatool({"render", dir.File("cut.pda")});
+    ExpectSucceeded(rendered, "render");
+    EXPECT_NE(rendered.err.find("cut.pda: warning: the image data is damaged (Fax4Decode: "), std::string::npos)
+        << rendered.err;
+    EXPECT_EQ(PngBlackPixels(dir.File("cut.png")).size(), 97u);
+}
+
+TEST(DamagedData, RecodedPageWarns)
+{
+    TempDir dir;
+    WriteCutTiff(dir, "10", 3);
+    RunResult recoded = Pdatool({"from-tiff", dir.File("cut.tif"), "-o", dir.File("cut.pda")});
+    ExpectSucceeded(recoded, "from-tiff");
+    EXPECT_NE(recoded.err.find("cut.tif: warning: the image data is damaged (Fax4Decode: "), std::string::npos)
+        << recoded.err;
+    ExpectSucceeded(Pdatool({"check", dir.File("cut.pda")}), "check");
+}
+
 } // namespace

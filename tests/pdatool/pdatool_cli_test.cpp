@@ -121,15 +121,27 @@ TEST(Pdatool, HelpAndVersion)
     EXPECT_TRUE(Mentions(version.out, "pdatool 1.")) << version.out;
 }
 
-// A failed conversion leaves neither the output nor a temporary file behind.
+// A failed conversion leaves neither an output nor a temporary file behind,
+// even when the failure comes after some of it was written (page 2 of 2).
 TEST_F(Inputs, FailureLeavesNoFile)
 {
+    ASSERT_EQ(RunProgram("tiffcp", In({"-c", "none", "{page.tif}", "{grey.tif}", "{mixed.tif}"})).exitStatus, 0);
     std::vector<std::string> before = FolderEntries(dir_.path());
-    EXPECT_EQ(Pdatool(In({"from-tiff", "{grey.tif}", "-o", "{grey.pda}"})).exitStatus, kFileFailed);
-    std::vector<std::string> after = FolderEntries(dir_.path());
     std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, before);
+    const std::vector<std::string> failing[] = {
+        {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"},
+        {"from-tiff", "{mixed.tif}", "-o", "{mixed.pda}"},
+        {"to-tiff", "{page.pda}", "{not-pda.pda}", "-o", "{out.tif}"},
+        {"render", "{not-pda.pda}", "-o", "{out.png}"},
+    };
+    for (const std::vector<std::string>& args : failing) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        RunResult r = Pdatool(In(args));
+        EXPECT_EQ(r.exitStatus, kFileFailed) << r.err;
+        std::vector<std::string> after = FolderEntries(dir_.path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(Inputs, ForceReplacesAnOutput)

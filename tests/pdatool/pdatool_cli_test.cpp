@@ -144,6 +144,24 @@ TEST_F(Inputs, FailureLeavesNoFile)
     }
 }
 
+// Several files on a terminal show a progress bar on standard error, cleared
+// before each message and at the end; anywhere else only results are written.
+TEST_F(Inputs, ProgressBarOnlyOnATerminal)
+{
+    const std::vector<std::string> args = In({"check", "{page.pda}", "{page.pda}", "{not-pda.pda}"});
+    RunResult terminal = PdatoolOnTerminal(args);
+    EXPECT_EQ(terminal.exitStatus, kFileFailed);
+    const std::string clear = "\r\033[K";
+    EXPECT_TRUE(Mentions(terminal.out, "] 1/3")) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, clear + "pdatool: " + dir_.File("not-pda.pda") + ": ")) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, "\r[" + std::string(40, '#') + "] 3/3" + clear)) << terminal.out;
+
+    RunResult plain = Pdatool(args);
+    EXPECT_EQ(plain.exitStatus, kFileFailed);
+    EXPECT_EQ(plain.out, dir_.File("page.pda") + ": ok\n" + dir_.File("page.pda") + ": ok\n");
+    EXPECT_FALSE(Mentions(plain.err, "\r") || Mentions(plain.err, "\033")) << plain.err;
+}
+
 TEST_F(Inputs, ForceReplacesAnOutput)
 {
     RunResult r = Pdatool(In({"from-tiff", "--force", "{page.tif}", "-o", "{taken.pda}"}));

@@ -35,6 +35,8 @@ run() { # program, flags...
 run page_io "${repeated[@]}"
 run documents "${repeated[@]}"
 run mem_streams "${repeated[@]}"
+run urls "${repeated[@]}"
+run pdatool "${repeated[@]}"
 run syscalls "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 

@@ -14,6 +14,7 @@ const std::string kRealDriver = LUM_LIB_DIR "/liblumpda.so";
 const std::string kRealModule = LUM_LIB_DIR "/libroradad.so";
 const std::string kScriptedModule = MEM_TEST_MODULE_DIR "/libscripted_module.so";
 const std::string kVersion2Module = MEM_TEST_MODULE_DIR "/libscripted_module_v2.so";
+const std::string kVersion4Module = MEM_TEST_MODULE_DIR "/libscripted_module_v4.so";
 const std::string kSlotlessModule = MEM_TEST_MODULE_DIR "/libscripted_module_slotless.so";
 const std::string kNoEntryModule = MEM_TEST_MODULE_DIR "/libscripted_module_no_entry.so";
 

@@ -18,6 +18,7 @@ extern const std::string kRealDriver;  // liblumpda.so, as hosts load it
 extern const std::string kRealModule;       // libroradad.so
 extern const std::string kScriptedModule;   // Create and Open hand out the handle the test sets
 extern const std::string kVersion2Module;   // a table of version 2
+extern const std::string kVersion4Module;   // a table of version 4
 extern const std::string kSlotlessModule;   // only Create and Open
 extern const std::string kNoEntryModule;    // no RIOGetIOFuncs entry
 

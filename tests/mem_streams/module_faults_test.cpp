@@ -76,6 +76,25 @@ TEST(ModuleFaults, AModuleThatIsMissingOrRefusedFailsEveryOperationAndIsNeverTri
     }
 }
 
+TEST(ModuleFaults, ATableOfVersion3OrAboveIsAcceptedAndItsResultsPassUnchanged)
+{
+    for (const std::string& module : {kScriptedModule, kVersion4Module}) {
+        SCOPED_TRACE(module);
+        IsolatedDriver driver(module);
+        ASSERT_TRUE(driver.Loaded()) << dlerror();
+        const Outcome outcome = TryEveryOperation(driver);
+        EXPECT_EQ(outcome.create, 0);
+        EXPECT_EQ(outcome.open, 0);
+        EXPECT_EQ(outcome.write, 0);
+        EXPECT_EQ(outcome.read, 0);
+        EXPECT_EQ(outcome.seek, 0);
+        EXPECT_EQ(outcome.close, 0);
+        EXPECT_TRUE(outcome.closeReleased);
+        EXPECT_EQ(outcome.remove, 0);
+        EXPECT_TRUE(driver.ModuleLoaded());
+    }
+}
+
 TEST(ModuleFaults, AModuleWithoutAnOperationMakesItNotSupported)
 {
     IsolatedDriver driver(kSlotlessModule);

@@ -1,6 +1,7 @@
 // Page write and page read throughput through the entry table on local files,
 // against (a) plain write(2)/read(2) in the format's pieces and (b) libtiff's
-// raw strip of a Group 4 TIFF holding the same bytes.
+// raw strip of a Group 4 TIFF holding the same bytes. The pieces of (a) made
+// through the default stream table show what the stream layer alone costs.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "bench_main.h"
 #include "driver_check.h"
 #include "page_bytes.h"
+#include "stream_table_floor.h"
 #include "syscall_floor.h"
 #include "tiff_raw.h"
 #include "write_afresh.h"
@@ -101,6 +103,11 @@ void RegisterWrites(size_t size, size_t hostBuffer, const std::string& driverFau
             return WriteAfresh(path, [&] { return FloorWritePage(path.c_str(), data, size, hostBuffer); });
         });
     });
+    RegisterCase(CaseName("write", "streams", size, buffer), size, {}, [=](benchmark::State& state) {
+        Measure(state, size, [&] {
+            return WriteAfresh(path, [&] { return StreamTableWritePage(path.c_str(), data, size, hostBuffer); });
+        });
+    });
     RegisterCase(CaseName("write", "libtiff", size, buffer), size, {}, [=](benchmark::State& state) {
         Measure(state, size, [&] {
             return WriteAfresh(tiffPath, [&] { return TiffWritePage(tiffPath.c_str(), data, size, hostBuffer); });
@@ -118,6 +125,10 @@ void RegisterReads(size_t size, size_t hostBuffer, const std::string& driverFaul
     RegisterCase(CaseName("read", "floor", size, buffer), size, {}, [=](benchmark::State& state) {
         std::vector<uint8_t> hostMemory(hostBuffer);
         Measure(state, size, [&] { return FloorReadPage(path.c_str(), hostMemory.data(), hostBuffer); });
+    });
+    RegisterCase(CaseName("read", "streams", size, buffer), size, {}, [=](benchmark::State& state) {
+        std::vector<uint8_t> hostMemory(hostBuffer);
+        Measure(state, size, [&] { return StreamTableReadPage(path.c_str(), hostMemory.data(), hostBuffer); });
     });
 }
 

@@ -73,8 +73,8 @@ def skipped_note(entries):
 def throughput_table(results, direction):
     lines = [f"### Page {direction}, MiB/s (driver / baseline ratios)", "",
              "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |"
-             " floor/libtiff |",
-             "|---|---|---|---|---|---|---|---|---|"]
+             " floor/libtiff | stream table | streams/floor |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
     cases = sorted({tuple(n.split("/")[2:4]) for n in results if n.startswith(direction + "/driver/")},
                    key=lambda c: (int(c[0]), int(c[1])))
     drivers = []
@@ -84,14 +84,16 @@ def throughput_table(results, direction):
         floor = results.get(f"{direction}/floor/{size}/{buffer}")
         tiff_buffer = buffer if direction == "write" else "strip"
         tiff = results.get(f"{direction}/libtiff/{size}/{tiff_buffer}")
-        d, f, t = (rate(e, "bytes_per_second") for e in (driver, floor, tiff))
+        streams = results.get(f"{direction}/streams/{size}/{buffer}")
+        d, f, t, s = (rate(e, "bytes_per_second") for e in (driver, floor, tiff, streams))
         r_floor = None if None in (d, f) else d / f
         r_tiff = None if None in (d, t) else d / t
         lines.append(f"| {size_text(size)} | {size_text(buffer)} | {mib_per_s(d)} | {mib_per_s(f)} | "
                      f"{ratio_text(d, f)} | {mib_per_s(t)} | {ratio_text(d, t)} | "
                      f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} | "
-                     f"{ratio_text(f, t)} |")
-    lines.append("\nfloor/libtiff is the most that any driver making the format's calls (no buffer in the"
+                     f"{ratio_text(f, t)} | {mib_per_s(s)} | {ratio_text(s, f)} |")
+    lines.append("\nstream table: the floor's calls made through the default stream table, without the engine.")
+    lines.append("floor/libtiff is the most that any driver making the format's calls (no buffer in the"
                  " stream layer) can reach against libtiff.")
     if direction == "read":
         lines.append("libtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer,"
@@ -133,6 +135,44 @@ def mem_streams_table(results):
     return "\n".join(lines) + "\n" + skipped_note(skipped)
 
 
+def urls_table(results):
+    lines = ["### Page read by http: URL from a server on 127.0.0.1, through the driver, MiB/s", "",
+             "| page | local file | URL, in the cache | cached/local | URL, downloaded at open | downloaded/local |",
+             "|---|---|---|---|---|---|"]
+    sizes = sorted({int(n.split("/")[3]) for n in results if n.startswith("urls/read/")})
+    skipped = []
+    for size in sizes:
+        local, cached, download = (results.get(f"urls/read/{kind}/{size}")
+                                   for kind in ("local", "http-cached", "http-download"))
+        skipped += [local, cached, download]
+        l, c, d = (rate(e, "bytes_per_second") for e in (local, cached, download))
+        lines.append(f"| {size_text(size)} | {mib_per_s(l)} | {mib_per_s(c)} | {ratio_text(c, l)} | "
+                     f"{mib_per_s(d)} | {ratio_text(d, l)} |")
+    lines.append("\nA document in the cache opens without network traffic and is read from the cached copy;"
+                 " downloaded: the cache is emptied before each read, so the open fetches the whole document.")
+    return "\n".join(lines) + "\n" + skipped_note(skipped)
+
+
+def pdatool_table(results):
+    lines = ["### pdatool batch conversion, pages per second", "",
+             "| command | pages | -j 1 | jobs N | -j N | speed-up -j N / -j 1 |", "|---|---|---|---|---|---|"]
+    runs = {}
+    for name, entry in results.items():
+        _, command, pages, jobs = name.split("/")
+        runs.setdefault((command, pages), {})[int(jobs.removeprefix("jobs:"))] = entry
+    skipped = []
+    for (command, pages), by_jobs in sorted(runs.items()):
+        most = max(by_jobs)
+        single, parallel = by_jobs.get(1), by_jobs[most]
+        skipped += [single, parallel]
+        one, many = rate(single, "items_per_second"), rate(parallel, "items_per_second")
+        text = lambda v: "n/a" if v is None else f"{v:.0f}"
+        lines.append(f"| {command} | {pages} | {text(one)} | {most} | {text(many)} | {ratio_text(many, one)} |")
+    lines.append("\nfrom-tiff: one TIFF per page to one PDA file per page; to-tiff: one PDA file per page to one"
+                 " TIFF of all the pages. Each figure is whole runs of the program, start-up included.")
+    return "\n".join(lines) + "\n" + skipped_note(skipped)
+
+
 def calls_table(results):
     lines = ["### Stream calls per page (counting stream table)", "",
              "| op | page | host buffer | chunks | reads | writes | seeks | opens | closes | per chunk | outside the chunks |",
@@ -170,14 +210,19 @@ def memory_table(results):
                 continue
             peak = entry["peak_heap_bytes"]
             lines.append(f"| page {op} | {size_text(size)} | {peak:.0f} | {ratio_text(peak, base)} |")
+    held_rows = {
+        "heap/cycles/": lambda n, e: (f"{n} open/close cycles", f"growth {e['heap_growth_bytes']:.0f} bytes, "
+                                      f"{e['descriptor_growth']:.0f} descriptors"),
+        "heap/mem-delete/": lambda n, e: (f"{n} mem:// write/delete cycles", f"stored {e['stored_bytes']:.0f} bytes, "
+                                          f"growth {e['heap_growth_bytes']:.0f} bytes"),
+        "heap/mem-unload": lambda n, e: ("memory module unloaded holding 2 MiB", f"held {e['held_bytes']:.0f} bytes "
+                                         f"(empty streams: {e['held_baseline_bytes']:.0f})"),
+    }
     for name, entry in sorted(results.items()):
-        if name.startswith("heap/cycles/"):
-            cycles = name.split("/")[2]
-            if "error" in entry:
-                lines.append(f"| {cycles} open/close cycles | | skipped: {entry['error']} | |")
-            else:
-                lines.append(f"| {cycles} open/close cycles | | growth {entry['heap_growth_bytes']:.0f} bytes, "
-                             f"{entry['descriptor_growth']:.0f} descriptors | |")
+        for prefix, row in held_rows.items():
+            if name.startswith(prefix):
+                case, figures = row(name[len(prefix):], entry) if "error" not in entry else (name, None)
+                lines.append(f"| {case} | | {figures or 'skipped: ' + entry['error']} | |")
     return "\n".join(lines) + "\n"
 
 
@@ -231,7 +276,8 @@ def main():
     parts = [f"Machine: {machine()}; files on the local disk through the page cache; {how}.", "",
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
              documents_table(load(folder, "documents")),
-             mem_streams_table(load(folder, "mem_streams")), calls_table(load(folder, "syscalls")),
+             mem_streams_table(load(folder, "mem_streams")), urls_table(load(folder, "urls")),
+             pdatool_table(load(folder, "pdatool")), calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(load(folder, "memory"))]
     print("\n".join(part for part in parts if part))
 

@@ -35,6 +35,8 @@ run() { # program, flags...
 run page_io "${repeated[@]}"
 run documents "${repeated[@]}"
 run mem_streams "${repeated[@]}"
+run urls "${repeated[@]}"
+run pdatool "${repeated[@]}"
 run syscalls "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 
@@ -42,7 +44,7 @@ run syscalls "${flags[@]}"
 if [ $short = 0 ] && command -v strace >/dev/null; then
   page="$raw/page"
   for size in 65536 1048576; do
-    for variant in none driver floor tiff; do
+    for variant in none driver floor streams tiff; do
       for op in write read; do
         counts="$raw/strace-$op-$variant-$size-2048.txt"
         # A transfer that fails leaves no row.

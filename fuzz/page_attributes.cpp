@@ -54,6 +54,16 @@ void SetPageAttributes(TagList tags, const PageAttributes& values, uint32_t whic
     static_assert(kLongCount + 2 <= 32);
 }
 
+PageAttributes StoredForm(const PageAttributes& written)
+{
+    PageAttributes stored = written;
+    uint32_t dotsPerInch = written.xResolution.numerator / written.xResolution.denominator;
+    uint32_t readBack = kPdaResolutionUnits / (kPdaResolutionUnits / dotsPerInch);
+    stored.xResolution = stored.yResolution = Rational{readBack, 1};
+    stored.fillOrder = (written.fillOrder & 0xFF) == 1 ? 1 : 2;
+    return stored;
+}
+
 std::string Describe(const PageAttributes& a)
 {
     auto rational = [](const Rational& r) { return std::to_string(r.numerator) + "/" + std::to_string(r.denominator); };

@@ -34,4 +34,12 @@ bool ReadPageAttributes(TagList tags, PageAttributes* out);
 // positions, width, length, fill order, resolutions, in the order above).
 void SetPageAttributes(TagList tags, const PageAttributes& values, uint32_t which);
 
+// The record counts positions and sizes in 1/1200 inch.
+constexpr uint32_t kPdaResolutionUnits = 1200;
+
+// The form in which a page written with these attributes reads back: one
+// resolution is stored, as its divisor of 1200, and the fill order as one
+// digit for "1" or "anything else" (of the value's low 8 bits).
+PageAttributes StoredForm(const PageAttributes& written);
+
 std::string Describe(const PageAttributes& attributes);

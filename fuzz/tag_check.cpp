@@ -6,10 +6,9 @@
 #include "lumpda.h"
 #include "memory_streams.h"
 #include "page_attributes.h"
+#include "round_trip.h"
 
 namespace {
-
-using MemoryStreams::Bytes;
 
 constexpr char kDocumentName[] = "page.pda";
 constexpr int32_t kWriteSizes[] = {1, 7, 100, 2047, 2048, 2049, 5000, 1 << 20};
@@ -17,7 +16,6 @@ constexpr size_t kHeaderRecordSize = 26;
 constexpr size_t kChunkLengthSize = 4;
 constexpr size_t kLargestChunk = 2048;
 constexpr size_t kEndMarksSize = 2;
-constexpr uint32_t kResolutionUnits = 1200; // the record counts in 1/1200 inch
 
 // Takes little-endian values from the front of the input; missing bytes are 0.
 class InputReader {
@@ -38,17 +36,10 @@ private:
     size_t offset_ = 0;
 };
 
-struct PageInput {
-    uint32_t which = 0;
-    int32_t writeSize = 0;
-    PageAttributes attributes;
-    Bytes data;
-};
-
-PageInput ParseInput(const uint8_t* data, size_t size)
+PageSpec ParseInput(const uint8_t* data, size_t size)
 {
     InputReader reader(data, size);
-    PageInput input;
+    PageSpec input;
     input.which = reader.Take(1);
     input.writeSize = kWriteSizes[reader.Take(1) % (sizeof kWriteSizes / sizeof kWriteSizes[0])];
     PageAttributes& a = input.attributes;
@@ -60,11 +51,12 @@ PageInput ParseInput(const uint8_t* data, size_t size)
         field->denominator = reader.Take(4);
     }
     input.data = reader.Rest();
+    input.readSize = static_cast<int32_t>(input.data.size() + 1);
     return input;
 }
 
 // The attributes as the host asked for them: the set ones over the defaults.
-PageAttributes AskedAttributes(const PageInput& input)
+PageAttributes AskedAttributes(const PageSpec& input)
 {
     PageAttributes asked;
     const PageAttributes& given = input.attributes;
@@ -87,23 +79,10 @@ bool StorableResolution(const Rational& resolution)
 {
     if (resolution.denominator == 0) return false;
     uint32_t dotsPerInch = resolution.numerator / resolution.denominator;
-    return dotsPerInch > kResolutionUnits / 100 && dotsPerInch <= kResolutionUnits;
+    return dotsPerInch > kPdaResolutionUnits / 100 && dotsPerInch <= kPdaResolutionUnits;
 }
 
-// What a page with the asked attributes reads back as, once close accepted
-// them: one resolution is stored, as its divisor of 1200, and the fill order
-// as one digit for "1" or "anything else".
-PageAttributes StoredForm(const PageAttributes& asked)
-{
-    PageAttributes stored = asked;
-    uint32_t resolution = asked.xResolution.numerator / asked.xResolution.denominator;
-    uint32_t readBack = kResolutionUnits / (kResolutionUnits / resolution);
-    stored.xResolution = stored.yResolution = Rational{readBack, 1};
-    stored.fillOrder = (asked.fillOrder & 0xFF) == 1 ? 1 : 2;
-    return stored;
-}
-
-size_t ExpectedFileSize(const PageInput& input)
+size_t ExpectedFileSize(const PageSpec& input)
 {
     size_t size = kHeaderRecordSize + kEndMarksSize;
     for (size_t left = input.data.size(); left > 0;) {
@@ -115,89 +94,31 @@ size_t ExpectedFileSize(const PageInput& input)
     return size;
 }
 
-PdaInstance NewInstance()
+Finding WriteThenRead(const PageSpec& page)
 {
-    PdaInstance instance = nullptr;
-    if (LumPdaNew(&instance) != 0) return nullptr;
-    TagList tags = LumPdaDocTags(instance);
-    TagSetData(TagListFind(tags, TAG_DOC_NAME), 0, FIELD_ASCII, sizeof kDocumentName, kDocumentName);
-    if (LumPdaSetIOFns(instance, &MemoryStreams::Table()) != 0) {
-        LumPdaFree(instance);
-        return nullptr;
-    }
-    return instance;
-}
-
-// Writes the page; the result is close's status, or a finding.
-Finding WritePage(PdaInstance instance, const PageInput& input, int32_t* closeStatus)
-{
-    if (int32_t status = LumPdaDocOpen(instance); status != 0) return StatusFinding("creating the document failed", status);
-    PdaPage page = nullptr;
-    if (int32_t status = LumPdaPageOpen(instance, &page, 1, PDA_PAGE_WRITE); status != 0)
-        return StatusFinding("opening a page for writing failed", status);
-    SetPageAttributes(LumPdaPageTags(page), input.attributes, input.which);
-    for (size_t done = 0; done < input.data.size();) {
-        int32_t piece = static_cast<int32_t>(std::min(input.data.size() - done, static_cast<size_t>(input.writeSize)));
-        int32_t moved = LumPdaPageWrite(page, input.data.data() + done, piece);
-        if (moved != piece) {
-            LumPdaPageClose(page);
-            return StatusFinding(("a page write of " + std::to_string(piece) + " bytes moved " +
-                                  std::to_string(moved)).c_str(), LumPdaError(instance));
-        }
-        done += static_cast<size_t>(piece);
-    }
-    *closeStatus = LumPdaPageClose(page);
-    if (*closeStatus > 0) return StatusFinding("page close returned a positive status", *closeStatus);
-    if (int32_t status = LumPdaDocClose(instance); status != 0 && status != *closeStatus)
-        return StatusFinding("closing the written document failed", status);
-    return {};
-}
-
-Finding ReadPageBack(PdaInstance instance, const PageAttributes& expected, const Bytes& data)
-{
-    if (int32_t status = LumPdaDocOpen(instance); status != 0) return StatusFinding("the written document does not open", status);
-    PdaPage page = nullptr;
-    if (int32_t status = LumPdaPageOpen(instance, &page, 1, PDA_PAGE_READ); status != 0)
-        return StatusFinding("the written page does not open", status);
-    PageAttributes found;
-    Finding finding;
-    if (!ReadPageAttributes(LumPdaPageTags(page), &found)) finding = "a tag of the written page cannot be read";
-    else if (!(found == expected))
-        finding = "the page reads back as " + Describe(found) + " instead of " + Describe(expected);
-    Bytes readBack(data.size() + 1);
-    int32_t moved = LumPdaPageRead(page, readBack.data(), static_cast<int32_t>(readBack.size()));
-    readBack.resize(static_cast<size_t>(std::max(moved, 0)));
-    if (finding.empty() && readBack != data) finding = "the page data read back differ";
-    LumPdaPageClose(page);
-    LumPdaDocClose(instance);
-    return finding;
-}
-
-Finding WriteThenRead(const PageInput& input)
-{
-    PdaInstance writer = NewInstance();
-    if (!writer) return "instance creation failed";
-    int32_t closeStatus = 0;
-    Finding finding = WritePage(writer, input, &closeStatus);
-    LumPdaFree(writer);
-    if (!finding.empty()) return finding;
+    const HostView written = WritePage(MemoryStreams::Table(), kDocumentName, page);
+    if (!written.Succeeded() && written.failedStep != "page close")
+        return StatusFinding(("writing the page failed at " + written.failedStep).c_str(), written.firstFailure);
     if (MemoryStreams::OpenCount() != 0) return "writing left a stream open";
 
     const size_t fileSize = MemoryStreams::Get(kDocumentName).size();
-    if (fileSize != ExpectedFileSize(input))
+    if (fileSize != ExpectedFileSize(page))
         return "the written file holds " + std::to_string(fileSize) + " bytes instead of " +
-               std::to_string(ExpectedFileSize(input));
-    const PageAttributes asked = AskedAttributes(input);
-    if (closeStatus == 0 && !StorableResolution(asked.xResolution))
+               std::to_string(ExpectedFileSize(page));
+    const PageAttributes asked = AskedAttributes(page);
+    if (written.Succeeded() && !StorableResolution(asked.xResolution))
         return "page close accepted the resolution of " + Describe(asked);
-    const PageAttributes expected = closeStatus == 0 ? StoredForm(asked) : PageAttributes{};
+    // What close refuses leaves the record as page open wrote it.
+    const PageAttributes expected = written.Succeeded() ? StoredForm(asked) : PageAttributes{};
 
-    PdaInstance reader = NewInstance();
-    if (!reader) return "instance creation failed";
-    finding = ReadPageBack(reader, expected, input.data);
-    LumPdaFree(reader);
-    if (finding.empty() && MemoryStreams::OpenCount() != 0) finding = "reading left a stream open";
-    return finding;
+    const HostView read = ReadPage(MemoryStreams::Table(), kDocumentName, page.readSize);
+    if (!read.Succeeded())
+        return StatusFinding(("reading the written page failed at " + read.failedStep).c_str(), read.firstFailure);
+    if (!(read.attributes == expected))
+        return "the page reads back as " + Describe(read.attributes) + " instead of " + Describe(expected);
+    if (read.data != page.data) return "the page data read back differ";
+    if (MemoryStreams::OpenCount() != 0) return "reading left a stream open";
+    return {};
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 // run path holds the sibling libraries but not liblumnet.so.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "default_stream_table.h"
 #include "internet_library.h"
 #include "internet_streams.h"
+#include "lumpda_iofns.h"
 #include "lumpda_status.h"
 #include "stream_record.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -26,6 +30,25 @@ TEST(InternetLibraryMissing, EveryUrlFailsOnceLoadingHasFailed)
         EXPECT_EQ(InternetStreamOpen(&record, combined), ERR_OPEN_FAILED);
         EXPECT_FALSE(IsInternetStream(&record));
         InternetStreamRelease(&record);
+    }
+}
+
+TEST(InternetLibraryMissing, UrlsFailThroughTheTableAndLocalFilesStillOpen)
+{
+    const IOFns& table = DefaultStreamTable();
+    EXPECT_EQ(table.Open("HTTPS://127.0.0.1:1/doc.pda", 0, 0, nullptr, IO_OPEN_READ), ERR_OPEN_FAILED);
+    EXPECT_TRUE(InternetLibraryLoadFailed());
+    TempDir temp;
+    const std::string path = temp.File("local.pda");
+    std::ofstream(path) << "local";
+    // With a base, the name is not combined and stays the local path it is.
+    for (const char* base : {static_cast<const char*>(nullptr), "http://127.0.0.1:1/docs/"}) {
+        SCOPED_TRACE(base ? base : "no base");
+        const StreamHandle handle = table.Open(path.c_str(), 0, 0, base, IO_OPEN_READ);
+        ASSERT_GT(handle, 0);
+        char bytes[8] = {};
+        EXPECT_EQ(table.Read(handle, bytes, sizeof bytes), 5);
+        EXPECT_EQ(table.Close(handle), 0);
     }
 }
 

@@ -82,23 +82,26 @@ TEST_F(InternetLibraryServed, OfflineSessionsServeOnlyWhatIsCached)
     EXPECT_EQ(closeHandle(nullptr), 0);
 }
 
-TEST_F(InternetLibraryServed, FollowsRedirectsOnlyToTheWeb)
+TEST_F(InternetLibraryServed, FollowsAFewRedirectsOnlyToTheWeb)
 {
     auto web = Serve("http");
     auto ftp = Serve("ftp");
     struct Case {
         std::string target;
+        std::string path; // hop/N: N redirects before the one to the target
         int32_t status;
     };
     const Case cases[] = {
-        {web->Url("http", "doc.pda"), 0},
-        {ftp->Url("ftp", "doc.pda"), ERR_OPEN_FAILED},
-        {"file:///etc/hostname", ERR_OPEN_FAILED},
+        {web->Url("http", "doc.pda"), "doc.pda", 0},
+        {web->Url("http", "doc.pda"), "hop/4", 0},               // five redirects in all
+        {web->Url("http", "doc.pda"), "hop/5", ERR_OPEN_FAILED}, // six
+        {ftp->Url("ftp", "doc.pda"), "doc.pda", ERR_OPEN_FAILED},
+        {"file:///etc/hostname", "doc.pda", ERR_OPEN_FAILED},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(c.target + " after " + c.path);
         TestServer redirect("redirect", {c.target});
-        EXPECT_EQ(OpenUrl(redirect.Url("http", "doc.pda"))->status, c.status);
+        EXPECT_EQ(OpenUrl(redirect.Url("http", c.path))->status, c.status);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -86,6 +87,7 @@ TEST_F(InternetStreamTest, FailedOpensFallThroughAndCacheNothing)
 {
     auto server = Serve("http");
     auto cutOff = std::make_unique<TestServer>("cutoff", std::vector<std::string>{});
+    const std::string kLongName = std::string(250, 'n') + ".pda";
     const std::string refused = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/doc.pda";
     const std::string names[] = {
         server->Url("http", "missing.pda"),     // 404: its page is never the document
@@ -93,7 +95,9 @@ TEST_F(InternetStreamTest, FailedOpensFallThroughAndCacheNothing)
         cutOff->Url("http", "doc.pda"),          // the body ends before its announced length
         server->Url("http", "huge.pda"),         // larger than a stream position can address
         "gopher://127.0.0.1:1/doc.pda",          // not a scheme of internet streams
+        server->Url("http", kLongName),          // served, but too long for a stream's name
     };
+    std::ofstream(served_ + "/" + kLongName).write(document_.data(), 100);
     std::ofstream(served_ + "/huge.pda").close();
     ASSERT_EQ(truncate((served_ + "/huge.pda").c_str(), int64_t{3} << 30), 0); // sparse: no disk used
     for (const std::string& name : names) {
@@ -114,10 +118,51 @@ TEST_F(InternetStreamTest, RefusesACertificateItDoesNotTrust)
     EXPECT_TRUE(CacheFiles().empty());
 }
 
+// HOME set to a folder of the test's for the scope's lifetime.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home)
+    {
+        if (const char* previous = std::getenv("HOME")) previous_ = previous;
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome()
+    {
+        if (previous_) setenv("HOME", previous_->c_str(), 1);
+        else unsetenv("HOME");
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST_F(InternetStreamTest, NamesItselfLumFile)
+{
+    auto server = Serve("http");
+    auto stream = OpenUrl(server->Url("http", "agent"));
+    ASSERT_EQ(stream->status, 0);
+    const std::vector<char> agent = ReadToEnd(stream->record);
+    EXPECT_EQ(std::string(agent.begin(), agent.end()), "LumFile");
+}
+
+// Credentials come from the URL alone: a .netrc of the user's is never read.
 TEST_F(InternetStreamTest, CacheIsPrivateAndNamesNoCredentials)
 {
     auto server = std::make_unique<TestServer>("ftp", std::vector<std::string>{served_, "reader", "s3cret"});
-    auto stream = OpenUrl("ftp://reader:s3cret@127.0.0.1:" + std::to_string(server->port()) + "/doc.pda");
+    const std::string hostAndPath = "127.0.0.1:" + std::to_string(server->port()) + "/doc.pda";
+    const std::string home = temp_.File("home");
+    mkdir(home.c_str(), 0700);
+    std::ofstream(home + "/.netrc") << "machine 127.0.0.1 login reader password s3cret\n";
+    chmod((home + "/.netrc").c_str(), 0600);
+    {
+        ScopedHome scoped(home);
+        EXPECT_EQ(OpenUrl("ftp://" + hostAndPath)->status, ERR_OPEN_FAILED);
+    }
+    EXPECT_TRUE(CacheFiles().empty());
+
+    auto stream = OpenUrl("ftp://reader:s3cret@" + hostAndPath);
     ASSERT_EQ(stream->status, 0);
     EXPECT_EQ(ReadToEnd(stream->record), document_);
     struct stat folder {};
@@ -192,6 +237,7 @@ TEST_F(InternetStreamTest, HttpSeeksOnTheCachedCopy)
                      {0, IO_SEEK_END, size},
                      {-1, IO_SEEK_SET, -1},         // before the start: refused
                      {-size - 1, IO_SEEK_END, -1},
+                     {77, 9, 77},                   // an unknown origin counts from the start
                  });
 }
 

@@ -1,10 +1,11 @@
 """Servers for the internet stream tests, on 127.0.0.1 at a port the system picks.
 
-    test_server.py http ROOT
+    test_server.py http ROOT       (GET /agent answers with the request's User-Agent)
     test_server.py https ROOT CERT KEY
-    test_server.py ftp ROOT [USER PASSWORD]
+    test_server.py ftp ROOT [USER PASSWORD]   (with a user, no anonymous login)
     test_server.py cutoff          (announces a long body, sends half of it, hangs up)
-    test_server.py redirect URL    (answers every request with a redirect to URL)
+    test_server.py redirect URL    (answers /hop/N with a redirect to /hop/N-1, and
+                                    /hop/0 or any other path with a redirect to URL)
 
 Prints the port on the first line of its output, then serves until its input
 closes (the test is done or gone) or until a fixed lifetime ends.
@@ -22,6 +23,15 @@ CUTOFF_ANNOUNCED = 100000
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path != "/agent":
+            return super().do_GET()
+        body = self.headers.get("User-Agent", "").encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def log_message(self, *args):
         pass
 
@@ -43,8 +53,11 @@ class RedirectHandler(http.server.BaseHTTPRequestHandler):
     target = ""
 
     def do_GET(self):
+        location = self.target
+        if self.path.startswith("/hop/") and int(self.path[5:]) > 0:
+            location = "/hop/%d" % (int(self.path[5:]) - 1)
         self.send_response(302)
-        self.send_header("Location", self.target)
+        self.send_header("Location", location)
         self.send_header("Content-Length", "0")
         self.end_headers()
 
@@ -75,10 +88,11 @@ def make_server(mode, args):
         from pyftpdlib.servers import ThreadedFTPServer
         logging.basicConfig(level=logging.ERROR)
         authorizer = DummyAuthorizer()
-        authorizer.add_anonymous(args[0])
         if len(args) >= 3:
             authorizer.add_user(args[1], args[2], args[0], perm="elr")
-        handler = type("Handler", (FTPHandler,), {"authorizer": authorizer})
+        else:
+            authorizer.add_anonymous(args[0])
+        handler = type("Handler", (FTPHandler,), {"authorizer": authorizer, "auth_failed_timeout": 0})
         server = ThreadedFTPServer(("127.0.0.1", 0), handler)
         server.server_address = server.socket.getsockname()
         server.serve_forever = functools.partial(server.serve_forever, handle_exit=False)

@@ -24,8 +24,8 @@ StreamHandle ScriptedCreate(const char*, int32_t, int32_t, const char*, uint32_t
 StreamHandle ScriptedOpen(const char*, int32_t, int32_t, const char*, uint32_t) { return gHandle; }
 
 #ifdef SCRIPTED_SLOTLESS
-constexpr IOFns kTable = {SCRIPTED_TABLE_VERSION, ScriptedCreate, nullptr, ScriptedOpen, nullptr,
-                          nullptr,                nullptr,        nullptr, {}};
+[[maybe_unused]] constexpr IOFns kTable = {SCRIPTED_TABLE_VERSION, ScriptedCreate, nullptr, ScriptedOpen, nullptr,
+                                           nullptr,                nullptr,        nullptr, {}};
 #else
 int32_t ScriptedDelete(const char*, int32_t) { return 0; }
 int32_t ScriptedClose(StreamHandle handle)
@@ -37,8 +37,8 @@ int32_t ScriptedWrite(StreamHandle, const void*, uint32_t) { return 0; }
 int32_t ScriptedRead(StreamHandle, void*, uint32_t) { return 0; }
 int32_t ScriptedSeek(StreamHandle, int32_t, int32_t) { return 0; }
 
-constexpr IOFns kTable = {SCRIPTED_TABLE_VERSION, ScriptedCreate, ScriptedDelete, ScriptedOpen, ScriptedClose,
-                          ScriptedWrite,          ScriptedRead,   ScriptedSeek,   {}};
+[[maybe_unused]] constexpr IOFns kTable = {SCRIPTED_TABLE_VERSION, ScriptedCreate, ScriptedDelete, ScriptedOpen, ScriptedClose,
+                                           ScriptedWrite,          ScriptedRead,   ScriptedSeek,   {}};
 #endif
 
 } // namespace

@@ -35,9 +35,11 @@ void WriteSourceTiff(const std::string& path, const SourcePage& page)
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.length);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, page.xResolution);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, page.yResolution);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (page.xResolution > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, page.xResolution);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, page.yResolution);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
     if (page.xPosition != 0 || page.yPosition != 0) {
         TIFFSetField(t, TIFFTAG_XPOSITION, page.xPosition);
         TIFFSetField(t, TIFFTAG_YPOSITION, page.yPosition);
@@ -113,4 +115,32 @@ int DirectoryCount(const std::string& path)
 {
     Tiff tiff(TIFFOpen(path.c_str(), "r"));
     return tiff ? TIFFNumberOfDirectories(tiff.get()) : 0;
+}
+
+void CopyWithCutStrip(const std::string& from, const std::string& to, uint32_t cut)
+{
+    const std::vector<std::vector<uint8_t>> strips = RawStrips(from);
+    Tiff in(TIFFOpen(from.c_str(), "r"));
+    Tiff out(TIFFOpen(to.c_str(), "w"));
+    if (!in || !out) return;
+    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
+        uint32_t value = 0;
+        TIFFGetField(in.get(), tag, &value);
+        TIFFSetField(out.get(), tag, value);
+    }
+    for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+                       TIFFTAG_FILLORDER, TIFFTAG_PLANARCONFIG, TIFFTAG_RESOLUTIONUNIT}) {
+        uint16_t value = 0;
+        TIFFGetFieldDefaulted(in.get(), tag, &value);
+        TIFFSetField(out.get(), tag, value);
+    }
+    for (ttag_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) {
+        float value = 0;
+        TIFFGetField(in.get(), tag, &value);
+        TIFFSetField(out.get(), tag, value);
+    }
+    for (uint32_t s = 0; s < strips.size(); ++s) {
+        size_t keep = s == cut ? strips[s].size() / 3 : strips[s].size();
+        TIFFWriteRawStrip(out.get(), s, const_cast<uint8_t*>(strips[s].data()), static_cast<tmsize_t>(keep));
+    }
 }

@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         WriteSourceTiff(dir_.File("page.tif"), SourcePage{});
+        ASSERT_EQ(Pdatool({"from-tiff", dir_.File("page.tif")}).exitStatus, kOk);
         SourcePage grey;
         grey.bitsPerSample = 8;
         WriteSourceTiff(dir_.File("grey.tif"), grey);
@@ -54,7 +55,6 @@ struct OutcomeCase {
     std::vector<std::string> args;
     int exitStatus;
     std::vector<std::string> messageParts; // each must appear on standard error
-    bool needsEngine;
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
@@ -64,7 +64,6 @@ class Outcomes : public Inputs, public ::testing::WithParamInterface<OutcomeCase
 TEST_P(Outcomes, ExitStatusAndMessage)
 {
     const OutcomeCase& c = GetParam();
-    if (c.needsEngine) SKIP_WITHOUT_ENGINE();
     RunResult r = Pdatool(In(c.args));
     EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
     for (const std::string& part : c.messageParts) EXPECT_TRUE(Mentions(r.err, part)) << part << "\n" << r.err;
@@ -74,30 +73,41 @@ TEST_P(Outcomes, ExitStatusAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Pdatool, Outcomes,
     ::testing::Values(
-        OutcomeCase{"missing_pda", {"info", "{missing.pda}"}, kFileFailed, {"missing.pda: cannot open the document: ERR_OPEN_FAILED (No such file or directory)"}, true},
-        OutcomeCase{"not_a_pda", {"info", "{not-pda.pda}"}, kFileFailed, {"not-pda.pda: ", "ERR_BAD_FORMAT"}, true},
-        OutcomeCase{"empty_pda", {"check", "{empty.pda}"}, kFileFailed, {"empty.pda: ", "ERR_SHORT_READ"}, true},
-        OutcomeCase{"one_of_two_fails", {"info", "{missing.pda}", "{page.pda}"}, kFileFailed, {"missing.pda: "}, true},
+        OutcomeCase{"missing_pda", {"info", "{missing.pda}"}, kFileFailed, {"missing.pda: cannot open the document: ERR_OPEN_FAILED (No such file or directory)"}},
+        OutcomeCase{"not_a_pda", {"info", "{not-pda.pda}"}, kFileFailed, {"not-pda.pda: ", "ERR_BAD_FORMAT"}},
+        OutcomeCase{"empty_pda", {"check", "{empty.pda}"}, kFileFailed, {"empty.pda: ", "ERR_SHORT_READ"}},
+        OutcomeCase{"folder_as_pda", {"info", "{}"}, kFileFailed, {": cannot open the document: ERR_OPEN_FAILED (Is a directory)"}},
+        OutcomeCase{"mem_name_to_the_driver", {"check", "mem://never-made.pda"}, kFileFailed,
+                    {"pdatool: mem://never-made.pda: cannot open the document: ERR_OPEN_FAILED\n"}},
+        OutcomeCase{"tiff_by_url", {"from-tiff", "http://127.0.0.1:9/page.tif", "-o", "{page.pda}"}, kFileFailed,
+                    {"http://127.0.0.1:9/page.tif: TIFF files are read from local paths or file:// names"}},
+        OutcomeCase{"one_of_two_fails", {"info", "{missing.pda}", "{page.pda}"}, kFileFailed, {"missing.pda: "}},
         OutcomeCase{"grey_tiff", {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"}, kFileFailed,
-                    {"grey.tif: ", "not a bilevel image (8 bits per sample"}, false},
-        OutcomeCase{"missing_tiff", {"from-tiff", "{missing.tif}"}, kFileFailed, {"missing.tif: ", "cannot open"}, false},
+                    {"grey.tif: ", "not a bilevel image (8 bits per sample"}},
+        OutcomeCase{"missing_tiff", {"from-tiff", "{missing.tif}"}, kFileFailed, {"missing.tif: ", "cannot open"}},
         OutcomeCase{"output_exists", {"from-tiff", "{page.tif}", "-o", "{taken.pda}"}, kFileFailed,
-                    {"taken.pda: exists (--force replaces it)"}, false},
+                    {"taken.pda: exists (--force replaces it)"}},
         OutcomeCase{"to_tiff_output_exists", {"to-tiff", "{page.pda}", "-o", "{taken.pda}"}, kFileFailed,
-                    {"taken.pda: exists"}, false},
-        OutcomeCase{"no_command", {}, kBadUsage, {"no command given", "--help"}, false},
-        OutcomeCase{"unknown_command", {"frobnicate", "{page.tif}"}, kBadUsage, {"unknown command 'frobnicate'"}, false},
-        OutcomeCase{"unknown_option", {"info", "--colour", "{page.pda}"}, kBadUsage, {"unknown option --colour"}, false},
+                    {"taken.pda: exists"}},
+        OutcomeCase{"no_command", {}, kBadUsage, {"no command given", "--help"}},
+        OutcomeCase{"unknown_command", {"frobnicate", "{page.tif}"}, kBadUsage, {"unknown command 'frobnicate'"}},
+        OutcomeCase{"unknown_option", {"info", "--colour", "{page.pda}"}, kBadUsage, {"unknown option --colour"}},
         OutcomeCase{"option_of_another_command", {"info", "--lossy", "{page.pda}"}, kBadUsage,
-                    {"--lossy does not go with info"}, false},
-        OutcomeCase{"to_tiff_without_output", {"to-tiff", "{page.pda}"}, kBadUsage, {"needs -o"}, false},
-        OutcomeCase{"no_files", {"check"}, kBadUsage, {"needs at least one file"}, false},
-        OutcomeCase{"bad_jobs", {"info", "-j", "0", "{page.pda}"}, kBadUsage, {"-j takes"}, false},
-        OutcomeCase{"bad_scale", {"render", "--scale", "-1", "{page.pda}"}, kBadUsage, {"--scale takes"}, false},
+                    {"--lossy does not go with info"}},
+        OutcomeCase{"to_tiff_without_output", {"to-tiff", "{page.pda}"}, kBadUsage, {"needs -o"}},
+        OutcomeCase{"no_files", {"check"}, kBadUsage, {"needs at least one file"}},
+        OutcomeCase{"bad_jobs", {"info", "-j", "0", "{page.pda}"}, kBadUsage, {"-j takes"}},
+        OutcomeCase{"bad_scale", {"render", "--scale", "-1", "{page.pda}"}, kBadUsage, {"--scale takes"}},
         OutcomeCase{"page_name_without_number", {"from-tiff", "--page-name", "{p.pda}", "{page.tif}"}, kBadUsage,
-                    {"exactly one %d"}, false},
+                    {"exactly one %d"}},
+        OutcomeCase{"output_to_a_url", {"from-tiff", "{page.tif}", "-o", "ftp://127.0.0.1:9/page.pda"}, kBadUsage,
+                    {"outputs are local files (a path or a file:// name), not 'ftp://127.0.0.1:9/page.pda'"}},
+        OutcomeCase{"output_to_memory", {"render", "{page.pda}", "-o", "mem://page.png"}, kBadUsage,
+                    {"outputs are local files"}},
+        OutcomeCase{"pages_to_a_url", {"from-tiff", "{page.tif}", "--page-name", "HTTPS://127.0.0.1:9/p%d.pda"},
+                    kBadUsage, {"outputs are local files"}},
         OutcomeCase{"output_for_several", {"render", "{a.pda}", "{b.pda}", "-o", "{x.png}"}, kBadUsage,
-                    {"-o names the output of one file"}, false}),
+                    {"-o names the output of one file"}}),
     [](const ::testing::TestParamInfo<OutcomeCase>& c) { return std::string(c.param.name); });
 
 TEST(Pdatool, HelpAndVersion)
@@ -111,20 +121,49 @@ TEST(Pdatool, HelpAndVersion)
     EXPECT_TRUE(Mentions(version.out, "pdatool 1.")) << version.out;
 }
 
-// A failed conversion leaves neither the output nor a temporary file behind.
+// A failed conversion leaves neither an output nor a temporary file behind,
+// even when the failure comes after some of it was written (page 2 of 2).
 TEST_F(Inputs, FailureLeavesNoFile)
 {
+    ASSERT_EQ(RunProgram("tiffcp", In({"-c", "none", "{page.tif}", "{grey.tif}", "{mixed.tif}"})).exitStatus, 0);
     std::vector<std::string> before = FolderEntries(dir_.path());
-    EXPECT_EQ(Pdatool(In({"from-tiff", "{grey.tif}", "-o", "{grey.pda}"})).exitStatus, kFileFailed);
-    std::vector<std::string> after = FolderEntries(dir_.path());
     std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, before);
+    const std::vector<std::string> failing[] = {
+        {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"},
+        {"from-tiff", "{mixed.tif}", "-o", "{mixed.pda}"},
+        {"to-tiff", "{page.pda}", "{not-pda.pda}", "-o", "{out.tif}"},
+        {"render", "{not-pda.pda}", "-o", "{out.png}"},
+    };
+    for (const std::vector<std::string>& args : failing) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        RunResult r = Pdatool(In(args));
+        EXPECT_EQ(r.exitStatus, kFileFailed) << r.err;
+        std::vector<std::string> after = FolderEntries(dir_.path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+}
+
+// Several files on a terminal show a progress bar on standard error, cleared
+// before each message and at the end; anywhere else only results are written.
+TEST_F(Inputs, ProgressBarOnlyOnATerminal)
+{
+    const std::vector<std::string> args = In({"check", "{page.pda}", "{page.pda}", "{not-pda.pda}"});
+    RunResult terminal = PdatoolOnTerminal(args);
+    EXPECT_EQ(terminal.exitStatus, kFileFailed);
+    const std::string clear = "\r\033[K";
+    EXPECT_TRUE(Mentions(terminal.out, "] 1/3")) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, clear + "pdatool: " + dir_.File("not-pda.pda") + ": ")) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, "\r[" + std::string(40, '#') + "] 3/3" + clear)) << terminal.out;
+
+    RunResult plain = Pdatool(args);
+    EXPECT_EQ(plain.exitStatus, kFileFailed);
+    EXPECT_EQ(plain.out, dir_.File("page.pda") + ": ok\n" + dir_.File("page.pda") + ": ok\n");
+    EXPECT_FALSE(Mentions(plain.err, "\r") || Mentions(plain.err, "\033")) << plain.err;
 }
 
 TEST_F(Inputs, ForceReplacesAnOutput)
 {
-    SKIP_WITHOUT_ENGINE();
     RunResult r = Pdatool(In({"from-tiff", "--force", "{page.tif}", "-o", "{taken.pda}"}));
     EXPECT_EQ(r.exitStatus, kOk) << r.err;
     EXPECT_NE(ReadFile(dir_.File("taken.pda")), "keep me");
@@ -165,7 +204,6 @@ TEST_P(Attributes, RefusedUnlessLossy)
     EXPECT_TRUE(Mentions(refused.err, c.refusal)) << refused.err;
     EXPECT_FALSE(FileExists(dir_.File("odd.pda")));
 
-    SKIP_WITHOUT_ENGINE();
     RunResult lossy = Pdatool(In({"from-tiff", "--lossy", "{odd.tif}", "-o", "{odd.pda}"}));
     EXPECT_EQ(lossy.exitStatus, kOk) << lossy.err;
     EXPECT_TRUE(Mentions(lossy.err, std::string("warning: ") + c.lossyWarning)) << lossy.err;
@@ -180,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "x resolution 204", "resolution   200 x 200 dpi"},
         AttributeCase{"resolution_not_dividing", Page(250, 250), "resolution 250 dpi is not 1200 divided",
                       "resolution 250 dpi", "resolution   240 x 240 dpi"},
+        AttributeCase{"whole_dpi_short_of_a_divisor", Page(171, 171), "resolution 171 dpi is not 1200 divided",
+                      "resolution 171 dpi", "resolution   171 x 171 dpi"},
+        AttributeCase{"no_resolution", Page(0, 0), "the image has no resolution in inches or centimetres",
+                      "the image has no resolution", "resolution   300 x 300 dpi"},
         AttributeCase{"width_too_large", Page(300, 300, 30000), "width 30000 pixels does not fit at 300 dpi (at most 24999)",
                       "width 30000", "resolution   400 x 400 dpi"},
         AttributeCase{"position_between_pixels", Page(300, 300, 301, 0.001f), "x position 0.3 pixels is not a whole",
@@ -189,7 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A multi-page TIFF gives one PDA file per page; to-tiff puts them together again.
 TEST_F(Inputs, MultiPageTiff)
 {
-    SKIP_WITHOUT_ENGINE();
     SourcePage second;
     second.seed = 7;
     second.width = 200;
@@ -211,7 +252,6 @@ TEST_F(Inputs, MultiPageTiff)
 // Many files at once print as one at a time does, in the order given.
 TEST_F(Inputs, JobsKeepTheOrder)
 {
-    SKIP_WITHOUT_ENGINE();
     std::vector<std::string> args = {"info", "--json"};
     uint32_t width = 100;
     for (const std::string name : {"p1", "p2", "p3", "p4", "p5", "p6"}) {
@@ -236,7 +276,6 @@ TEST_F(Inputs, JobsKeepTheOrder)
 // check reads the page to its end: a file cut inside its data fails.
 TEST_F(Inputs, CheckFindsACutFile)
 {
-    SKIP_WITHOUT_ENGINE();
     ASSERT_EQ(Pdatool(In({"from-tiff", "{page.tif}", "-o", "{whole.pda}"})).exitStatus, kOk);
     std::string bytes = ReadFile(dir_.File("whole.pda"));
     WriteFile(dir_.File("cut.pda"), bytes.substr(0, bytes.size() / 2));

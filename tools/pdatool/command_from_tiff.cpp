@@ -7,6 +7,7 @@
 
 #include "bitmap.h"
 #include "commands.h"
+#include "document_names.h"
 #include "job_runner.h"
 #include "messages.h"
 #include "output_file.h"
@@ -18,12 +19,14 @@
 
 namespace {
 
-// The bytes of the current directory's page, as the mapping decided.
-std::string PageData(TIFF* tiff, const PageMapping& mapping, PageImage& page)
+// The bytes of the current directory's page, as the mapping decided, and
+// what the decoder said of damaged data that it read past.
+std::string PageData(TIFF* tiff, const PageMapping& mapping, PageImage& page, std::string& damage)
 {
     if (mapping.keepStoredBytes) return ReadStoredStrip(tiff, page.data);
     Bitmap pixels;
     std::string problem = DecodeBitmap(tiff, pixels);
+    damage = pixels.damage;
     return problem.empty() ? EncodeGroup4(pixels, page.data) : problem;
 }
 
@@ -33,7 +36,8 @@ public:
 
     JobResult Run()
     {
-        TiffHandle tiff = OpenTiffFile(input_, "r");
+        if (!NamesLocalFile(input_)) return Fail(input_, "TIFF files are read from local paths or file:// names");
+        TiffHandle tiff = OpenTiffFile(LocalPath(input_), "r");
         if (!tiff) return Fail(input_, "cannot open it as a TIFF (" + TakeTiffError() + ")");
         int pages = TIFFNumberOfDirectories(tiff.get());
         std::vector<std::unique_ptr<OutputFile>> outputs;
@@ -74,10 +78,12 @@ private:
         for (const std::string& warning : mapping.warnings) result_.messages += Warning(input_, Page(n, pages) + warning);
         PageImage page;
         page.attributes = mapping.attributes;
-        if (std::string problem = PageData(tiff, mapping, page); !problem.empty()) {
+        std::string damage;
+        if (std::string problem = PageData(tiff, mapping, page, damage); !problem.empty()) {
             Note(input_, Page(n, pages) + problem);
             return false;
         }
+        if (!damage.empty()) result_.messages += Warning(input_, Page(n, pages) + DescribeDamage(damage));
         if (PdaFailure failed = WritePdaPage(path, page)) {
             Note(input_, Page(n, pages) + Describe(failed));
             return false;

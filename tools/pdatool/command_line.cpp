@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "document_names.h"
+
 namespace {
 
 constexpr int kMaxJobs = 256;
@@ -109,6 +111,9 @@ std::string CheckCommand(const Options& o, const std::vector<std::string>& given
     if (!row->needsOutput && !o.output.empty() && o.inputs.size() > 1)
         return "-o names the output of one file; with several, each output is named after its input";
     if (!o.pageName.empty() && o.inputs.size() > 1) return "--page-name goes with one input file";
+    for (const std::string* output : {&o.output, &o.pageName})
+        if (!output->empty() && !NamesLocalFile(*output))
+            return "outputs are local files (a path or a file:// name), not '" + *output + "'";
     return "";
 }
 
@@ -177,6 +182,7 @@ const char* UsageText()
            "  -h, --help                   show this help\n"
            "  -V, --version                show the version of pdatool and the driver\n"
            "\n"
-           "Names may be local paths, file://, mem:// or URLs, as the driver takes them.\n"
+           "PDA inputs may be local paths, file://, mem:// or URLs, as the driver takes them;\n"
+           "TIFF inputs and outputs are local paths or file:// names.\n"
            "Exit status: 0 when every file succeeded, 1 when any failed, 2 on bad usage.\n";
 }

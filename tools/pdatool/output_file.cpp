@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "document_names.h"
+
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
@@ -29,15 +31,15 @@ OutputFile::~OutputFile()
     if (!temporary_.empty()) unlink(temporary_.c_str());
 }
 
-std::string OutputFile::Prepare(const std::string& finalPath, bool replace)
+std::string OutputFile::Prepare(const std::string& finalName, bool replace)
 {
     static std::atomic<unsigned> serial{0};
-    final_ = finalPath;
+    final_ = LocalPath(finalName);
     replace_ = replace;
     struct stat existing {};
-    if (!replace && lstat(finalPath.c_str(), &existing) == 0) return "exists (--force replaces it)";
+    if (!replace && lstat(final_.c_str(), &existing) == 0) return "exists (--force replaces it)";
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        std::string name = TemporaryNameBeside(finalPath, serial++);
+        std::string name = TemporaryNameBeside(final_, serial++);
         int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd >= 0) {
             close(fd);

@@ -12,8 +12,9 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Checks the final name and makes an empty temporary file beside it. "" or why not.
-    std::string Prepare(const std::string& finalPath, bool replace);
+    // Checks the final name (a path or a file:// name) and makes an empty
+    // temporary file beside it. "" or why not.
+    std::string Prepare(const std::string& finalName, bool replace);
     const std::string& TemporaryPath() const { return temporary_; }
     // Moves the finished file into place. "" or why not.
     std::string Commit();

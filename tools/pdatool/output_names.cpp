@@ -1,5 +1,7 @@
 #include "output_names.h"
 
+#include "document_names.h"
+
 namespace {
 
 // Where the extension starts (the last dot of the last path element), or npos.
@@ -21,8 +23,8 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 
 std::string OutputNameFor(const std::string& input, const std::string& extension)
 {
-    if (input.find("://") == std::string::npos) return ReplaceExtension(input, extension);
-    std::string last = input.substr(input.rfind('/') + 1);
+    if (NamesLocalFile(input)) return ReplaceExtension(LocalPath(input), extension);
+    std::string last = input.substr(input.find_last_of("/\\") + 1);
     return ReplaceExtension(last.empty() ? "page" : last, extension);
 }
 

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "document_names.h"
 #include "driver_table.h"
 
 PdaDocument::~PdaDocument() { Free(); }
@@ -18,11 +19,6 @@ void PdaDocument::Free()
 }
 
 int32_t PdaDocument::LastStatus() const { return Driver().Error(instance_); }
-
-bool HasFilePrefix(const std::string& name)
-{
-    return name.size() >= kFilePrefix.size() && strncasecmp(name.c_str(), kFilePrefix.data(), kFilePrefix.size()) == 0;
-}
 
 int32_t SetLongTag(TagList list, int32_t number, int32_t value)
 {
@@ -37,13 +33,15 @@ int32_t GetLongTag(TagList list, int32_t number, int32_t* value)
 namespace {
 
 // The driver reports every failure to open as ERR_OPEN_FAILED; for a local
-// file the system can say why (no such file, no permission).
+// file the system can say why (no such file, a folder, no permission).
 const char* LocalFileProblem(const std::string& name)
 {
-    if (name.find("://") != std::string::npos && !HasFilePrefix(name)) return nullptr;
-    std::string path = HasFilePrefix(name) ? name.substr(kFilePrefix.size()) : name;
+    if (!NamesLocalFile(name)) return nullptr;
+    const std::string path = LocalPath(name);
     struct stat s {};
     if (stat(path.c_str(), &s) != 0) return std::strerror(errno);
+    if (S_ISDIR(s.st_mode)) return std::strerror(EISDIR);
+    if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "lumpda.h"
 #include "pda_failure.h"
@@ -37,10 +36,6 @@ public:
 private:
     PdaInstance instance_ = nullptr;
 };
-
-// Local file names may carry this prefix, in any letter case.
-constexpr std::string_view kFilePrefix = "file://";
-bool HasFilePrefix(const std::string& name);
 
 // Sets a whole-number tag of a list; the tag library's status.
 int32_t SetLongTag(TagList list, int32_t number, int32_t value);

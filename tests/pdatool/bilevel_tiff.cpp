@@ -37,9 +37,11 @@ void WriteSourceTiff(const std::string& path, const SourcePage& page)
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.length);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, page.xResolution);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, page.yResolution);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (page.xResolution > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, page.xResolution);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, page.yResolution);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
     if (page.xPosition != 0 || page.yPosition != 0) {
         TIFFSetField(t, TIFFTAG_XPOSITION, page.xPosition);
         TIFFSetField(t, TIFFTAG_YPOSITION, page.yPosition);

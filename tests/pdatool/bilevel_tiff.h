@@ -11,7 +11,7 @@
 struct SourcePage {
     uint32_t width = 301; // odd, so that rows end inside a byte
     uint32_t length = 97;
-    float xResolution = 300;
+    float xResolution = 300; // 0 writes no resolution tags
     float yResolution = 300;
     uint16_t photometric = 0; // min-is-white
     uint16_t bitsPerSample = 1;

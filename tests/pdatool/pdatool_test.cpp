@@ -154,6 +154,8 @@ TEST(Render, PngMatchesSourcePixels)
     }
 }
 
+// Scaled down, the picture is grey (only its size is checked); scaled up,
+// each pixel of the page becomes a block of the same colour.
 TEST(Render, ScaleSetsPictureSize)
 {
     TempDir dir;
@@ -162,10 +164,20 @@ TEST(Render, ScaleSetsPictureSize)
     ExpectSucceeded(Pdatool({"render", "--scale", "0.5", dir.File("page.pda")}), "render");
     uint32_t width = 0;
     uint32_t length = 0;
-    // Scaled pictures are grey; read only the size.
     PngBlackPixels(dir.File("page.png"), &width, &length);
     EXPECT_EQ(width, 151u);
     EXPECT_EQ(length, 49u);
+
+    ExpectSucceeded(Pdatool({"render", "--scale", "3", dir.File("page.pda"), "-o", dir.File("big.png")}), "render");
+    std::vector<std::vector<bool>> big = PngBlackPixels(dir.File("big.png"), &width, &length);
+    std::vector<std::vector<bool>> page = BlackPixels(dir.File("in.tif"));
+    ASSERT_EQ(width, 903u);
+    ASSERT_EQ(length, 291u);
+    ASSERT_EQ(big.size(), length);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < length; ++y)
+        for (uint32_t x = 0; x < width; ++x) differing += big[y][x] != page[y / 3][x / 3];
+    EXPECT_EQ(differing, 0u);
 }
 
 // Data a decoder runs out of. A page stored byte for byte keeps it as it is;

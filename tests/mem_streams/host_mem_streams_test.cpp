@@ -204,6 +204,35 @@ TEST_F(HostMemStreams, AWholeDocumentRoundTripsThroughMemNamesAsThroughALocalFil
     EXPECT_TRUE(FolderIsEmpty()) << "no file was made for a mem:// name";
 }
 
+// The page of an existing document replaced through an open for writing
+// alone, which reads the document first, as on a local file.
+TEST_F(HostMemStreams, AnExistingDocumentIsRewrittenInEveryWriteModeAsALocalOne)
+{
+    const PdaHost::Attributes before{1728, 2200, 0, 0, 4, 1, 200, 200};
+    const PdaHost::Attributes after{2480, 3508, 10, 20, 3, 2, 300, 300};
+    const PdaHost::Bytes beforeData = PageData(3 * 2048 + 5), afterData = PageData(700);
+    TempDir localFolder;
+    const std::string local = localFolder.File("page.pda");
+    for (int32_t access : {IO_OPEN_WRITE, IO_OPEN_READWRITE, IO_OPEN_WRITE | IO_SHARE_NONE}) {
+        SCOPED_TRACE(testing::Message() << "access " << access);
+        for (const std::string& name : {local, std::string("mem://rewritten")}) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(PdaHost::WriteDocument(io_, name, before, beforeData), 0);
+            EXPECT_EQ(PdaHost::WriteDocument(io_, name, after, afterData, {}, access | PDA_OPEN_CREATE), 0);
+        }
+        EXPECT_TRUE(GetStream(io_, "mem://rewritten") == ReadFile(local)) << "the same bytes as the local file";
+
+        PdaHost::Attributes attributes;
+        PdaHost::Bytes readBack;
+        EXPECT_EQ(ReadDocument(io_, "mem://rewritten", &attributes, &readBack), 0);
+        ExpectSameAttributes(attributes, after);
+        EXPECT_TRUE(readBack == afterData) << readBack.size() << " bytes read back of " << afterData.size();
+        EXPECT_EQ(io_.Delete("mem://rewritten", 0), 0);
+        fs::remove(local);
+    }
+    EXPECT_TRUE(FolderIsEmpty()) << "no file was made for a mem:// name";
+}
+
 TEST_F(HostMemStreams, AHostPutsADocumentIntoMemoryAndOpensItThere)
 {
     TempDir localFolder;

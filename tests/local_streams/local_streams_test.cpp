@@ -208,6 +208,16 @@ TEST_F(LocalStreams, ReadPastTheEndGivesZero)
     EXPECT_EQ(io.Close(handle), 0);
 }
 
+// The memory of this process as a file: its first page is never mapped, so a
+// read there fails with a device error, which has no status of its own.
+TEST_F(LocalStreams, ADeviceErrorIsAFailedRead)
+{
+    const StreamHandle handle = Open("/proc/self/mem", IO_OPEN_READ);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Read(handle, 16), "status " + std::to_string(ERR_READ_FAILED));
+    EXPECT_EQ(io.Close(handle), 0);
+}
+
 TEST_F(LocalStreams, TransfersOfZeroBytesSucceed)
 {
     const StreamHandle handle = Create(Path("zero.pda"));

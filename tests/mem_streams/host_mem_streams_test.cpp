@@ -92,6 +92,17 @@ void ExpectSameAttributes(const PdaHost::Attributes& a, const PdaHost::Attribute
     EXPECT_EQ(a.yResolution, b.yResolution);
 }
 
+// The document reads back with the page's attributes and data.
+void ExpectDocument(const IOFns& io, const std::string& name, const PdaHost::Attributes& written,
+                    const PdaHost::Bytes& data)
+{
+    PdaHost::Attributes attributes;
+    PdaHost::Bytes readBack;
+    EXPECT_EQ(ReadDocument(io, name, &attributes, &readBack), 0);
+    ExpectSameAttributes(attributes, written);
+    EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+}
+
 std::string GetStream(const IOFns& io, const char* name)
 {
     const StreamHandle handle = io.Open(name, 0, 0, nullptr, IO_OPEN_READ);
@@ -193,11 +204,7 @@ TEST_F(HostMemStreams, AWholeDocumentRoundTripsThroughMemNamesAsThroughALocalFil
         ASSERT_EQ(PdaHost::WriteDocument(io_, c.writtenAs, c.attributes, data, c.writeSizes), 0);
         EXPECT_TRUE(GetStream(io_, c.readAs) == ReadFile(local)) << "the same bytes as the local file";
 
-        PdaHost::Attributes attributes;
-        PdaHost::Bytes readBack;
-        EXPECT_EQ(ReadDocument(io_, c.readAs, &attributes, &readBack), 0);
-        ExpectSameAttributes(attributes, c.attributes);
-        EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+        ExpectDocument(io_, c.readAs, c.attributes, data);
         EXPECT_EQ(io_.Delete(c.readAs, 0), 0);
         fs::remove(local);
     }
@@ -222,11 +229,7 @@ TEST_F(HostMemStreams, AnExistingDocumentIsRewrittenInEveryWriteModeAsALocalOne)
         }
         EXPECT_TRUE(GetStream(io_, "mem://rewritten") == ReadFile(local)) << "the same bytes as the local file";
 
-        PdaHost::Attributes attributes;
-        PdaHost::Bytes readBack;
-        EXPECT_EQ(ReadDocument(io_, "mem://rewritten", &attributes, &readBack), 0);
-        ExpectSameAttributes(attributes, after);
-        EXPECT_TRUE(readBack == afterData) << readBack.size() << " bytes read back of " << afterData.size();
+        ExpectDocument(io_, "mem://rewritten", after, afterData);
         EXPECT_EQ(io_.Delete("mem://rewritten", 0), 0);
         fs::remove(local);
     }
@@ -242,11 +245,7 @@ TEST_F(HostMemStreams, AHostPutsADocumentIntoMemoryAndOpensItThere)
     ASSERT_EQ(PdaHost::WriteDocument(io_, local, written, data), 0);
     ASSERT_EQ(PutStream(io_, "mem://put-by-host", ReadFile(local)), 0);
 
-    PdaHost::Attributes attributes;
-    PdaHost::Bytes readBack;
-    EXPECT_EQ(ReadDocument(io_, "mem://put-by-host", &attributes, &readBack), 0);
-    ExpectSameAttributes(attributes, written);
-    EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+    ExpectDocument(io_, "mem://put-by-host", written, data);
     EXPECT_EQ(io_.Delete("mem://put-by-host", 0), 0);
     EXPECT_TRUE(FolderIsEmpty());
 }

@@ -40,3 +40,8 @@ int DirectoryCount(const std::string& path);
 // Copies a one-page strip TIFF's tags and stored strips unchanged, except that
 // strip number `cut` keeps only its first third: data a decoder runs out of.
 void CopyWithCutStrip(const std::string& from, const std::string& to, uint32_t cut);
+
+// Damages a little-endian BigTIFF: its first directory's strip byte count
+// becomes `count`, whatever the file holds. False when the file has no
+// such tag.
+bool SetStripByteCount(const std::string& path, uint64_t count);

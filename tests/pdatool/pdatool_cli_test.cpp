@@ -16,6 +16,9 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFileFailed = 1;
 constexpr int kBadUsage = 2;
+// Far more than any file or memory holds: the tool must find that out
+// without trying to make room for it.
+constexpr uint64_t kStripClaimedByDamage = uint64_t{1} << 62;
 
 bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -29,6 +32,9 @@ protected:
         SourcePage grey;
         grey.bitsPerSample = 8;
         WriteSourceTiff(dir_.File("grey.tif"), grey);
+        // A Group 4 strip: libtiff mends the byte count of an uncompressed one itself.
+        ASSERT_EQ(Tiffcp({"-8", "-c", "g4"}, dir_.File("page.tif"), dir_.File("strip-past-end.tif")).exitStatus, 0);
+        ASSERT_TRUE(SetStripByteCount(dir_.File("strip-past-end.tif"), kStripClaimedByDamage));
         WriteFile(dir_.File("taken.pda"), "keep me");
         WriteFile(dir_.File("not-pda.pda"), "hello\n");
         WriteFile(dir_.File("empty.pda"), "");
@@ -84,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"one_of_two_fails", {"info", "{missing.pda}", "{page.pda}"}, kFileFailed, {"missing.pda: "}},
         OutcomeCase{"grey_tiff", {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"}, kFileFailed,
                     {"grey.tif: ", "not a bilevel image (8 bits per sample"}},
+        OutcomeCase{"strip_past_end", {"from-tiff", "{strip-past-end.tif}", "-o", "{past.pda}"}, kFileFailed,
+                    {"strip-past-end.tif: the file ends inside the strip"}},
         OutcomeCase{"missing_tiff", {"from-tiff", "{missing.tif}"}, kFileFailed, {"missing.tif: ", "cannot open"}},
         OutcomeCase{"output_exists", {"from-tiff", "{page.tif}", "-o", "{taken.pda}"}, kFileFailed,
                     {"taken.pda: exists (--force replaces it)"}},

@@ -15,6 +15,7 @@
 #include "page_mapping.h"
 #include "pda_page_io.h"
 #include "tiff_facts.h"
+#include "tiff_conversion.h"
 #include "tiff_strip.h"
 
 namespace {
@@ -111,9 +112,11 @@ private:
 
 } // namespace
 
+JobResult ConvertTiff(const Options& options, const std::string& input) { return TiffConversion(options, input).Run(); }
+
 int RunFromTiff(const Options& options)
 {
     bool ok = RunJobs(options.inputs.size(), options.jobs,
-                      [&](size_t i) { return TiffConversion(options, options.inputs[i]).Run(); });
+                      [&](size_t i) { return ConvertTiff(options, options.inputs[i]); });
     return ok ? 0 : 1;
 }

@@ -259,17 +259,17 @@ TEST_F(LocalStreams, AClosedHandleStaysRefusedAfterItsSlotIsReused)
     ASSERT_GT(closed, 0);
     ASSERT_EQ(io.Close(closed), 0);
     EXPECT_EQ(io.Close(closed), ERR_INVALID_HANDLE);
-    // Enough streams that the closed one's slot is surely taken again.
-    std::vector<StreamHandle> open;
-    for (int i = 0; i < 64; ++i) {
-        open.push_back(Open(path, IO_OPEN_READ));
-        ASSERT_GT(open.back(), 0);
-        EXPECT_NE(open.back(), closed);
+    // Enough streams, one after the other, that the closed one's slot is
+    // taken again (a freed slot rests while a thousand others are free).
+    for (int i = 0; i < 2000; ++i) {
+        const StreamHandle handle = Open(path, IO_OPEN_READ);
+        ASSERT_GT(handle, 0);
+        ASSERT_NE(handle, closed);
+        ASSERT_EQ(io.Close(handle), 0);
     }
     char byte = 0;
     EXPECT_EQ(io.Read(closed, &byte, 1), ERR_INVALID_HANDLE);
     EXPECT_EQ(io.Close(closed), ERR_INVALID_HANDLE);
-    for (StreamHandle handle : open) EXPECT_EQ(io.Close(handle), 0);
 }
 
 } // namespace

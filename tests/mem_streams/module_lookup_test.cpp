@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "child_process.h"
+#include "program_run.h"
 #include "isolated_driver.h"
 #include "lumpda_status.h"
 
@@ -35,10 +35,10 @@ TEST(ModuleLookup, BesideTheDriverThenTheSystemLibraryPathNeverTheCurrentFolder)
         if (c.onLibraryPath) fs::copy_file(kRealModule, libraryPath.File("libroradad.so"));
         if (c.inCurrentFolder) fs::copy_file(kRealModule, current.File("libroradad.so"));
         fs::current_path(current.path());
-        const ChildResult host =
-            RunChild({MEM_LOOKUP_HOST, c.besideDriver ? kRealModule : "-"}, {"LD_LIBRARY_PATH=" + libraryPath.path()});
+        const RunResult host =
+            RunProgram(MEM_LOOKUP_HOST, {c.besideDriver ? kRealModule : "-"}, {"LD_LIBRARY_PATH=" + libraryPath.path()});
         fs::current_path(previous);
-        EXPECT_EQ(host.exitCode, 0) << host.err;
+        EXPECT_EQ(host.exitStatus, 0) << host.err;
         EXPECT_EQ(host.out, std::to_string(c.create) + "\n") << host.err;
     }
 }

@@ -2,10 +2,9 @@
 
 std::string VariantDir(const std::string& name) { return std::string(LUM_RUREDORI_VARIANTS_DIR) + "/" + name; }
 
-ChildResult RunFormatHost(const std::string& libraryDir, std::vector<std::string> actions)
+RunResult RunFormatHost(const std::string& libraryDir, std::vector<std::string> actions)
 {
-    actions.insert(actions.begin(), std::string(LUM_BIN_DIR) + "/lum_format_host");
-    return RunChild(actions, {"LD_LIBRARY_PATH=" + libraryDir});
+    return RunProgram(std::string(LUM_BIN_DIR) + "/lum_format_host", actions, {"LD_LIBRARY_PATH=" + libraryDir});
 }
 
 std::string LoadedLibrary(std::string& out)

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "program_run.h"
 
 // The folder of the tag library build with the given variant name.
 std::string VariantDir(const std::string& name);
 
 // Runs the listing host with the given actions, its tag library taken from libraryDir.
-ChildResult RunFormatHost(const std::string& libraryDir, std::vector<std::string> actions);
+RunResult RunFormatHost(const std::string& libraryDir, std::vector<std::string> actions);
 
 // Splits off the first line of a host's output, which names the tag library it loaded.
 std::string LoadedLibrary(std::string& out);

@@ -139,8 +139,8 @@ TEST(VersionCheck, ResourceEntriesLaidOutByHand)
         TempDir dir;
         const std::string library = dir.File("libruredori.so.51");
         WriteLibrary(library, c.entries, c.unloadable);
-        ChildResult run = RunFormatHost(dir.path(), {"count"});
-        ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+        RunResult run = RunFormatHost(dir.path(), {"count"});
+        ASSERT_EQ(run.exitStatus, 0) << c.what << ": " << run.err;
         EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + library) << c.what;
         EXPECT_EQ(run.out, c.phrase ? kCountRefused : kCountAccepted) << c.what;
         EXPECT_EQ(run.err, c.phrase ? Warning(c.phrase) : "") << c.what;

@@ -43,8 +43,8 @@ TEST(VersionCheck, EachVersionResourceInAFreshProcess)
         {"v51_180beta", "has no version information"}, // not digits and dots: no version
     };
     for (const auto& c : cases) {
-        ChildResult run = RunFormatHost(VariantDir(c.variant), {"count", "name", "count"});
-        ASSERT_EQ(run.exitCode, 0) << c.variant << ": " << run.err;
+        RunResult run = RunFormatHost(VariantDir(c.variant), {"count", "name", "count"});
+        ASSERT_EQ(run.exitStatus, 0) << c.variant << ": " << run.err;
         EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + VariantDir(c.variant) + "/libruredori.so.51") << c.variant;
         EXPECT_EQ(run.out, c.phrase ? kRejected : kAccepted) << c.variant;
         // Every query that is refused warns again; none that is accepted warns.
@@ -54,8 +54,8 @@ TEST(VersionCheck, EachVersionResourceInAFreshProcess)
 
 TEST(VersionCheck, OldLibraryListsNoFormatAndWarnsOnce)
 {
-    ChildResult run = RunFormatHost(VariantDir("v51_179"), {"list"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    RunResult run = RunFormatHost(VariantDir("v51_179"), {"list"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     LoadedLibrary(run.out);
     EXPECT_EQ(run.out, std::string("display name: Calera (*.PDA)\n") + kCountRefused);
     EXPECT_EQ(run.err, Warning("is version 51.179"));
@@ -72,14 +72,14 @@ TEST(VersionCheck, VersionIsReadOncePerProcess)
     std::filesystem::copy_file(VariantDir("v51_179") + "/libruredori.so.51", loaded);
     std::filesystem::copy_file(VariantDir("v52_0") + "/libruredori.so.51", newer);
 
-    ChildResult run = RunFormatHost(dir.path(), {"count", "replace", newer, loaded, "count"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    RunResult run = RunFormatHost(dir.path(), {"count", "replace", newer, loaded, "count"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + loaded);
     EXPECT_EQ(run.out, Repeat(kCountRefused, 2));
     EXPECT_EQ(run.err, Repeat(Warning("is version 51.179"), 2));
 
     // A fresh process reads the file that is there now.
-    ChildResult fresh = RunFormatHost(dir.path(), {"count"});
+    RunResult fresh = RunFormatHost(dir.path(), {"count"});
     LoadedLibrary(fresh.out);
     EXPECT_EQ(fresh.out, kCountAccepted);
     EXPECT_EQ(fresh.err, "");
@@ -101,9 +101,9 @@ TEST(VersionCheck, TagLibraryLoadedUnderAnotherFileName)
     for (const auto& c : cases) {
         const std::string library = dir.File(c.fileName);
         std::filesystem::copy_file(VariantDir("v51_179") + "/libruredori.so.51", library);
-        ChildResult run = RunChild({std::string(LUM_BIN_DIR) + "/lum_preloaded_tags_host", library,
-                                    std::string(LUM_LIB_DIR) + "/liblumpda.so.1"});
-        ASSERT_EQ(run.exitCode, 0) << c.fileName << ": " << run.err;
+        RunResult run = RunProgram(std::string(LUM_BIN_DIR) + "/lum_preloaded_tags_host",
+                                   {library, std::string(LUM_LIB_DIR) + "/liblumpda.so.1"});
+        ASSERT_EQ(run.exitStatus, 0) << c.fileName << ": " << run.err;
         EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + library) << c.fileName;
         EXPECT_EQ(run.out, c.refused ? kCountRefused : kCountAccepted)
             << c.fileName;

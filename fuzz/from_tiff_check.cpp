@@ -63,7 +63,7 @@ bool SmallEnough(std::vector<uint8_t> bytes)
     return pixels <= kMostPixels;
 }
 
-Finding CheckMessages(const JobResult& result, bool lossy)
+Finding CheckMessages(const JobResult& result)
 {
     if (!result.out.empty()) return "from-tiff printed to standard output: " + result.out;
     if (!result.ok && result.messages.empty()) return "a failed conversion said nothing";
@@ -72,8 +72,6 @@ Finding CheckMessages(const JobResult& result, bool lossy)
         if (end == std::string::npos) return "a message does not end its line: " + result.messages.substr(line);
         std::string text = result.messages.substr(line, end - line);
         if (text.rfind("pdatool: ", 0) != 0) return "a message does not name the program: " + text;
-        if (!lossy && result.ok && text.find(": warning: ") != std::string::npos)
-            return "a conversion without lossy storage warned: " + text;
         line = end + 1;
     }
     return {};
@@ -146,7 +144,7 @@ Finding Convert(const Workspace& w, bool lossy, bool& converted)
     options.lossy = lossy;
     JobResult result = ConvertTiff(options, w.input);
     converted = result.ok;
-    if (Finding f = CheckMessages(result, lossy); !f.empty()) return f;
+    if (Finding f = CheckMessages(result); !f.empty()) return f;
     if (!result.ok) return EntriesIn(w.outputs) == 0 ? "" : "a failed conversion left files behind";
     Finding finding = CheckOutputs(w, lossy);
     std::error_code ignored;

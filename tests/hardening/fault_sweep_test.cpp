@@ -33,8 +33,9 @@ std::vector<Fault> SweepFaults(const int (&calls)[kIoOpCount])
         int32_t status;
     };
     static const Failure kFailures[] = {
-        {IoOp::Create, ERR_CREATE_FAILED}, {IoOp::Open, ERR_OPEN_FAILED}, {IoOp::Close, ERR_CLOSE_FAILED},
-        {IoOp::Write, ERR_DISK_FULL},      {IoOp::Read, ERR_READ_FAILED}, {IoOp::Seek, ERR_SEEK_FAILED},
+        {IoOp::Create, ERR_CREATE_FAILED}, {IoOp::Delete, ERR_DELETE_FAILED}, {IoOp::Open, ERR_OPEN_FAILED},
+        {IoOp::Close, ERR_CLOSE_FAILED},   {IoOp::Write, ERR_DISK_FULL},        {IoOp::Read, ERR_READ_FAILED},
+        {IoOp::Seek, ERR_SEEK_FAILED},
     };
     struct ShortTransfer {
         IoOp op;
@@ -115,7 +116,10 @@ TEST_P(FaultSweep, EveryStreamCallOfARoundTripFailsInTurn)
     ExpectIntact(clean, page, "no fault");
 
     int calls[kIoOpCount];
-    for (int op = 0; op < kIoOpCount; ++op) calls[op] = FaultyStreams::Calls(static_cast<IoOp>(op));
+    for (int op = 0; op < kIoOpCount; ++op) {
+        calls[op] = FaultyStreams::Calls(static_cast<IoOp>(op));
+        RecordProperty(std::string(OpName(static_cast<IoOp>(op))) + "_calls", calls[op]);
+    }
     for (IoOp op : {IoOp::Create, IoOp::Open, IoOp::Close, IoOp::Write, IoOp::Read, IoOp::Seek})
         EXPECT_GT(calls[static_cast<int>(op)], 0) << "the round trip makes no " << OpName(op) << " call";
 

@@ -62,6 +62,9 @@ struct FailureCase {
     int32_t expected;
 };
 
+// By its label: the bytes of a std::function are no way to show a case.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
+
 class LocalStreamFailures : public LocalStreams, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(LocalStreamFailures, GiveTheirStatus)

@@ -101,6 +101,8 @@ struct SizeCase {
     bool opens;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.size << " bytes"; }
+
 class FileSizes : public LocalStreams, public ::testing::WithParamInterface<SizeCase> {};
 
 // Positions are signed 32-bit: a larger file cannot be opened.

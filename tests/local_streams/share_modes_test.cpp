@@ -23,6 +23,8 @@ struct ShareCase {
     bool secondOpens;
 };
 
+void PrintTo(const ShareCase& c, std::ostream* out) { *out << c.label; }
+
 class ShareModes : public LocalStreams, public ::testing::WithParamInterface<ShareCase> {
 protected:
     StreamHandle Take(Holds how, uint32_t mode, const std::string& path)

@@ -92,7 +92,9 @@ def throughput_table(results, direction):
                      f"{ratio_text(d, f)} | {mib_per_s(t)} | {ratio_text(d, t)} | "
                      f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} | "
                      f"{ratio_text(f, t)} | {mib_per_s(s)} | {ratio_text(s, f)} |")
-    lines.append("\nstream table: the floor's calls made through the default stream table, without the engine.")
+    lines.append("\nfloor (a): the format's read(2), write(2) and lseek(2) calls straight on the descriptor; a read"
+                 " takes the page header record one byte per call and the open's two seeks, then three reads a chunk.")
+    lines.append("stream table: the floor's calls made through the default stream table, without the engine.")
     lines.append("floor/libtiff is the most that any driver making the format's calls (no buffer in the"
                  " stream layer) can reach against libtiff.")
     if direction == "read":
@@ -103,20 +105,20 @@ def throughput_table(results, direction):
 
 def documents_table(results):
     lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
-             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target |"
-             " libtiff without mmap | driver/that |",
-             "|---|---|---|---|---|---|---|---|---|"]
+             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target | floor/libtiff |"
+             " libtiff without mmap | driver/that | stream table | streams/floor |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     counts = sorted({n.split("/")[2] for n in results if n.startswith("documents/driver/")})
     drivers = []
     for count in counts:
         driver = results.get(f"documents/driver/{count}")
         drivers.append(driver)
-        d, f, t, tr = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
-                       for v in ("driver", "floor", "libtiff", "libtiff-read"))
+        d, f, t, tr, s = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
+                          for v in ("driver", "floor", "libtiff", "libtiff-read", "streams"))
         met = "not measured" if None in (d, t) else ("met" if d > t else "MISSED")
         text = lambda v: "n/a" if v is None else f"{v:.0f}"
         lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} | "
-                     f"{text(tr)} | {ratio_text(d, tr)} |")
+                     f"{ratio_text(f, t)} | {text(tr)} | {ratio_text(d, tr)} | {text(s)} | {ratio_text(s, f)} |")
     return "\n".join(lines) + "\n" + skipped_note(drivers)
 
 

@@ -1,11 +1,14 @@
 // Heap use of the driver, counted by a replaced malloc: the peak above the
 // starting point for one open document and its page, by page size (it must not
 // grow with the page: the engine streams), and what is still held after many
-// open/close cycles (it must not grow at all).
+// open/close cycles (it must not grow at all); and for mem:// streams, what is
+// still held once they are deleted or their module unloaded (nothing).
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bench_folder.h"
@@ -85,6 +88,91 @@ void RegisterCycles(int cycles, const std::string& fault)
         state.counters["descriptor_growth"] = static_cast<double>(OpenDescriptors() - descriptorsBefore);
     })->Iterations(1)->Unit(benchmark::kMillisecond);
 }
+// Deletes a stream through the stream table of a new instance, as a host does.
+int32_t DeleteStream(const char* name)
+{
+    PdaInstance instance = nullptr;
+    IOFns io{};
+    if (LumPdaNew(&instance) != 0) return -1;
+    const int32_t got = LumPdaGetIOFns(instance, &io);
+    LumPdaFree(instance);
+    return got != 0 ? got : io.Delete(name, 0);
+}
+
+// What a document written to a mem:// name holds in the heap, and what is
+// still held once it has been deleted, over the cycles (it must be nothing).
+void RegisterMemDeletes(int cycles, const std::string& fault)
+{
+    benchmark::RegisterBenchmark(("heap/mem-delete/" + std::to_string(cycles)).c_str(), [=](benchmark::State& state) {
+        if (!fault.empty()) return state.SkipWithError(fault.c_str());
+        constexpr char kName[] = "mem://bench/heap.pda";
+        const std::vector<uint8_t> page = MakePageBytes(MiB);
+        // The first round loads the module and fills the process-wide caches.
+        if (host.WritePage(kName, page.data(), page.size(), kHostBuffer) != 0 || DeleteStream(kName) != 0)
+            return state.SkipWithError("cannot write and delete a mem:// document");
+        const int64_t heapBefore = CurrentHeap().inUse;
+        int64_t stored = 0;
+        for (auto _ : state) {
+            for (int i = 0; i < cycles; ++i) {
+                if (host.WritePage(kName, page.data(), page.size(), kHostBuffer) != 0)
+                    return state.SkipWithError("a write failed");
+                stored = CurrentHeap().inUse - heapBefore;
+                if (DeleteStream(kName) != 0) return state.SkipWithError("a delete failed");
+            }
+        }
+        const int64_t growth = CurrentHeap().inUse - heapBefore; // before the counters take their share
+        state.counters["stored_bytes"] = static_cast<double>(stored);
+        state.counters["heap_growth_bytes"] = static_cast<double>(growth);
+    })->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+// A copy of the memory module that only these cases load: the driver holds
+// the real one, which would never be unloaded.
+const std::string& ModuleCopy()
+{
+    static const std::string copy = BenchFolder().File("libroradad-copy.so");
+    return copy;
+}
+
+// Heap still held after the module copy has been loaded, given two streams
+// of the size, left open and never deleted, and unloaded again.
+int64_t HeldAfterModuleUnload(size_t size)
+{
+    const std::vector<uint8_t> bytes = MakePageBytes(size);
+    const int64_t before = CurrentHeap().inUse;
+    void* module = dlopen(ModuleCopy().c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry = module ? reinterpret_cast<RIOGetIOFuncsFn>(dlsym(module, "RIOGetIOFuncs")) : nullptr;
+    if (!entry) return -1;
+    const IOFns& io = *entry();
+    for (const char* name : {"mem://bench/kept-1", "mem://bench/kept-2"}) {
+        const StreamHandle handle = io.Create(name, 0, 0, nullptr, 0);
+        if (handle <= 0 || io.Write(handle, bytes.data(), static_cast<uint32_t>(size)) != 0) return -1;
+    }
+    dlclose(module);
+    return CurrentHeap().inUse - before;
+}
+
+// What the module still holds after an unload with 2 MiB stored, against an
+// unload with empty streams (the loader's own share).
+void RegisterMemUnload(const std::string& fault)
+{
+    benchmark::RegisterBenchmark("heap/mem-unload", [=](benchmark::State& state) {
+        if (!fault.empty()) return state.SkipWithError(fault.c_str());
+        std::error_code failed;
+        std::filesystem::copy_file(RORADAD_PATH, ModuleCopy(), std::filesystem::copy_options::overwrite_existing,
+                                   failed);
+        if (failed) return state.SkipWithError("cannot copy the memory module");
+        HeldAfterModuleUnload(0); // the loader keeps some of what the first load made
+        int64_t baseline = 0, held = 0;
+        for (auto _ : state) {
+            baseline = HeldAfterModuleUnload(0);
+            held = HeldAfterModuleUnload(MiB);
+        }
+        if (baseline < 0 || held < 0) return state.SkipWithError("the memory module failed");
+        state.counters["held_baseline_bytes"] = static_cast<double>(baseline);
+        state.counters["held_bytes"] = static_cast<double>(held);
+    })->Iterations(1);
+}
 } // namespace
 
 void RegisterBenchmarks()
@@ -94,4 +182,6 @@ void RegisterBenchmarks()
                                                        : std::vector<size_t>{4 * KiB, 64 * KiB, MiB, 64 * MiB};
     for (size_t size : sizes) RegisterPeaks(size, fault);
     RegisterCycles(BenchShortMode() ? 1000 : 100000, fault);
+    RegisterMemDeletes(BenchShortMode() ? 10 : 1000, fault);
+    RegisterMemUnload(fault);
 }

@@ -213,14 +213,19 @@ def memory_table(results):
                 continue
             peak = entry["peak_heap_bytes"]
             lines.append(f"| page {op} | {size_text(size)} | {peak:.0f} | {ratio_text(peak, base)} |")
+    held_rows = {
+        "heap/cycles/": lambda n, e: (f"{n} open/close cycles", f"growth {e['heap_growth_bytes']:.0f} bytes, "
+                                      f"{e['descriptor_growth']:.0f} descriptors"),
+        "heap/mem-delete/": lambda n, e: (f"{n} mem:// write/delete cycles", f"stored {e['stored_bytes']:.0f} bytes, "
+                                          f"growth {e['heap_growth_bytes']:.0f} bytes"),
+        "heap/mem-unload": lambda n, e: ("memory module unloaded holding 2 MiB", f"held {e['held_bytes']:.0f} bytes "
+                                         f"(empty streams: {e['held_baseline_bytes']:.0f})"),
+    }
     for name, entry in sorted(results.items()):
-        if name.startswith("heap/cycles/"):
-            cycles = name.split("/")[2]
-            if "error" in entry:
-                lines.append(f"| {cycles} open/close cycles | | skipped: {entry['error']} | |")
-            else:
-                lines.append(f"| {cycles} open/close cycles | | growth {entry['heap_growth_bytes']:.0f} bytes, "
-                             f"{entry['descriptor_growth']:.0f} descriptors | |")
+        for prefix, row in held_rows.items():
+            if name.startswith(prefix):
+                case, figures = row(name[len(prefix):], entry) if "error" not in entry else (name, None)
+                lines.append(f"| {case} | | {figures or 'skipped: ' + entry['error']} | |")
     return "\n".join(lines) + "\n"
 
 

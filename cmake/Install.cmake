@@ -6,8 +6,6 @@ include(CMakePackageConfigHelpers)
 
 set(LUMPDA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/lumpda)
 
-# The driver finds its tag library beside itself, wherever the tree is put.
-set_target_properties(lumpda PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS lumpda ruredori vazarod EXPORT lumpdaTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -5,7 +5,7 @@
 
 #include "lumpda.h"
 #include "memory_streams.h"
-#include "page_attributes.h"
+#include "page_tag_values.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ Finding CheckPageContent(const PageContent& content, size_t documentSize)
 
 Finding CheckAttributes(TagList tags)
 {
-    PageAttributes attributes;
+    PageTagValues attributes;
     if (!ReadPageAttributes(tags, &attributes)) return "a page tag cannot be read";
     auto plausible = [](const Rational& r) { return r.denominator == 1 && r.numerator >= 12 && r.numerator <= 1200; };
     if (attributes.compression != 1 && attributes.compression != 3 && attributes.compression != 4)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lumpda.h"
-#include "page_attributes.h"
+#include "page_tag_values.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 // (SetPageAttributes), and data written in pieces of `writeSize` bytes, read
 // back in `readSize` bytes.
 struct PageSpec {
-    PageAttributes attributes;
+    PageTagValues attributes;
     uint32_t which = ~0u;
     Bytes data;
     int32_t writeSize = 3000;
@@ -35,7 +35,7 @@ constexpr int32_t kNoStatusRecorded = INT32_MIN;
 struct HostView {
     int32_t firstFailure = 0; // the first negative status reported, 0 if none
     std::string failedStep;   // where it was reported: "page close", "page read", ...
-    PageAttributes attributes; // read half: what the page's tags said
+    PageTagValues attributes; // read half: what the page's tags said
     Bytes data;                // read half: every byte the page reads delivered
     bool Succeeded() const { return firstFailure == 0; }
 };

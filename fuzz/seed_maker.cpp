@@ -1,12 +1,14 @@
 // Writes the seed corpora of the fuzzers: small valid inputs of each kind,
 // from which the fuzzers start.
-//   seed_maker <folder>   makes <folder>/document/ and <folder>/tags/
+//   seed_maker <folder>   makes <folder>/document/, <folder>/tags/ and <folder>/from_tiff/
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tiff_seeds.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path root = argv[1];
     bool written = WriteSeeds(root / "document", DocumentSeeds(), kReadSizeSelectors) &&
-                   WriteSeeds(root / "tags", TagSeeds(), "");
+                   WriteSeeds(root / "tags", TagSeeds(), "") && WriteTiffSeeds(root / "from_tiff");
     if (!written) std::fprintf(stderr, "seed_maker: cannot write the seeds under %s\n", argv[1]);
     return written ? 0 : 1;
 }

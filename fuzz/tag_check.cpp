@@ -5,7 +5,7 @@
 
 #include "lumpda.h"
 #include "memory_streams.h"
-#include "page_attributes.h"
+#include "page_tag_values.h"
 #include "round_trip.h"
 
 namespace {
@@ -42,7 +42,7 @@ PageSpec ParseInput(const uint8_t* data, size_t size)
     PageSpec input;
     input.which = reader.Take(1);
     input.writeSize = kWriteSizes[reader.Take(1) % (sizeof kWriteSizes / sizeof kWriteSizes[0])];
-    PageAttributes& a = input.attributes;
+    PageTagValues& a = input.attributes;
     for (int32_t* field : {&a.compression, &a.xPosition, &a.yPosition, &a.width, &a.length})
         *field = static_cast<int32_t>(reader.Take(4));
     a.fillOrder = static_cast<int32_t>(reader.Take(2));
@@ -56,21 +56,21 @@ PageSpec ParseInput(const uint8_t* data, size_t size)
 }
 
 // The attributes as the host asked for them: the set ones over the defaults.
-PageAttributes AskedAttributes(const PageSpec& input)
+PageTagValues AskedAttributes(const PageSpec& input)
 {
-    PageAttributes asked;
-    const PageAttributes& given = input.attributes;
+    PageTagValues asked;
+    const PageTagValues& given = input.attributes;
     auto take = [&](int bit, auto field) {
         if (input.which & (1u << bit)) asked.*field = given.*field;
     };
-    take(0, &PageAttributes::compression);
-    take(1, &PageAttributes::xPosition);
-    take(2, &PageAttributes::yPosition);
-    take(3, &PageAttributes::width);
-    take(4, &PageAttributes::length);
-    take(5, &PageAttributes::fillOrder);
-    take(6, &PageAttributes::xResolution);
-    take(7, &PageAttributes::yResolution);
+    take(0, &PageTagValues::compression);
+    take(1, &PageTagValues::xPosition);
+    take(2, &PageTagValues::yPosition);
+    take(3, &PageTagValues::width);
+    take(4, &PageTagValues::length);
+    take(5, &PageTagValues::fillOrder);
+    take(6, &PageTagValues::xResolution);
+    take(7, &PageTagValues::yResolution);
     return asked;
 }
 
@@ -105,11 +105,11 @@ Finding WriteThenRead(const PageSpec& page)
     if (fileSize != ExpectedFileSize(page))
         return "the written file holds " + std::to_string(fileSize) + " bytes instead of " +
                std::to_string(ExpectedFileSize(page));
-    const PageAttributes asked = AskedAttributes(page);
+    const PageTagValues asked = AskedAttributes(page);
     if (written.Succeeded() && !StorableResolution(asked.xResolution))
         return "page close accepted the resolution of " + Describe(asked);
     // What close refuses leaves the record as page open wrote it.
-    const PageAttributes expected = written.Succeeded() ? StoredForm(asked) : PageAttributes{};
+    const PageTagValues expected = written.Succeeded() ? StoredForm(asked) : PageTagValues{};
 
     const HostView read = ReadPage(MemoryStreams::Table(), kDocumentName, page.readSize);
     if (!read.Succeeded())

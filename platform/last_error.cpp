@@ -36,7 +36,9 @@ uint32_t ErrorForErrno(int e)
     case ELOOP: return kErrorPathNotFound;
     case EWOULDBLOCK: return kErrorSharingViolation;
     case EISDIR: return kErrorAccessDenied;
-    default: return kErrorInvalidFunction;
+    // Any other failure (EIO, for one) is a general one, outside the
+    // translation: the caller's status for the failed step stands.
+    default: return kErrorGenFailure;
     }
 }
 } // namespace

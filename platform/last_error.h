@@ -21,6 +21,7 @@ enum : uint32_t {
     kErrorCurrentDirectory = 16,
     kErrorNoMoreFiles = 18,
     kErrorNotDosDisk = 26,
+    kErrorGenFailure = 31, // a device or system failure with no code of its own
     kErrorSharingViolation = 32,
     kErrorLockViolation = 33,
     kErrorSharingBufferExceeded = 36,
@@ -28,12 +29,12 @@ enum : uint32_t {
     kErrorInvalidParameter = 87,
     kErrorBrokenPipe = 109,
     kErrorDiskFull = 112,
+    kErrorModNotFound = 126,
+    kErrorProcNotFound = 127,
     kErrorNegativeSeek = 131,
     kErrorFilenameExceedsRange = 206,
     kErrorFileTooLarge = 223,
     kErrorMoreData = 234,
-    kErrorModNotFound = 126,
-    kErrorProcNotFound = 127,
 };
 
 uint32_t GetLastError();

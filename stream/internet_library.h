@@ -4,7 +4,8 @@
 #include "module_loader.h"
 
 // A new reference to the internet library, or null. The first failure to load
-// it is remembered for the whole process: no later call searches for it again.
+// it is remembered for the whole process: no later call searches for it again,
+// and threads that ask at the same moment search once between them.
 platform::Module* LoadInternetLibrary();
 
 // True once loading the internet library has failed in this process.

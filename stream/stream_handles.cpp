@@ -16,6 +16,10 @@ constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr uint32_t kMaxSlots = kIndexMask + 1;           // 262,144 streams open at once
 constexpr uint32_t kMaxGeneration = (1u << (31 - kIndexBits)) - 1; // 8191
 constexpr uint32_t kNoSlot = UINT32_MAX;
+// A freed slot waits until this many others are free before it is taken
+// again, so that even one stream opened and closed over and over turns a
+// slot's generation over only once in millions of streams.
+constexpr uint32_t kSlotsResting = 1024;
 
 struct Slot {
     StreamRecord* record = nullptr;
@@ -30,6 +34,7 @@ struct HandleTable {
     std::vector<Slot> slots;
     uint32_t firstFree = kNoSlot;
     uint32_t lastFree = kNoSlot;
+    uint32_t freeCount = 0;
 };
 
 HandleTable& Table()
@@ -43,22 +48,29 @@ StreamHandle MakeHandle(uint32_t index, uint32_t generation)
     return static_cast<StreamHandle>(generation << kIndexBits | index);
 }
 
-// The index of a free slot, or kNoSlot with the last error set.
+uint32_t TakeFreeSlot(HandleTable& table)
+{
+    const uint32_t index = table.firstFree;
+    table.firstFree = table.slots[index].nextFree;
+    if (table.firstFree == kNoSlot) table.lastFree = kNoSlot;
+    --table.freeCount;
+    return index;
+}
+
+// The index of a free slot, or kNoSlot with the last error set: a new one
+// while few slots rest, else the one that has rested longest.
 uint32_t TakeSlot(HandleTable& table)
 {
-    if (table.firstFree != kNoSlot) {
-        const uint32_t index = table.firstFree;
-        table.firstFree = table.slots[index].nextFree;
-        if (table.firstFree == kNoSlot) table.lastFree = kNoSlot;
-        return index;
-    }
-    if (table.slots.size() >= kMaxSlots) {
+    const bool full = table.slots.size() >= kMaxSlots;
+    if (table.firstFree != kNoSlot && (table.freeCount > kSlotsResting || full)) return TakeFreeSlot(table);
+    if (full) {
         platform::SetLastError(platform::kErrorTooManyOpenFiles);
         return kNoSlot;
     }
     try {
         table.slots.emplace_back();
     } catch (const std::bad_alloc&) {
+        if (table.firstFree != kNoSlot) return TakeFreeSlot(table);
         platform::SetLastError(platform::kErrorOutOfMemory);
         return kNoSlot;
     }
@@ -112,4 +124,5 @@ void UnregisterStreamRecord(StreamHandle handle)
     else
         table.slots[table.lastFree].nextFree = index;
     table.lastFree = index;
+    ++table.freeCount;
 }

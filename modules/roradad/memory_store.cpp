@@ -36,9 +36,10 @@ StreamHandle MemoryStore::FreeHandle()
     return 0;
 }
 
-StreamHandle MemoryStore::Attach(StreamHandle handle, std::shared_ptr<Contents> contents, bool canRead, bool canWrite)
+StreamHandle MemoryStore::Attach(StreamHandle handle, std::shared_ptr<Contents> contents, bool canWrite,
+                                 bool readsUntilWritten)
 {
-    handles_[static_cast<size_t>(handle)] = OpenStream{std::move(contents), 0, canRead, canWrite};
+    handles_[static_cast<size_t>(handle)] = OpenStream{std::move(contents), 0, true, canWrite, readsUntilWritten};
     return handle;
 }
 
@@ -64,7 +65,7 @@ StreamHandle MemoryStore::Create(const char* name, uint32_t attributes)
         found->second->bytes.clear(); // truncated for every handle open on it
     }
     found->second->readOnly = (attributes & kCreateReadOnly) != 0;
-    return Attach(handle, found->second, true, !found->second->readOnly);
+    return Attach(handle, found->second, !found->second->readOnly, false);
 }
 
 StreamHandle MemoryStore::Open(const char* name, uint32_t mode)
@@ -78,7 +79,7 @@ StreamHandle MemoryStore::Open(const char* name, uint32_t mode)
     if (canWrite && found->second->readOnly) return ERR_ACCESS_DENIED;
     const StreamHandle handle = FreeHandle();
     if (handle == 0) return ERR_IO_FAILURE; // too many open streams
-    return Attach(handle, found->second, access != IO_OPEN_WRITE, canWrite);
+    return Attach(handle, found->second, canWrite, access == IO_OPEN_WRITE);
 }
 
 int32_t MemoryStore::Close(StreamHandle handle)
@@ -96,14 +97,21 @@ int32_t MemoryStore::Write(StreamHandle handle, const void* buffer, uint32_t cou
     OpenStream* stream = Find(handle);
     if (!stream) return ERR_INVALID_HANDLE;
     if (!stream->canWrite) return ERR_ACCESS_DENIED;
+    const int32_t status = Store(*stream, buffer, count);
+    if (status == 0 && stream->readsUntilWritten) stream->canRead = false;
+    return status;
+}
+
+int32_t MemoryStore::Store(OpenStream& stream, const void* buffer, uint32_t count)
+{
     if (count == 0) return 0;
     if (!buffer) return ERR_INVALID_PARAMETER;
-    const int64_t end = int64_t{stream->position} + count;
+    const int64_t end = int64_t{stream.position} + count;
     if (end > kLargestSize) return ERR_DISK_FULL; // nothing is written
-    std::vector<unsigned char>& bytes = stream->contents->bytes;
+    std::vector<unsigned char>& bytes = stream.contents->bytes;
     if (static_cast<size_t>(end) > bytes.size()) bytes.resize(static_cast<size_t>(end)); // a gap reads as zeros
-    std::memcpy(bytes.data() + stream->position, buffer, count);
-    stream->position = static_cast<int32_t>(end);
+    std::memcpy(bytes.data() + stream.position, buffer, count);
+    stream.position = static_cast<int32_t>(end);
     return 0;
 }
 

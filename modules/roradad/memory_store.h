@@ -35,12 +35,18 @@ private:
         int32_t position = 0;
         bool canRead = false;
         bool canWrite = false;
+        // Opened for writing alone: readable until its first write, as a
+        // local file opened so is held for reading until then.
+        bool readsUntilWritten = false;
     };
 
     // A handle that no stream holds, or 0 when all are in use.
     StreamHandle FreeHandle();
-    StreamHandle Attach(StreamHandle handle, std::shared_ptr<Contents> contents, bool canRead, bool canWrite);
+    // Every stream is readable when it is opened.
+    StreamHandle Attach(StreamHandle handle, std::shared_ptr<Contents> contents, bool canWrite, bool readsUntilWritten);
     OpenStream* Find(StreamHandle handle);
+    // Copies count bytes in at the stream's position; 0 or a status, with nothing written.
+    static int32_t Store(OpenStream& stream, const void* buffer, uint32_t count);
 
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Contents>, std::less<>> names_;

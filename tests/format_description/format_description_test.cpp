@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "child_process.h"
+#include "program_run.h"
 #include "lumpda.h"
 
 namespace {
@@ -16,8 +16,8 @@ std::string FormatHost() { return std::string(LUM_BIN_DIR) + "/lum_format_host";
 
 TEST(FormatDescription, HostListsTheFormatWithItsCompressionsAndDefaults)
 {
-    const ChildResult run = RunChild({FormatHost(), "list"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const RunResult run = RunProgram(FormatHost(), {"list"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string listing = run.out.substr(run.out.find('\n') + 1);
     EXPECT_EQ(listing,

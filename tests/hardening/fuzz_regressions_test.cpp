@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "document_check.h"
+#include "from_tiff_check.h"
 #include "tag_check.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct Fuzzer {
 constexpr Fuzzer kFuzzers[] = {
     {"document", CheckDocument},
     {"tags", CheckPageTags},
+    {"from_tiff", CheckFromTiff},
 };
 
 struct KeptInput {

@@ -87,6 +87,7 @@ TEST_F(InternetStreamTest, FailedOpensFallThroughAndCacheNothing)
 {
     auto server = Serve("http");
     auto cutOff = std::make_unique<TestServer>("cutoff", std::vector<std::string>{});
+    const std::string kLongName = std::string(250, 'n') + ".pda";
     const std::string refused = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/doc.pda";
     const std::string names[] = {
         server->Url("http", "missing.pda"),     // 404: its page is never the document
@@ -94,7 +95,9 @@ TEST_F(InternetStreamTest, FailedOpensFallThroughAndCacheNothing)
         cutOff->Url("http", "doc.pda"),          // the body ends before its announced length
         server->Url("http", "huge.pda"),         // larger than a stream position can address
         "gopher://127.0.0.1:1/doc.pda",          // not a scheme of internet streams
+        server->Url("http", kLongName),          // served, but too long for a stream's name
     };
+    std::ofstream(served_ + "/" + kLongName).write(document_.data(), 100);
     std::ofstream(served_ + "/huge.pda").close();
     ASSERT_EQ(truncate((served_ + "/huge.pda").c_str(), int64_t{3} << 30), 0); // sparse: no disk used
     for (const std::string& name : names) {
@@ -234,6 +237,7 @@ TEST_F(InternetStreamTest, HttpSeeksOnTheCachedCopy)
                      {0, IO_SEEK_END, size},
                      {-1, IO_SEEK_SET, -1},         // before the start: refused
                      {-size - 1, IO_SEEK_END, -1},
+                     {77, 9, 77},                   // an unknown origin counts from the start
                  });
 }
 

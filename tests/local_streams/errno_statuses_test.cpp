@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, ErrnoStatuses,
                                            ErrnoCase{ENOLCK, ERR_SHARING_BUFFER_EXCEEDED},
                                            // not in the translation: the caller's default
                                            ErrnoCase{ENOSPC, ERR_READ_FAILED}, ErrnoCase{EWOULDBLOCK, ERR_READ_FAILED},
-                                           ErrnoCase{EEXIST, ERR_READ_FAILED}, ErrnoCase{0, ERR_READ_FAILED}),
+                                           ErrnoCase{EEXIST, ERR_READ_FAILED}, ErrnoCase{EIO, ERR_READ_FAILED},
+                                           ErrnoCase{EINTR, ERR_READ_FAILED}, ErrnoCase{0, ERR_READ_FAILED}),
                          [](const ::testing::TestParamInfo<ErrnoCase>& p) {
                              return "Errno" + std::to_string(p.param.error);
                          });

@@ -208,6 +208,16 @@ TEST_F(LocalStreams, ReadPastTheEndGivesZero)
     EXPECT_EQ(io.Close(handle), 0);
 }
 
+// The memory of this process as a file: its first page is never mapped, so a
+// read there fails with a device error, which has no status of its own.
+TEST_F(LocalStreams, ADeviceErrorIsAFailedRead)
+{
+    const StreamHandle handle = Open("/proc/self/mem", IO_OPEN_READ);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Read(handle, 16), "status " + std::to_string(ERR_READ_FAILED));
+    EXPECT_EQ(io.Close(handle), 0);
+}
+
 TEST_F(LocalStreams, TransfersOfZeroBytesSucceed)
 {
     const StreamHandle handle = Create(Path("zero.pda"));
@@ -249,17 +259,17 @@ TEST_F(LocalStreams, AClosedHandleStaysRefusedAfterItsSlotIsReused)
     ASSERT_GT(closed, 0);
     ASSERT_EQ(io.Close(closed), 0);
     EXPECT_EQ(io.Close(closed), ERR_INVALID_HANDLE);
-    // Enough streams that the closed one's slot is surely taken again.
-    std::vector<StreamHandle> open;
-    for (int i = 0; i < 64; ++i) {
-        open.push_back(Open(path, IO_OPEN_READ));
-        ASSERT_GT(open.back(), 0);
-        EXPECT_NE(open.back(), closed);
+    // Enough streams, one after the other, that the closed one's slot is
+    // taken again (a freed slot rests while a thousand others are free).
+    for (int i = 0; i < 2000; ++i) {
+        const StreamHandle handle = Open(path, IO_OPEN_READ);
+        ASSERT_GT(handle, 0);
+        ASSERT_NE(handle, closed);
+        ASSERT_EQ(io.Close(handle), 0);
     }
     char byte = 0;
     EXPECT_EQ(io.Read(closed, &byte, 1), ERR_INVALID_HANDLE);
     EXPECT_EQ(io.Close(closed), ERR_INVALID_HANDLE);
-    for (StreamHandle handle : open) EXPECT_EQ(io.Close(handle), 0);
 }
 
 } // namespace

@@ -37,6 +37,23 @@ TEST(StreamHandles, AReusedSlotGivesANewHandle)
     UnregisterStreamRecord(renewed);
 }
 
+// One stream at a time, over and over: the retired handle is never given
+// again, however often the slots behind the handles turn over.
+TEST(StreamHandles, ARetiredHandleIsNotGivenAgainForLong)
+{
+    StreamRecord record;
+    const StreamHandle retired = RegisterStreamRecord(&record);
+    ASSERT_GT(retired, 0);
+    UnregisterStreamRecord(retired);
+    for (int i = 0; i < 20000; ++i) {
+        const StreamHandle handle = RegisterStreamRecord(&record);
+        ASSERT_GT(handle, 0);
+        ASSERT_NE(handle, retired) << "after " << i << " streams";
+        UnregisterStreamRecord(handle);
+    }
+    EXPECT_EQ(FindStreamRecord(retired), nullptr);
+}
+
 TEST(StreamHandles, ValuesThatWereNeverGivenFindNothing)
 {
     for (StreamHandle handle : {0, -1, INT_MIN, 1, 1 << 18, INT_MAX}) EXPECT_EQ(FindStreamRecord(handle), nullptr);

@@ -92,6 +92,17 @@ void ExpectSameAttributes(const PdaHost::Attributes& a, const PdaHost::Attribute
     EXPECT_EQ(a.yResolution, b.yResolution);
 }
 
+// The document reads back with the page's attributes and data.
+void ExpectDocument(const IOFns& io, const std::string& name, const PdaHost::Attributes& written,
+                    const PdaHost::Bytes& data)
+{
+    PdaHost::Attributes attributes;
+    PdaHost::Bytes readBack;
+    EXPECT_EQ(ReadDocument(io, name, &attributes, &readBack), 0);
+    ExpectSameAttributes(attributes, written);
+    EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+}
+
 std::string GetStream(const IOFns& io, const char* name)
 {
     const StreamHandle handle = io.Open(name, 0, 0, nullptr, IO_OPEN_READ);
@@ -193,12 +204,33 @@ TEST_F(HostMemStreams, AWholeDocumentRoundTripsThroughMemNamesAsThroughALocalFil
         ASSERT_EQ(PdaHost::WriteDocument(io_, c.writtenAs, c.attributes, data, c.writeSizes), 0);
         EXPECT_TRUE(GetStream(io_, c.readAs) == ReadFile(local)) << "the same bytes as the local file";
 
-        PdaHost::Attributes attributes;
-        PdaHost::Bytes readBack;
-        EXPECT_EQ(ReadDocument(io_, c.readAs, &attributes, &readBack), 0);
-        ExpectSameAttributes(attributes, c.attributes);
-        EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+        ExpectDocument(io_, c.readAs, c.attributes, data);
         EXPECT_EQ(io_.Delete(c.readAs, 0), 0);
+        fs::remove(local);
+    }
+    EXPECT_TRUE(FolderIsEmpty()) << "no file was made for a mem:// name";
+}
+
+// The page of an existing document replaced through an open for writing
+// alone, which reads the document first, as on a local file.
+TEST_F(HostMemStreams, AnExistingDocumentIsRewrittenInEveryWriteModeAsALocalOne)
+{
+    const PdaHost::Attributes before{1728, 2200, 0, 0, 4, 1, 200, 200};
+    const PdaHost::Attributes after{2480, 3508, 10, 20, 3, 2, 300, 300};
+    const PdaHost::Bytes beforeData = PageData(3 * 2048 + 5), afterData = PageData(700);
+    TempDir localFolder;
+    const std::string local = localFolder.File("page.pda");
+    for (int32_t access : {IO_OPEN_WRITE, IO_OPEN_READWRITE, IO_OPEN_WRITE | IO_SHARE_NONE}) {
+        SCOPED_TRACE(testing::Message() << "access " << access);
+        for (const std::string& name : {local, std::string("mem://rewritten")}) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(PdaHost::WriteDocument(io_, name, before, beforeData), 0);
+            EXPECT_EQ(PdaHost::WriteDocument(io_, name, after, afterData, {}, access | PDA_OPEN_CREATE), 0);
+        }
+        EXPECT_TRUE(GetStream(io_, "mem://rewritten") == ReadFile(local)) << "the same bytes as the local file";
+
+        ExpectDocument(io_, "mem://rewritten", after, afterData);
+        EXPECT_EQ(io_.Delete("mem://rewritten", 0), 0);
         fs::remove(local);
     }
     EXPECT_TRUE(FolderIsEmpty()) << "no file was made for a mem:// name";
@@ -213,11 +245,7 @@ TEST_F(HostMemStreams, AHostPutsADocumentIntoMemoryAndOpensItThere)
     ASSERT_EQ(PdaHost::WriteDocument(io_, local, written, data), 0);
     ASSERT_EQ(PutStream(io_, "mem://put-by-host", ReadFile(local)), 0);
 
-    PdaHost::Attributes attributes;
-    PdaHost::Bytes readBack;
-    EXPECT_EQ(ReadDocument(io_, "mem://put-by-host", &attributes, &readBack), 0);
-    ExpectSameAttributes(attributes, written);
-    EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
+    ExpectDocument(io_, "mem://put-by-host", written, data);
     EXPECT_EQ(io_.Delete("mem://put-by-host", 0), 0);
     EXPECT_TRUE(FolderIsEmpty());
 }

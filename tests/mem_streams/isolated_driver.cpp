@@ -4,18 +4,34 @@
 
 #include <filesystem>
 
+#include "lumpda.h"
+
 namespace fs = std::filesystem;
+
+const std::string kProbeDriver = MEM_TEST_MODULE_DIR "/libmodule_stream_probe.so";
+const std::string kRealDriver = LUM_LIB_DIR "/liblumpda.so";
 
 const std::string kRealModule = LUM_LIB_DIR "/libroradad.so";
 const std::string kScriptedModule = MEM_TEST_MODULE_DIR "/libscripted_module.so";
 const std::string kVersion2Module = MEM_TEST_MODULE_DIR "/libscripted_module_v2.so";
+const std::string kVersion4Module = MEM_TEST_MODULE_DIR "/libscripted_module_v4.so";
 const std::string kSlotlessModule = MEM_TEST_MODULE_DIR "/libscripted_module_slotless.so";
 const std::string kNoEntryModule = MEM_TEST_MODULE_DIR "/libscripted_module_no_entry.so";
 
-IsolatedDriver::IsolatedDriver(const std::string& moduleFile)
+namespace {
+const std::string kNoModule;
+} // namespace
+
+const UnusableModule kUnusableModules[3] = {
+    {"no module file", kNoModule},
+    {"a table of version 2", kVersion2Module},
+    {"no RIOGetIOFuncs entry", kNoEntryModule},
+};
+
+IsolatedDriver::IsolatedDriver(const std::string& moduleFile, const std::string& driverFile) : driverFile_(driverFile)
 {
     const std::string driver = folder_.File("liblumpda.so");
-    fs::copy_file(MEM_TEST_MODULE_DIR "/libmodule_stream_probe.so", driver);
+    fs::copy_file(driverFile, driver);
     for (const auto& entry : fs::directory_iterator(LUM_LIB_DIR)) {
         const std::string file = entry.path().filename().string();
         if (file.starts_with("libruredori.so") || file.starts_with("libvazarod.so"))
@@ -28,9 +44,17 @@ IsolatedDriver::IsolatedDriver(const std::string& moduleFile)
         probe_ = entry();
 }
 
-IsolatedDriver::~IsolatedDriver()
+IOFns IsolatedDriver::HostStreamTable() const
 {
-    if (library_) dlclose(library_);
+    IOFns table{};
+    const auto create = reinterpret_cast<decltype(&LumPdaNew)>(dlsym(library_, "LumPdaNew"));
+    const auto get = reinterpret_cast<decltype(&LumPdaGetIOFns)>(dlsym(library_, "LumPdaGetIOFns"));
+    const auto release = reinterpret_cast<decltype(&LumPdaFree)>(dlsym(library_, "LumPdaFree"));
+    PdaInstance instance = nullptr;
+    if (!create || !get || !release || create(&instance) != 0) return table;
+    if (get(instance, &table) != 0) table = IOFns{};
+    release(instance);
+    return table;
 }
 
 void IsolatedDriver::PutModule(const std::string& moduleFile)

@@ -148,18 +148,21 @@ TEST(MemoryModule, GrowthPastTheSigned32BitRangeIsRefusedWithNothingWritten)
 
 TEST(MemoryModule, OpenModeGivesTheAccessAndShareBitsAreIgnored)
 {
+    // As a local file opened for writing alone, such a stream reads until it is first written.
     struct Case {
         uint32_t mode;
-        int32_t write;
         int32_t read;
+        int32_t write;
+        int32_t readAfterWrite;
     };
     const Case cases[] = {
-        {IO_OPEN_READ, ERR_ACCESS_DENIED, 3},
-        {IO_OPEN_WRITE, 0, ERR_ACCESS_DENIED},
-        {IO_OPEN_READWRITE, 0, 3},
-        {3, 0, 3},
-        {IO_OPEN_READ | IO_SHARE_NONE, ERR_ACCESS_DENIED, 3},
-        {IO_OPEN_READWRITE | IO_SHARE_READ, 0, 3},
+        {IO_OPEN_READ, 3, ERR_ACCESS_DENIED, 3},
+        {IO_OPEN_WRITE, 3, 0, ERR_ACCESS_DENIED},
+        {IO_OPEN_READWRITE, 3, 0, 3},
+        {3, 3, 0, 3},
+        {IO_OPEN_READ | IO_SHARE_NONE, 3, ERR_ACCESS_DENIED, 3},
+        {IO_OPEN_WRITE | IO_SHARE_NONE, 3, 0, ERR_ACCESS_DENIED},
+        {IO_OPEN_READWRITE | IO_SHARE_READ, 3, 0, 3},
     };
     const IOFns& io = MemoryModule();
     const std::string name = TestStreamName();
@@ -172,8 +175,15 @@ TEST(MemoryModule, OpenModeGivesTheAccessAndShareBitsAreIgnored)
         EXPECT_EQ(io.Read(handle, buffer, sizeof buffer), c.read);
         ASSERT_EQ(io.Seek(handle, 0, IO_SEEK_SET), 0);
         EXPECT_EQ(io.Write(handle, "abc", 3), c.write);
+        ASSERT_EQ(io.Seek(handle, 0, IO_SEEK_SET), 0);
+        EXPECT_EQ(io.Read(handle, buffer, sizeof buffer), c.readAfterWrite);
         EXPECT_EQ(io.Close(handle), 0);
     }
+    const StreamHandle emptyWrite = io.Open(name.c_str(), 0, 0, nullptr, IO_OPEN_WRITE);
+    EXPECT_EQ(io.Write(emptyWrite, "", 0), 0);
+    char byte;
+    EXPECT_EQ(io.Read(emptyWrite, &byte, 1), ERR_ACCESS_DENIED) << "a write of no bytes is a first write too";
+    EXPECT_EQ(io.Close(emptyWrite), 0);
     EXPECT_EQ(io.Close(holder), 0);
     EXPECT_EQ(io.Delete(name.c_str(), 0), 0);
 }

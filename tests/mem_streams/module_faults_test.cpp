@@ -63,19 +63,9 @@ void ExpectNoModuleTable(const Outcome& outcome)
 
 TEST(ModuleFaults, AModuleThatIsMissingOrRefusedFailsEveryOperationAndIsNeverTriedAgain)
 {
-    struct Case {
-        const char* what;
-        const std::string& module; // empty: no module beside the driver
-    };
-    const std::string none;
-    const Case cases[] = {
-        {"no module file", none},
-        {"a table of version 2", kVersion2Module},
-        {"no RIOGetIOFuncs entry", kNoEntryModule},
-    };
-    for (const Case& c : cases) {
+    for (const UnusableModule& c : kUnusableModules) {
         SCOPED_TRACE(c.what);
-        IsolatedDriver driver(c.module);
+        IsolatedDriver driver(c.file);
         ASSERT_TRUE(driver.Loaded()) << dlerror();
         ExpectNoModuleTable(TryEveryOperation(driver));
         EXPECT_FALSE(driver.ModuleLoaded()) << "a refused module is unloaded again";
@@ -83,6 +73,25 @@ TEST(ModuleFaults, AModuleThatIsMissingOrRefusedFailsEveryOperationAndIsNeverTri
         driver.PutModule(kRealModule);
         ExpectNoModuleTable(TryEveryOperation(driver));
         EXPECT_FALSE(driver.ModuleLoaded()) << "a usable module put in place later is not loaded";
+    }
+}
+
+TEST(ModuleFaults, ATableOfVersion3OrAboveIsAcceptedAndItsResultsPassUnchanged)
+{
+    for (const std::string& module : {kScriptedModule, kVersion4Module}) {
+        SCOPED_TRACE(module);
+        IsolatedDriver driver(module);
+        ASSERT_TRUE(driver.Loaded()) << dlerror();
+        const Outcome outcome = TryEveryOperation(driver);
+        EXPECT_EQ(outcome.create, 0);
+        EXPECT_EQ(outcome.open, 0);
+        EXPECT_EQ(outcome.write, 0);
+        EXPECT_EQ(outcome.read, 0);
+        EXPECT_EQ(outcome.seek, 0);
+        EXPECT_EQ(outcome.close, 0);
+        EXPECT_TRUE(outcome.closeReleased);
+        EXPECT_EQ(outcome.remove, 0);
+        EXPECT_TRUE(driver.ModuleLoaded());
     }
 }
 
@@ -114,6 +123,7 @@ TEST(ModuleFaults, OnlyModuleHandlesFrom1To32767AreKept)
         {INT16_MAX, true, 0},
         {0, false, 0},
         {ERR_FILE_NOT_FOUND, false, 0},
+        {-65535, false, 0},                    // low 16 bits 1, but a status: nothing to close
         {INT16_MAX + 1, false, INT16_MAX + 1}, // low 16 bits negative
         {65536, false, 65536},                 // low 16 bits 0
         {65537, false, 65537},                 // low 16 bits 1: would act on stream 1
@@ -124,8 +134,7 @@ TEST(ModuleFaults, OnlyModuleHandlesFrom1To32767AreKept)
     char name[kWorkingNameCapacity] = "mem://page";
     StreamRecord record;
     ASSERT_NE(driver->resolve(name, &record), nullptr);
-    const auto setHandle = driver.ModuleEntry<void (*)(StreamHandle)>("ScriptedModuleSetHandle");
-    const auto lastClosed = driver.ModuleEntry<StreamHandle (*)()>("ScriptedModuleLastClosed");
+    const auto [setHandle, lastClosed] = driver.ScriptedModule();
     ASSERT_TRUE(setHandle && lastClosed);
 
     for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "program_run.h"
+
 namespace {
 
 struct Closer {
@@ -35,9 +37,11 @@ void WriteSourceTiff(const std::string& path, const SourcePage& page)
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.length);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, page.xResolution);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, page.yResolution);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (page.xResolution > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, page.xResolution);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, page.yResolution);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
     if (page.xPosition != 0 || page.yPosition != 0) {
         TIFFSetField(t, TIFFTAG_XPOSITION, page.xPosition);
         TIFFSetField(t, TIFFTAG_YPOSITION, page.yPosition);
@@ -113,4 +117,57 @@ int DirectoryCount(const std::string& path)
 {
     Tiff tiff(TIFFOpen(path.c_str(), "r"));
     return tiff ? TIFFNumberOfDirectories(tiff.get()) : 0;
+}
+
+void CopyWithCutStrip(const std::string& from, const std::string& to, uint32_t cut)
+{
+    const std::vector<std::vector<uint8_t>> strips = RawStrips(from);
+    Tiff in(TIFFOpen(from.c_str(), "r"));
+    Tiff out(TIFFOpen(to.c_str(), "w"));
+    if (!in || !out) return;
+    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
+        uint32_t value = 0;
+        TIFFGetField(in.get(), tag, &value);
+        TIFFSetField(out.get(), tag, value);
+    }
+    for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+                       TIFFTAG_FILLORDER, TIFFTAG_PLANARCONFIG, TIFFTAG_RESOLUTIONUNIT}) {
+        uint16_t value = 0;
+        TIFFGetFieldDefaulted(in.get(), tag, &value);
+        TIFFSetField(out.get(), tag, value);
+    }
+    for (ttag_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) {
+        float value = 0;
+        TIFFGetField(in.get(), tag, &value);
+        TIFFSetField(out.get(), tag, value);
+    }
+    for (uint32_t s = 0; s < strips.size(); ++s) {
+        size_t keep = s == cut ? strips[s].size() / 3 : strips[s].size();
+        TIFFWriteRawStrip(out.get(), s, const_cast<uint8_t*>(strips[s].data()), static_cast<tmsize_t>(keep));
+    }
+}
+
+bool SetStripByteCount(const std::string& path, uint64_t count)
+{
+    constexpr uint64_t kStripByteCounts = 279;
+    constexpr uint64_t kLong8 = 16;
+    constexpr size_t kEntrySize = 20;
+    std::string file = ReadFile(path);
+    auto get = [&](size_t at, size_t width) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < width && at + i < file.size(); ++i)
+            value |= uint64_t{static_cast<uint8_t>(file[at + i])} << (8 * i);
+        return value;
+    };
+    if (file.compare(0, 4, std::string("II+\0", 4)) != 0) return false;
+    const size_t directory = get(8, 8);
+    const size_t entries = get(directory, 8);
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t entry = directory + 8 + e * kEntrySize;
+        if (get(entry, 2) != kStripByteCounts || get(entry + 2, 2) != kLong8 || get(entry + 4, 8) != 1) continue;
+        for (size_t i = 0; i < 8; ++i) file[entry + 12 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+        WriteFile(path, file);
+        return true;
+    }
+    return false;
 }

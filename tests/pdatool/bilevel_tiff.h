@@ -11,7 +11,7 @@
 struct SourcePage {
     uint32_t width = 301; // odd, so that rows end inside a byte
     uint32_t length = 97;
-    float xResolution = 300;
+    float xResolution = 300; // 0 writes no resolution tags
     float yResolution = 300;
     uint16_t photometric = 0; // min-is-white
     uint16_t bitsPerSample = 1;
@@ -36,3 +36,12 @@ std::vector<std::vector<bool>> PngBlackPixels(const std::string& path, uint32_t*
 std::vector<std::vector<uint8_t>> RawStrips(const std::string& path, int directory = 0);
 
 int DirectoryCount(const std::string& path);
+
+// Copies a one-page strip TIFF's tags and stored strips unchanged, except that
+// strip number `cut` keeps only its first third: data a decoder runs out of.
+void CopyWithCutStrip(const std::string& from, const std::string& to, uint32_t cut);
+
+// Damages a little-endian BigTIFF: its first directory's strip byte count
+// becomes `count`, whatever the file holds. False when the file has no
+// such tag.
+bool SetStripByteCount(const std::string& path, uint64_t count);

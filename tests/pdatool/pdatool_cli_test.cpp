@@ -16,6 +16,9 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFileFailed = 1;
 constexpr int kBadUsage = 2;
+// Far more than any file or memory holds: the tool must find that out
+// without trying to make room for it.
+constexpr uint64_t kStripClaimedByDamage = uint64_t{1} << 62;
 
 bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -29,6 +32,9 @@ protected:
         SourcePage grey;
         grey.bitsPerSample = 8;
         WriteSourceTiff(dir_.File("grey.tif"), grey);
+        // A Group 4 strip: libtiff mends the byte count of an uncompressed one itself.
+        ASSERT_EQ(Tiffcp({"-8", "-c", "g4"}, dir_.File("page.tif"), dir_.File("strip-past-end.tif")).exitStatus, 0);
+        ASSERT_TRUE(SetStripByteCount(dir_.File("strip-past-end.tif"), kStripClaimedByDamage));
         WriteFile(dir_.File("taken.pda"), "keep me");
         WriteFile(dir_.File("not-pda.pda"), "hello\n");
         WriteFile(dir_.File("empty.pda"), "");
@@ -84,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"one_of_two_fails", {"info", "{missing.pda}", "{page.pda}"}, kFileFailed, {"missing.pda: "}},
         OutcomeCase{"grey_tiff", {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"}, kFileFailed,
                     {"grey.tif: ", "not a bilevel image (8 bits per sample"}},
+        OutcomeCase{"strip_past_end", {"from-tiff", "{strip-past-end.tif}", "-o", "{past.pda}"}, kFileFailed,
+                    {"strip-past-end.tif: the file ends inside the strip"}},
         OutcomeCase{"missing_tiff", {"from-tiff", "{missing.tif}"}, kFileFailed, {"missing.tif: ", "cannot open"}},
         OutcomeCase{"output_exists", {"from-tiff", "{page.tif}", "-o", "{taken.pda}"}, kFileFailed,
                     {"taken.pda: exists (--force replaces it)"}},
@@ -121,15 +129,45 @@ TEST(Pdatool, HelpAndVersion)
     EXPECT_TRUE(Mentions(version.out, "pdatool 1.")) << version.out;
 }
 
-// A failed conversion leaves neither the output nor a temporary file behind.
+// A failed conversion leaves neither an output nor a temporary file behind,
+// even when the failure comes after some of it was written (page 2 of 2).
 TEST_F(Inputs, FailureLeavesNoFile)
 {
+    ASSERT_EQ(RunProgram("tiffcp", In({"-c", "none", "{page.tif}", "{grey.tif}", "{mixed.tif}"})).exitStatus, 0);
     std::vector<std::string> before = FolderEntries(dir_.path());
-    EXPECT_EQ(Pdatool(In({"from-tiff", "{grey.tif}", "-o", "{grey.pda}"})).exitStatus, kFileFailed);
-    std::vector<std::string> after = FolderEntries(dir_.path());
     std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, before);
+    const std::vector<std::string> failing[] = {
+        {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"},
+        {"from-tiff", "{mixed.tif}", "-o", "{mixed.pda}"},
+        {"to-tiff", "{page.pda}", "{not-pda.pda}", "-o", "{out.tif}"},
+        {"render", "{not-pda.pda}", "-o", "{out.png}"},
+    };
+    for (const std::vector<std::string>& args : failing) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        RunResult r = Pdatool(In(args));
+        EXPECT_EQ(r.exitStatus, kFileFailed) << r.err;
+        std::vector<std::string> after = FolderEntries(dir_.path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+}
+
+// Several files on a terminal show a progress bar on standard error, cleared
+// before each message and at the end; anywhere else only results are written.
+TEST_F(Inputs, ProgressBarOnlyOnATerminal)
+{
+    const std::vector<std::string> args = In({"check", "{page.pda}", "{page.pda}", "{not-pda.pda}"});
+    RunResult terminal = PdatoolOnTerminal(args);
+    EXPECT_EQ(terminal.exitStatus, kFileFailed);
+    const std::string clear = "\r\033[K";
+    EXPECT_TRUE(Mentions(terminal.out, "] 1/3")) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, clear + "pdatool: " + dir_.File("not-pda.pda") + ": ")) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, "\r[" + std::string(40, '#') + "] 3/3" + clear)) << terminal.out;
+
+    RunResult plain = Pdatool(args);
+    EXPECT_EQ(plain.exitStatus, kFileFailed);
+    EXPECT_EQ(plain.out, dir_.File("page.pda") + ": ok\n" + dir_.File("page.pda") + ": ok\n");
+    EXPECT_FALSE(Mentions(plain.err, "\r") || Mentions(plain.err, "\033")) << plain.err;
 }
 
 TEST_F(Inputs, ForceReplacesAnOutput)
@@ -188,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "x resolution 204", "resolution   200 x 200 dpi"},
         AttributeCase{"resolution_not_dividing", Page(250, 250), "resolution 250 dpi is not 1200 divided",
                       "resolution 250 dpi", "resolution   240 x 240 dpi"},
+        AttributeCase{"whole_dpi_short_of_a_divisor", Page(171, 171), "resolution 171 dpi is not 1200 divided",
+                      "resolution 171 dpi", "resolution   171 x 171 dpi"},
+        AttributeCase{"no_resolution", Page(0, 0), "the image has no resolution in inches or centimetres",
+                      "the image has no resolution", "resolution   300 x 300 dpi"},
         AttributeCase{"width_too_large", Page(300, 300, 30000), "width 30000 pixels does not fit at 300 dpi (at most 24999)",
                       "width 30000", "resolution   400 x 400 dpi"},
         AttributeCase{"position_between_pixels", Page(300, 300, 301, 0.001f), "x position 0.3 pixels is not a whole",

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "  compression  None (1)\n  size         301 x 97 pixels\n  resolution   1200 x 1200 dpi\n"},
         BytesCase{"none_lsb_75dpi", {"-c", "none", "-f", "lsb2msb"}, At(75, 77, 40),
                   "  resolution   75 x 75 dpi\n  position     0, 0 pixels\n  fill order   2\n"},
+        BytesCase{"g4_1200_over_7_dpi", {"-c", "g4", "-f", "msb2lsb"}, At(1200.0f / 7),
+                  "  resolution   171 x 171 dpi\n"},
         BytesCase{"g4_placed_400dpi", {"-c", "g4", "-f", "msb2lsb"}, Placed(400, 0.5f, 1.25f),
                   "  position     200, 500 pixels\n"}),
     CaseName<BytesCase>);
@@ -152,6 +154,8 @@ TEST(Render, PngMatchesSourcePixels)
     }
 }
 
+// Scaled down, the picture is grey (only its size is checked); scaled up,
+// each pixel of the page becomes a block of the same colour.
 TEST(Render, ScaleSetsPictureSize)
 {
     TempDir dir;
@@ -160,10 +164,60 @@ TEST(Render, ScaleSetsPictureSize)
     ExpectSucceeded(Pdatool({"render", "--scale", "0.5", dir.File("page.pda")}), "render");
     uint32_t width = 0;
     uint32_t length = 0;
-    // Scaled pictures are grey; read only the size.
     PngBlackPixels(dir.File("page.png"), &width, &length);
     EXPECT_EQ(width, 151u);
     EXPECT_EQ(length, 49u);
+
+    ExpectSucceeded(Pdatool({"render", "--scale", "3", dir.File("page.pda"), "-o", dir.File("big.png")}), "render");
+    std::vector<std::vector<bool>> big = PngBlackPixels(dir.File("big.png"), &width, &length);
+    std::vector<std::vector<bool>> page = BlackPixels(dir.File("in.tif"));
+    ASSERT_EQ(width, 903u);
+    ASSERT_EQ(length, 291u);
+    ASSERT_EQ(big.size(), length);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < length; ++y)
+        for (uint32_t x = 0; x < width; ++x) differing += big[y][x] != page[y / 3][x / 3];
+    EXPECT_EQ(differing, 0u);
+}
+
+// Data a decoder runs out of. A page stored byte for byte keeps it as it is;
+// check reports it, and render draws what decodes with a warning. A page that
+// is recoded keeps what decodes, with a warning.
+// cut.tif: the source page as Group 4 in strips of `rows`, strip `cut` cut short.
+void WriteCutTiff(const TempDir& dir, const std::string& rows, uint32_t cut)
+{
+    WriteSourceTiff(dir.File("source.tif"), SourcePage{});
+    ExpectSucceeded(Tiffcp({"-c", "g4", "-r", rows}, dir.File("source.tif"), dir.File("in.tif")), "tiffcp");
+    CopyWithCutStrip(dir.File("in.tif"), dir.File("cut.tif"), cut);
+}
+
+TEST(DamagedData, StoredPageFailsCheckAndRendersWithAWarning)
+{
+    TempDir dir;
+    WriteCutTiff(dir, "97", 0);
+    RunResult stored = Pdatool({"from-tiff", dir.File("cut.tif"), "-o", dir.File("cut.pda")});
+    ExpectSucceeded(stored, "from-tiff");
+    EXPECT_EQ(stored.err, "");
+
+    RunResult checked = Pdatool({"check", dir.File("cut.pda")});
+    EXPECT_EQ(checked.exitStatus, 1);
+    EXPECT_NE(checked.err.find("cut.pda: the image data is damaged (Fax4Decode: "), std::string::npos) << checked.err;
+    RunResult rendered = Pdatool({"render", dir.File("cut.pda")});
+    ExpectSucceeded(rendered, "render");
+    EXPECT_NE(rendered.err.find("cut.pda: warning: the image data is damaged (Fax4Decode: "), std::string::npos)
+        << rendered.err;
+    EXPECT_EQ(PngBlackPixels(dir.File("cut.png")).size(), 97u);
+}
+
+TEST(DamagedData, RecodedPageWarns)
+{
+    TempDir dir;
+    WriteCutTiff(dir, "10", 3);
+    RunResult recoded = Pdatool({"from-tiff", dir.File("cut.tif"), "-o", dir.File("cut.pda")});
+    ExpectSucceeded(recoded, "from-tiff");
+    EXPECT_NE(recoded.err.find("cut.tif: warning: the image data is damaged (Fax4Decode: "), std::string::npos)
+        << recoded.err;
+    ExpectSucceeded(Pdatool({"check", dir.File("cut.pda")}), "check");
 }
 
 } // namespace

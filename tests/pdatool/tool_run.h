@@ -8,6 +8,9 @@
 
 // pdatool of this build.
 RunResult Pdatool(const std::vector<std::string>& args);
+// pdatool of this build on a pseudo-terminal, as at an interactive shell: all
+// it wrote to the terminal (standard output and error together), in order.
+RunResult PdatoolOnTerminal(const std::vector<std::string>& args);
 
 // tiffcp's arguments, then the source and the result.
 RunResult Tiffcp(std::vector<std::string> args, const std::string& from, const std::string& to);

@@ -90,9 +90,10 @@ Bytes ReadToEnd(PdaInstance instance, PdaPage page, int32_t bufferSize, int32_t*
 }
 
 int32_t WriteDocument(const IOFns& table, const std::string& name, const Attributes& attributes, const Bytes& data,
-                      const std::vector<size_t>& writeSizes)
+                      const std::vector<size_t>& writeSizes, std::optional<int32_t> openMode)
 {
     Instance host(table, name);
+    if (openMode) host.SetLong(TAG_OPEN_MODE, *openMode);
     int32_t status = host.Open();
     if (status != 0) return status;
     PdaPage page = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,12 @@ Attributes GetAttributes(PdaPage page);
 // first failure (LumPdaError) or 0.
 Bytes ReadToEnd(PdaInstance instance, PdaPage page, int32_t bufferSize, int32_t* status);
 
-// Writes a whole document: open, page 1 for writing, attributes, the data in
-// writes of the given sizes (all of it at once when empty), close. Returns
-// the first failing status or 0.
+// Writes a whole document: open (with the open mode given, else the
+// instance's default), page 1 for writing, attributes, the data in writes of
+// the given sizes (all of it at once when empty), close. Returns the first
+// failing status or 0.
 int32_t WriteDocument(const IOFns& table, const std::string& name, const Attributes& attributes,
-                      const Bytes& data, const std::vector<size_t>& writeSizes = {});
+                      const Bytes& data, const std::vector<size_t>& writeSizes = {},
+                      std::optional<int32_t> openMode = std::nullopt);
 
 } // namespace PdaHost

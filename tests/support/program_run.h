@@ -6,14 +6,17 @@
 #include <vector>
 
 struct RunResult {
-    int exitStatus = -1;
+    int exitStatus = -1; // 128 + signal when it was killed, -1 when it did not start
     std::string out;
     std::string err;
 };
 
 // Runs the program (found on PATH unless the name has a slash) with the
-// arguments, no shell in between, standard input empty, output captured.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+// arguments, no shell in between, standard input empty, standard output and
+// standard error captured apart, in this process's environment with the
+// NAME=value entries of extraEnvironment set over it.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& extraEnvironment = {});
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

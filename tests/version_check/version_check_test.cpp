@@ -5,23 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "child_process.h"
+#include "host_runs.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string FormatHost() { return std::string(LUM_BIN_DIR) + "/lum_format_host"; }
-std::string VariantDir(const std::string& name) { return std::string(LUM_RUREDORI_VARIANTS_DIR) + "/" + name; }
-
-// The warning block on standard error for the PDA driver and a loaded-version phrase.
-std::string Warning(const std::string& phrase)
-{
-    return "Can't load file driver\n"
-           "Couldn't load file driver for Calera (*.PDA) files.\n"
-           "It requires a RIZIZUR library of version 51.180 or newer.\n"
-           "The loaded version of RIZIZUR " + phrase + ".\n"
-           "You may receive this warning for other file drivers also.\n";
-}
 
 std::string Repeat(const std::string& text, int times)
 {
@@ -30,27 +17,10 @@ std::string Repeat(const std::string& text, int times)
     return out;
 }
 
-const char kAccepted[] = "formats: 3 entries, 1 descriptors\n"
-                         "name: status 0, \"Calera (*.PDA)\", 131072\n"
-                         "formats: 3 entries, 1 descriptors\n";
-const char kRejected[] = "formats: 0 entries, 0 descriptors\n"
-                         "name: status -4594, \"\", 0\n"
-                         "formats: 0 entries, 0 descriptors\n";
-
-ChildResult RunHost(const std::string& libraryDir, std::vector<std::string> actions)
-{
-    actions.insert(actions.begin(), FormatHost());
-    return RunChild(actions, {"LD_LIBRARY_PATH=" + libraryDir});
-}
-
-// Splits off the first line, which names the tag library the host loaded.
-std::string LoadedLibrary(std::string& out)
-{
-    const size_t end = out.find('\n');
-    std::string line = out.substr(0, end);
-    out.erase(0, end + 1);
-    return line;
-}
+// What the host prints for its actions "count", "name", "count".
+const std::string kAccepted =
+    std::string(kCountAccepted) + "name: status 0, \"Calera (*.PDA)\", 131072\n" + kCountAccepted;
+const std::string kRejected = std::string(kCountRefused) + "name: status -4594, \"\", 0\n" + kCountRefused;
 
 } // namespace
 
@@ -73,8 +43,8 @@ TEST(VersionCheck, EachVersionResourceInAFreshProcess)
         {"v51_180beta", "has no version information"}, // not digits and dots: no version
     };
     for (const auto& c : cases) {
-        ChildResult run = RunHost(VariantDir(c.variant), {"count", "name", "count"});
-        ASSERT_EQ(run.exitCode, 0) << c.variant << ": " << run.err;
+        RunResult run = RunFormatHost(VariantDir(c.variant), {"count", "name", "count"});
+        ASSERT_EQ(run.exitStatus, 0) << c.variant << ": " << run.err;
         EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + VariantDir(c.variant) + "/libruredori.so.51") << c.variant;
         EXPECT_EQ(run.out, c.phrase ? kRejected : kAccepted) << c.variant;
         // Every query that is refused warns again; none that is accepted warns.
@@ -84,10 +54,10 @@ TEST(VersionCheck, EachVersionResourceInAFreshProcess)
 
 TEST(VersionCheck, OldLibraryListsNoFormatAndWarnsOnce)
 {
-    ChildResult run = RunHost(VariantDir("v51_179"), {"list"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    RunResult run = RunFormatHost(VariantDir("v51_179"), {"list"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     LoadedLibrary(run.out);
-    EXPECT_EQ(run.out, "display name: Calera (*.PDA)\nformats: 0 entries, 0 descriptors\n");
+    EXPECT_EQ(run.out, std::string("display name: Calera (*.PDA)\n") + kCountRefused);
     EXPECT_EQ(run.err, Warning("is version 51.179"));
 }
 
@@ -102,15 +72,41 @@ TEST(VersionCheck, VersionIsReadOncePerProcess)
     std::filesystem::copy_file(VariantDir("v51_179") + "/libruredori.so.51", loaded);
     std::filesystem::copy_file(VariantDir("v52_0") + "/libruredori.so.51", newer);
 
-    ChildResult run = RunHost(dir.path(), {"count", "replace", newer, loaded, "count"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    RunResult run = RunFormatHost(dir.path(), {"count", "replace", newer, loaded, "count"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + loaded);
-    EXPECT_EQ(run.out, "formats: 0 entries, 0 descriptors\nformats: 0 entries, 0 descriptors\n");
+    EXPECT_EQ(run.out, Repeat(kCountRefused, 2));
     EXPECT_EQ(run.err, Repeat(Warning("is version 51.179"), 2));
 
     // A fresh process reads the file that is there now.
-    ChildResult fresh = RunHost(dir.path(), {"count"});
+    RunResult fresh = RunFormatHost(dir.path(), {"count"});
     LoadedLibrary(fresh.out);
-    EXPECT_EQ(fresh.out, "formats: 3 entries, 1 descriptors\n");
+    EXPECT_EQ(fresh.out, kCountAccepted);
     EXPECT_EQ(fresh.err, "");
+}
+
+TEST(VersionCheck, TagLibraryLoadedUnderAnotherFileName)
+{
+    // The same 51.179 build is loaded by a host under two file names. Found by
+    // its name among the loaded libraries it is refused; under any other name
+    // the driver finds no tag library to read and accepts without a warning.
+    TempDir dir;
+    const struct {
+        const char* fileName;
+        bool refused;
+    } cases[] = {
+        {"libruredori.so.51", true},
+        {"tags-51.179.so", false},
+    };
+    for (const auto& c : cases) {
+        const std::string library = dir.File(c.fileName);
+        std::filesystem::copy_file(VariantDir("v51_179") + "/libruredori.so.51", library);
+        RunResult run = RunProgram(std::string(LUM_BIN_DIR) + "/lum_preloaded_tags_host",
+                                   {library, std::string(LUM_LIB_DIR) + "/liblumpda.so.1"});
+        ASSERT_EQ(run.exitStatus, 0) << c.fileName << ": " << run.err;
+        EXPECT_EQ(LoadedLibrary(run.out), "tag library: " + library) << c.fileName;
+        EXPECT_EQ(run.out, c.refused ? kCountRefused : kCountAccepted)
+            << c.fileName;
+        EXPECT_EQ(run.err, c.refused ? Warning("is version 51.179") : "") << c.fileName;
+    }
 }

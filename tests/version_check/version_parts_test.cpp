@@ -3,12 +3,14 @@
 // allocator, and the once-per-process probe under threads.
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_opens.h"
 #include "format_text.h"
 #include "lmdcom.h"
 #include "lummem.h"
@@ -133,20 +135,33 @@ void Capture(const char* caption, const char* message)
 // same version.
 TEST(VersionCheck, ThreadsCheckingAtOnceSeeOneVersion)
 {
+    constexpr char kTagLibraryFile[] = "libruredori.so";
     TagList list = nullptr;
     ASSERT_EQ(TagListCreate(&list), 0);
     TagListFree(list);
+    const int readsBefore = FileOpens(kTagLibraryFile);
     platform::WarningSink before = platform::SetWarningSink(Capture);
     constexpr int kThreads = 8;
     std::vector<int32_t> accepted(kThreads, -1), refused(kThreads, -1);
+    std::barrier start(kThreads); // so that the first checks meet
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
+            start.arrive_and_wait();
             accepted[i] = CheckTagLibraryVersion(51, 180, "Calera (*.PDA)");
             refused[i] = CheckTagLibraryVersion(51, 181, "Calera (*.PDA)");
         });
     for (auto& t : threads) t.join();
     platform::SetWarningSink(before);
+    const int readByThreads = FileOpens(kTagLibraryFile) - readsBefore;
+
+    // One probe, made here to compare. The threads read the library's file
+    // as often as it does, or not at all when an earlier case of this process
+    // probed already.
+    ProbeTagLibraryVersion();
+    const int readByOneProbe = FileOpens(kTagLibraryFile) - readsBefore - readByThreads;
+    ASSERT_GT(readByOneProbe, 0);
+    EXPECT_TRUE(readByThreads == readByOneProbe || readByThreads == 0) << readByThreads << " reads";
 
     for (int i = 0; i < kThreads; ++i) {
         EXPECT_EQ(accepted[i], 0);

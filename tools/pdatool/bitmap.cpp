@@ -61,7 +61,9 @@ std::string DecodeBitmap(TIFF* tiff, Bitmap& bitmap)
     } catch (const std::bad_alloc&) {
         return "the image does not fit in memory";
     }
+    TakeTiffWarning(); // what was said before of the directory is no damage of the data
     std::string problem = TIFFIsTiled(tiff) ? DecodeTiles(tiff, bitmap) : DecodeStrips(tiff, bitmap);
+    bitmap.damage = TakeTiffWarning();
     if (!problem.empty()) {
         std::string cause = TakeTiffError();
         return cause.empty() ? problem : problem + " (" + cause + ")";

@@ -12,6 +12,9 @@ struct Bitmap {
     uint32_t width = 0;
     uint32_t length = 0;
     std::vector<uint8_t> bits;
+    // What the decoder met in data it still read past (a premature end, a row
+    // of the wrong length), so that some pixels may be missing; "" when nothing.
+    std::string damage;
 
     size_t RowBytes() const { return (static_cast<size_t>(width) + 7) / 8; }
     bool IsBlack(uint32_t x, uint32_t y) const

@@ -1,4 +1,5 @@
-// pdatool check: reads every page to its end and decodes it.
+// pdatool check: reads every page to its end and decodes it; data that
+// decodes only with the decoder's warnings counts as a problem.
 #include "bitmap.h"
 #include "commands.h"
 #include "job_runner.h"
@@ -16,6 +17,7 @@ int RunCheck(const Options& options)
         std::string problem;
         if (PdaFailure failed = ReadPdaPage(name, page)) problem = Describe(failed);
         else problem = DecodePage(page, pixels);
+        if (problem.empty() && !pixels.damage.empty()) problem = DescribeDamage(pixels.damage);
         if (problem.empty()) {
             result.out = name + ": ok\n";
         } else {

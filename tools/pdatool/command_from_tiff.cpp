@@ -15,16 +15,19 @@
 #include "page_mapping.h"
 #include "pda_page_io.h"
 #include "tiff_facts.h"
+#include "tiff_conversion.h"
 #include "tiff_strip.h"
 
 namespace {
 
-// The bytes of the current directory's page, as the mapping decided.
-std::string PageData(TIFF* tiff, const PageMapping& mapping, PageImage& page)
+// The bytes of the current directory's page, as the mapping decided, and
+// what the decoder said of damaged data that it read past.
+std::string PageData(TIFF* tiff, const PageMapping& mapping, PageImage& page, std::string& damage)
 {
     if (mapping.keepStoredBytes) return ReadStoredStrip(tiff, page.data);
     Bitmap pixels;
     std::string problem = DecodeBitmap(tiff, pixels);
+    damage = pixels.damage;
     return problem.empty() ? EncodeGroup4(pixels, page.data) : problem;
 }
 
@@ -76,10 +79,12 @@ private:
         for (const std::string& warning : mapping.warnings) result_.messages += Warning(input_, Page(n, pages) + warning);
         PageImage page;
         page.attributes = mapping.attributes;
-        if (std::string problem = PageData(tiff, mapping, page); !problem.empty()) {
+        std::string damage;
+        if (std::string problem = PageData(tiff, mapping, page, damage); !problem.empty()) {
             Note(input_, Page(n, pages) + problem);
             return false;
         }
+        if (!damage.empty()) result_.messages += Warning(input_, Page(n, pages) + DescribeDamage(damage));
         if (PdaFailure failed = WritePdaPage(path, page)) {
             Note(input_, Page(n, pages) + Describe(failed));
             return false;
@@ -107,9 +112,11 @@ private:
 
 } // namespace
 
+JobResult ConvertTiff(const Options& options, const std::string& input) { return TiffConversion(options, input).Run(); }
+
 int RunFromTiff(const Options& options)
 {
     bool ok = RunJobs(options.inputs.size(), options.jobs,
-                      [&](size_t i) { return TiffConversion(options, options.inputs[i]).Run(); });
+                      [&](size_t i) { return ConvertTiff(options, options.inputs[i]); });
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// pdatool render: decodes a page and writes it as a PNG.
+// pdatool render: decodes a page and writes it as a PNG; a damaged page is
+// drawn as far as it decodes, with a warning.
 #include "bitmap.h"
 #include "commands.h"
 #include "job_runner.h"
@@ -26,6 +27,7 @@ int RunRender(const Options& options)
         }
         if (PdaFailure failed = ReadPdaPage(name, page)) problem = Describe(failed);
         if (problem.empty()) problem = DecodePage(page, pixels);
+        if (problem.empty() && !pixels.damage.empty()) result.messages = Warning(name, DescribeDamage(pixels.damage));
         if (problem.empty()) problem = WritePng(pixels, options.scale, output.TemporaryPath());
         if (problem.empty()) problem = output.Commit();
         if (!problem.empty()) {

@@ -11,3 +11,8 @@ std::string Describe(const PdaFailure& failure)
     std::string text = std::string("cannot ") + failure.step + ": " + StatusText(failure.status);
     return failure.detail ? text + " (" + failure.detail + ")" : text;
 }
+
+std::string DescribeDamage(const std::string& decoderWarning)
+{
+    return "the image data is damaged (" + decoderWarning + ")";
+}

@@ -12,3 +12,5 @@ std::string Problem(const std::string& file, const std::string& what);
 std::string Warning(const std::string& file, const std::string& what);
 // "cannot open the document: ERR_FILE_NOT_FOUND"
 std::string Describe(const PdaFailure& failure);
+// "the image data is damaged (Fax4Decode: Premature EOF at line 16 ...)"
+std::string DescribeDamage(const std::string& decoderWarning);

@@ -14,6 +14,8 @@ struct PageAttributes {
     int32_t xPosition = 0; // pixels from the page's left edge
     int32_t yPosition = 0; // pixels from the page's top edge
     int32_t fillOrder = 1; // TIFF FillOrder: 1 most significant bit first, 2 least
+
+    bool operator==(const PageAttributes&) const = default;
 };
 
 struct PageImage {

@@ -7,6 +7,7 @@ namespace {
 
 constexpr double kCentimetresPerInch = 2.54;
 constexpr double kWholeTolerance = 1e-3;
+constexpr double kResolutionTolerance = 1e-5; // relative; a TIFF rational from a float is this close
 constexpr int32_t kLossyDefaultResolution = 300;
 
 bool IsWhole(double value) { return std::fabs(value - std::round(value)) < kWholeTolerance; }
@@ -18,26 +19,18 @@ std::string Number(double value)
     return text;
 }
 
-// The resolution that reads back for a divisor.
-int32_t ResolutionOf(int32_t divisor) { return kUnitsPerInch / divisor; }
-
-bool IsStorableResolution(double dpi)
-{
-    if (!IsWhole(dpi)) return false;
-    long r = std::lround(dpi);
-    return r > 0 && r <= kUnitsPerInch && kUnitsPerInch % r == 0 && kUnitsPerInch / r <= kMaxDivisor;
-}
-
-// The divisor the driver derives from a resolution, as it stores it.
-int32_t DivisorOf(int32_t resolution) { return kUnitsPerInch / resolution; }
-
-// The divisor whose resolution comes nearest, as the driver will store it.
+// The divisor that the driver keeps whose resolution comes nearest.
 int32_t NearestDivisor(double dpi)
 {
     int32_t best = 1;
     for (int32_t d = 2; d <= kMaxDivisor; ++d)
-        if (std::fabs(kUnitsPerInch / double(d) - dpi) < std::fabs(kUnitsPerInch / double(best) - dpi)) best = d;
-    return DivisorOf(ResolutionOf(best));
+        if (DriverKeeps(d) && std::fabs(PageDpiOf(d) - dpi) < std::fabs(PageDpiOf(best) - dpi)) best = d;
+    return best;
+}
+
+bool IsStorableResolution(double dpi, int32_t divisor)
+{
+    return std::fabs(PageDpiOf(divisor) - dpi) <= dpi * kResolutionTolerance;
 }
 
 class Mapper {
@@ -118,15 +111,15 @@ private:
                            "stored as " + std::to_string(kLossyDefaultResolution) + " dpi");
         }
         divisor_ = NearestDivisor(x);
-        int32_t stored = ResolutionOf(divisor_);
+        const std::string stored = Number(PageDpiOf(divisor_));
         bool same = std::fabs(x - y) < kWholeTolerance;
-        if (same && IsStorableResolution(x)) return true;
+        if (same && IsStorableResolution(x, divisor_)) return true;
         if (!same)
             return Inexact("x resolution " + Number(x) + " and y resolution " + Number(y) +
                                " dpi differ (a PDA page has one resolution)",
-                           "both stored as " + std::to_string(stored) + " dpi");
+                           "both stored as " + stored + " dpi");
         return Inexact("resolution " + Number(x) + " dpi is not 1200 divided by a whole number up to 99",
-                       "stored as " + std::to_string(stored) + " dpi");
+                       "stored as " + stored + " dpi");
     }
 
     bool Fits(int32_t pixels) const { return static_cast<int64_t>(pixels) * divisor_ <= kMaxUnits; }
@@ -140,21 +133,20 @@ private:
         int32_t coarse = divisor_;
         while (divisor_ > 1 && !(Fits(a.width) && Fits(a.length))) {
             do --divisor_;
-            while (DivisorOf(ResolutionOf(divisor_)) != divisor_); // only divisors the driver keeps as they are
+            while (!DriverKeeps(divisor_));
         }
         if (!Fits(a.width) || !Fits(a.length))
             return Refuse(std::string(which) + " " + std::to_string(pixels) + " pixels does not fit a page");
         return Inexact(std::string(which) + " " + std::to_string(pixels) + " pixels does not fit at " +
-                           std::to_string(ResolutionOf(coarse)) + " dpi (at most " +
-                           std::to_string(kMaxUnits / coarse) + ")",
-                       "resolution stored as " + std::to_string(ResolutionOf(divisor_)) + " dpi to make it fit");
+                           Number(PageDpiOf(coarse)) + " dpi (at most " + std::to_string(kMaxUnits / coarse) + ")",
+                       "resolution stored as " + Number(PageDpiOf(divisor_)) + " dpi to make it fit");
     }
 
     // A position in pixels at the stored resolution; false when it is refused.
     bool Position(const char* which, double inUnits, int32_t& pixels)
     {
         double perInch = f_.resolutionUnit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 1.0;
-        double exact = inUnits / perInch * ResolutionOf(divisor_);
+        double exact = inUnits / perInch * PageDpiOf(divisor_);
         int32_t most = kMaxUnits / divisor_;
         double nearest = std::fmin(std::fmax(std::round(exact), 0.0), most);
         pixels = static_cast<int32_t>(nearest);
@@ -167,7 +159,7 @@ private:
     void PlacePage()
     {
         PageAttributes& a = m_.attributes;
-        a.xResolution = a.yResolution = ResolutionOf(divisor_);
+        a.xResolution = a.yResolution = DriverDpiOf(divisor_);
         if (Position("x", f_.xPosition, a.xPosition)) Position("y", f_.yPosition, a.yPosition);
     }
 

@@ -12,12 +12,8 @@
 #include <vector>
 
 #include "page_image.h"
+#include "pda_resolution.h"
 #include "tiff_facts.h"
-
-// The format's limits that the mapping keeps.
-constexpr int32_t kUnitsPerInch = 1200;
-constexpr int32_t kMaxDivisor = 99;
-constexpr int32_t kMaxUnits = 99999;
 
 struct PageMapping {
     PageAttributes attributes;

@@ -9,15 +9,24 @@
 namespace {
 
 thread_local std::string lastTiffError;
+thread_local std::string firstTiffWarning;
 
-void KeepError(const char* module, const char* format, va_list args)
+std::string MessageText(const char* module, const char* format, va_list args)
 {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    lastTiffError = module ? std::string(module) + ": " + text : text;
+    return module ? std::string(module) + ": " + text : text;
 }
 
-void DropWarning(const char*, const char*, va_list) {}
+void KeepError(const char* module, const char* format, va_list args)
+{
+    lastTiffError = MessageText(module, format, args);
+}
+
+void KeepFirstWarning(const char* module, const char* format, va_list args)
+{
+    if (firstTiffWarning.empty()) firstTiffWarning = MessageText(module, format, args);
+}
 
 // A growing byte buffer with a position, as libtiff's client procedures see it.
 struct MemoryFile {
@@ -71,7 +80,7 @@ void InstallTiffMessageHandlers()
     static std::once_flag once;
     std::call_once(once, [] {
         TIFFSetErrorHandler(KeepError);
-        TIFFSetWarningHandler(DropWarning);
+        TIFFSetWarningHandler(KeepFirstWarning);
     });
 }
 
@@ -80,6 +89,13 @@ std::string TakeTiffError()
     std::string error;
     error.swap(lastTiffError);
     return error;
+}
+
+std::string TakeTiffWarning()
+{
+    std::string warning;
+    warning.swap(firstTiffWarning);
+    return warning;
 }
 
 TiffHandle OpenTiffFile(const std::string& path, const char* mode)

@@ -14,11 +14,14 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-// Routes libtiff's errors to the calling thread's last message and drops its
-// warnings (unknown tags and the like are no reason to stop). Once per process.
+// Routes libtiff's errors to the calling thread's last message, and keeps
+// the first warning since the last look (a decoder warns of data it could
+// read past, such as a premature end). Once per process.
 void InstallTiffMessageHandlers();
 // libtiff's last error on this thread, or "" when it reported none; clears it.
 std::string TakeTiffError();
+// libtiff's first warning on this thread since the last call, or ""; clears it.
+std::string TakeTiffWarning();
 
 // A TIFF file opened through libtiff ("r" or "w").
 TiffHandle OpenTiffFile(const std::string& path, const char* mode);

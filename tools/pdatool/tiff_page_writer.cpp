@@ -1,13 +1,14 @@
 #include "tiff_page_writer.h"
 
 #include "lumpda_tags.h"
+#include "pda_resolution.h"
 
 namespace {
 
-void SetPosition(TIFF* tiff, ttag_t tag, int32_t pixels, int32_t resolution)
+void SetPosition(TIFF* tiff, ttag_t tag, int32_t pixels, double resolution)
 {
     // TIFF keeps positions in resolution units; absent means the page's edge.
-    if (pixels != 0 && resolution > 0) TIFFSetField(tiff, tag, static_cast<float>(pixels) / resolution);
+    if (pixels != 0 && resolution > 0) TIFFSetField(tiff, tag, static_cast<float>(pixels / resolution));
 }
 
 } // namespace
@@ -30,11 +31,13 @@ std::string WriteTiffPage(TIFF* tiff, const PageImage& page)
     TIFFSetField(tiff, TIFFTAG_FILLORDER, a.fillOrder == FILLORDER_LSB2MSB ? FILLORDER_LSB2MSB : FILLORDER_MSB2LSB);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(a.length));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(a.xResolution));
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(a.yResolution));
+    const double xDpi = PageDpi(a.xResolution);
+    const double yDpi = PageDpi(a.yResolution);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(xDpi));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(yDpi));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    SetPosition(tiff, TIFFTAG_XPOSITION, a.xPosition, a.xResolution);
-    SetPosition(tiff, TIFFTAG_YPOSITION, a.yPosition, a.yResolution);
+    SetPosition(tiff, TIFFTAG_XPOSITION, a.xPosition, xDpi);
+    SetPosition(tiff, TIFFTAG_YPOSITION, a.yPosition, yDpi);
     // libtiff's raw write takes a buffer it does not change.
     void* bytes = const_cast<uint8_t*>(page.data.data());
     if (TIFFWriteRawStrip(tiff, 0, bytes, static_cast<tmsize_t>(page.data.size())) < 0 || !TIFFWriteDirectory(tiff))

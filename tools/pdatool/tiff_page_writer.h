@@ -1,5 +1,6 @@
 // Writes a PDA page as one TIFF directory whose single strip holds the
-// page's compressed bytes unchanged.
+// page's compressed bytes unchanged. Its resolution is the page's own, 1200
+// over the divisor, not the whole dpi that the driver reports for it.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool StripLocation(TIFF* tiff, uint64_t& offset, uint64_t& count)
@@ -21,6 +22,12 @@ std::string ReadStoredStrip(TIFF* tiff, std::vector<uint8_t>& bytes)
     uint64_t offset = 0;
     uint64_t count = 0;
     if (!StripLocation(tiff, offset, count)) return "the image has no strip";
+    // A damaged byte count may claim far more than the file holds: check it
+    // before making room for it.
+    struct stat file {};
+    if (fstat(TIFFFileno(tiff), &file) != 0) return std::string("cannot read the strip: ") + std::strerror(errno);
+    const uint64_t fileSize = static_cast<uint64_t>(file.st_size);
+    if (offset > fileSize || count > fileSize - offset) return "the file ends inside the strip";
     try {
         bytes.resize(count);
     } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@ struct References {
     std::mutex mutex;
     std::map<void*, std::string> names;       // by handle
     std::map<std::string, int> counts;        // by file name
+    std::map<std::string, int> searches;      // by file name
 };
 
 References& TheReferences()
@@ -32,17 +33,29 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+int Total(const std::map<std::string, int>& counts, const std::string& fileName)
+{
+    std::lock_guard lock(TheReferences().mutex);
+    int total = 0;
+    for (const auto& [name, count] : counts)
+        if (EndsWith(name, fileName)) total += count;
+    return total;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void* dlopen(const char* file, int mode)
 {
     static const auto next = NextDefinition<void* (*)(const char*, int)>("dlopen");
     void* handle = next(file, mode);
-    if (handle && file) {
+    if (file) {
         References& r = TheReferences();
         std::lock_guard lock(r.mutex);
-        r.names[handle] = file;
-        ++r.counts[file];
+        ++r.searches[file];
+        if (handle) {
+            r.names[handle] = file;
+            ++r.counts[file];
+        }
     }
     return handle;
 }
@@ -58,12 +71,6 @@ extern "C" __attribute__((visibility("default"))) int dlclose(void* handle)
     return next(handle);
 }
 
-int ModuleReferences(const std::string& fileName)
-{
-    References& r = TheReferences();
-    std::lock_guard lock(r.mutex);
-    int total = 0;
-    for (const auto& [name, count] : r.counts)
-        if (EndsWith(name, fileName)) total += count;
-    return total;
-}
+int ModuleReferences(const std::string& fileName) { return Total(TheReferences().counts, fileName); }
+
+int ModuleSearches(const std::string& fileName) { return Total(TheReferences().searches, fileName); }

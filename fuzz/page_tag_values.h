@@ -14,7 +14,7 @@ struct Rational {
     bool operator==(const Rational&) const = default;
 };
 
-struct PageAttributes {
+struct PageTagValues {
     int32_t compression = 1;
     int32_t xPosition = 0;
     int32_t yPosition = 0;
@@ -24,15 +24,15 @@ struct PageAttributes {
     Rational xResolution{300, 1};
     Rational yResolution{300, 1};
 
-    bool operator==(const PageAttributes&) const = default;
+    bool operator==(const PageTagValues&) const = default;
 };
 
 // Reads every attribute; false when one of the tags is missing or unreadable.
-bool ReadPageAttributes(TagList tags, PageAttributes* out);
+bool ReadPageAttributes(TagList tags, PageTagValues* out);
 
 // Sets the attributes whose bit is set in `which` (bit 0 compression, then
 // positions, width, length, fill order, resolutions, in the order above).
-void SetPageAttributes(TagList tags, const PageAttributes& values, uint32_t which);
+void SetPageAttributes(TagList tags, const PageTagValues& values, uint32_t which);
 
 // The record counts positions and sizes in 1/1200 inch.
 constexpr uint32_t kPdaResolutionUnits = 1200;
@@ -40,6 +40,6 @@ constexpr uint32_t kPdaResolutionUnits = 1200;
 // The form in which a page written with these attributes reads back: one
 // resolution is stored, as its divisor of 1200, and the fill order as one
 // digit for "1" or "anything else" (of the value's low 8 bits).
-PageAttributes StoredForm(const PageAttributes& written);
+PageTagValues StoredForm(const PageTagValues& written);
 
-std::string Describe(const PageAttributes& attributes);
+std::string Describe(const PageTagValues& attributes);

@@ -1,4 +1,4 @@
-#include "page_attributes.h"
+#include "page_tag_values.h"
 
 #include "lumpda_tags.h"
 
@@ -6,30 +6,30 @@ namespace {
 
 struct LongAttribute {
     int32_t tag;
-    int32_t PageAttributes::*field;
+    int32_t PageTagValues::*field;
 };
 
 constexpr LongAttribute kLongAttributes[] = {
-    {TAG_COMPRESSION, &PageAttributes::compression}, {TAG_X_POSITION, &PageAttributes::xPosition},
-    {TAG_Y_POSITION, &PageAttributes::yPosition},    {TAG_IMAGE_WIDTH, &PageAttributes::width},
-    {TAG_IMAGE_LENGTH, &PageAttributes::length},     {TAG_FILL_ORDER, &PageAttributes::fillOrder},
+    {TAG_COMPRESSION, &PageTagValues::compression}, {TAG_X_POSITION, &PageTagValues::xPosition},
+    {TAG_Y_POSITION, &PageTagValues::yPosition},    {TAG_IMAGE_WIDTH, &PageTagValues::width},
+    {TAG_IMAGE_LENGTH, &PageTagValues::length},     {TAG_FILL_ORDER, &PageTagValues::fillOrder},
 };
 
 struct RationalAttribute {
     int32_t tag;
-    Rational PageAttributes::*field;
+    Rational PageTagValues::*field;
 };
 
 constexpr RationalAttribute kRationalAttributes[] = {
-    {TAG_X_RESOLUTION, &PageAttributes::xResolution},
-    {TAG_Y_RESOLUTION, &PageAttributes::yResolution},
+    {TAG_X_RESOLUTION, &PageTagValues::xResolution},
+    {TAG_Y_RESOLUTION, &PageTagValues::yResolution},
 };
 
 constexpr uint32_t kLongCount = sizeof kLongAttributes / sizeof kLongAttributes[0];
 
 } // namespace
 
-bool ReadPageAttributes(TagList tags, PageAttributes* out)
+bool ReadPageAttributes(TagList tags, PageTagValues* out)
 {
     for (const auto& attribute : kLongAttributes)
         if (TagGetLong(TagListFind(tags, attribute.tag), &(out->*attribute.field)) != 0) return false;
@@ -41,7 +41,7 @@ bool ReadPageAttributes(TagList tags, PageAttributes* out)
     return true;
 }
 
-void SetPageAttributes(TagList tags, const PageAttributes& values, uint32_t which)
+void SetPageAttributes(TagList tags, const PageTagValues& values, uint32_t which)
 {
     uint32_t bit = 0;
     for (const auto& attribute : kLongAttributes)
@@ -54,9 +54,9 @@ void SetPageAttributes(TagList tags, const PageAttributes& values, uint32_t whic
     static_assert(kLongCount + 2 <= 32);
 }
 
-PageAttributes StoredForm(const PageAttributes& written)
+PageTagValues StoredForm(const PageTagValues& written)
 {
-    PageAttributes stored = written;
+    PageTagValues stored = written;
     uint32_t dotsPerInch = written.xResolution.numerator / written.xResolution.denominator;
     uint32_t readBack = kPdaResolutionUnits / (kPdaResolutionUnits / dotsPerInch);
     stored.xResolution = stored.yResolution = Rational{readBack, 1};
@@ -64,7 +64,7 @@ PageAttributes StoredForm(const PageAttributes& written)
     return stored;
 }
 
-std::string Describe(const PageAttributes& a)
+std::string Describe(const PageTagValues& a)
 {
     auto rational = [](const Rational& r) { return std::to_string(r.numerator) + "/" + std::to_string(r.denominator); };
     return "compression " + std::to_string(a.compression) + ", position " + std::to_string(a.xPosition) + "," +

@@ -1,0 +1,174 @@
+#include "from_tiff_check.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "bitmap.h"
+#include "messages.h"
+#include "output_names.h"
+#include "page_decoding.h"
+#include "page_mapping.h"
+#include "pda_page_io.h"
+#include "temp_dir.h"
+#include "tiff_conversion.h"
+#include "tiff_facts.h"
+#include "tiff_strip.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Inputs whose pages hold more pixels than this are left out: the tool takes
+// pages of up to 99999 by 99999 pixels, which decode for longer and in more
+// memory than a fuzzer can give one input.
+constexpr uint64_t kMostPixels = uint64_t{1} << 24;
+
+// The folder of one fuzzing process: the input file, and a folder of its own
+// for the outputs, so that anything a conversion leaves shows.
+struct Workspace {
+    TempDir dir;
+    std::string input = dir.File("input.tif");
+    std::string outputs = dir.File("out");
+    std::string output = outputs + "/page.pda";
+    Workspace() { fs::create_directory(outputs); }
+};
+
+const Workspace& TheWorkspace()
+{
+    static const Workspace workspace;
+    return workspace;
+}
+
+size_t EntriesIn(const std::string& folder)
+{
+    std::error_code error;
+    size_t count = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++count;
+    return count;
+}
+
+size_t OpenDescriptors() { return EntriesIn("/proc/self/fd"); }
+
+bool SmallEnough(std::vector<uint8_t> bytes)
+{
+    TiffHandle tiff = OpenTiffInMemory(bytes, "r");
+    if (!tiff) return true;
+    uint64_t pixels = 0;
+    do {
+        TiffFacts facts = ReadTiffFacts(tiff.get());
+        pixels += uint64_t{facts.width} * facts.length;
+    } while (pixels <= kMostPixels && TIFFReadDirectory(tiff.get()));
+    TakeTiffError();
+    return pixels <= kMostPixels;
+}
+
+Finding CheckMessages(const JobResult& result, bool lossy)
+{
+    if (!result.out.empty()) return "from-tiff printed to standard output: " + result.out;
+    if (!result.ok && result.messages.empty()) return "a failed conversion said nothing";
+    for (size_t line = 0; line < result.messages.size();) {
+        size_t end = result.messages.find('\n', line);
+        if (end == std::string::npos) return "a message does not end its line: " + result.messages.substr(line);
+        std::string text = result.messages.substr(line, end - line);
+        if (text.rfind("pdatool: ", 0) != 0) return "a message does not name the program: " + text;
+        if (!lossy && result.ok && text.find(": warning: ") != std::string::npos)
+            return "a conversion without lossy storage warned: " + text;
+        line = end + 1;
+    }
+    return {};
+}
+
+std::string AttributeText(const PageAttributes& a)
+{
+    return "compression " + std::to_string(a.compression) + ", " + std::to_string(a.width) + " by " +
+           std::to_string(a.length) + " at " + std::to_string(a.xResolution) + "/" + std::to_string(a.yResolution) +
+           " dpi, position " + std::to_string(a.xPosition) + "," + std::to_string(a.yPosition) + ", fill order " +
+           std::to_string(a.fillOrder);
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    if (a.width != b.width || a.length != b.length) return false;
+    for (uint32_t y = 0; y < a.length; ++y)
+        for (uint32_t x = 0; x < a.width; ++x)
+            if (a.IsBlack(x, y) != b.IsBlack(x, y)) return false;
+    return true;
+}
+
+// The current directory of the TIFF against the PDA page made of it.
+Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
+{
+    PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), lossy);
+    if (!mapping.refusal.empty()) return name + " was made of a page that is refused: " + mapping.refusal;
+    PageImage page;
+    if (PdaFailure failed = ReadPdaPage(name, page)) return name + " does not read back: " + Describe(failed);
+    if (page.attributes != mapping.attributes)
+        return name + " reads back as " + AttributeText(page.attributes) + ", not " +
+               AttributeText(mapping.attributes);
+    if (mapping.keepStoredBytes) {
+        std::vector<uint8_t> stored;
+        if (std::string problem = ReadStoredStrip(tiff, stored); !problem.empty())
+            return name + " was made of a strip that does not read: " + problem;
+        return page.data == stored ? "" : name + " does not hold the TIFF's strip as stored";
+    }
+    Bitmap expected;
+    Bitmap written;
+    if (std::string problem = DecodeBitmap(tiff, expected); !problem.empty())
+        return name + " was made of a page that does not decode: " + problem;
+    if (std::string problem = DecodePage(page, written); !problem.empty()) return name + ": " + problem;
+    return SamePixels(expected, written) ? "" : name + " does not hold the TIFF's pixels";
+}
+
+Finding CheckOutputs(const Workspace& w, bool lossy)
+{
+    TiffHandle tiff = OpenTiffFile(w.input, "r");
+    if (!tiff) return "the converted input does not open as a TIFF";
+    const int pages = TIFFNumberOfDirectories(tiff.get());
+    if (EntriesIn(w.outputs) != static_cast<size_t>(pages))
+        return "a TIFF of " + std::to_string(pages) + " pages became " + std::to_string(EntriesIn(w.outputs)) +
+               " files";
+    for (int n = 1; n <= pages; ++n) {
+        if (!TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(n - 1))) return "a converted page no longer reads";
+        std::string name = pages > 1 ? NameOfPage(PagePatternFor(w.output), n) : w.output;
+        if (Finding f = CheckPage(tiff.get(), name, lossy); !f.empty()) return f;
+    }
+    return {};
+}
+
+// One conversion and its outputs; `converted` tells whether it succeeded.
+Finding Convert(const Workspace& w, bool lossy, bool& converted)
+{
+    Options options;
+    options.command = "from-tiff";
+    options.inputs = {w.input};
+    options.output = w.output;
+    options.lossy = lossy;
+    JobResult result = ConvertTiff(options, w.input);
+    converted = result.ok;
+    if (Finding f = CheckMessages(result, lossy); !f.empty()) return f;
+    if (!result.ok) return EntriesIn(w.outputs) == 0 ? "" : "a failed conversion left files behind";
+    Finding finding = CheckOutputs(w, lossy);
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(w.outputs, ignored)) fs::remove(entry, ignored);
+    return finding;
+}
+
+} // namespace
+
+Finding CheckFromTiff(const uint8_t* data, size_t size)
+{
+    if (!SmallEnough(std::vector<uint8_t>(data, data + size))) return {};
+    const Workspace& w = TheWorkspace();
+    {
+        std::ofstream out(w.input, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) return "cannot write the input file";
+    }
+    const size_t descriptors = OpenDescriptors();
+    bool converted = false;
+    Finding finding = Convert(w, false, converted);
+    if (finding.empty() && !converted) finding = Convert(w, true, converted);
+    if (finding.empty() && OpenDescriptors() != descriptors) finding = "the conversion left a descriptor open";
+    return finding;
+}

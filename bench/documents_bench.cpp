@@ -9,6 +9,7 @@
 #include "bench_main.h"
 #include "driver_check.h"
 #include "page_bytes.h"
+#include "stream_table_floor.h"
 #include "syscall_floor.h"
 #include "tiff_raw.h"
 
@@ -71,6 +72,11 @@ void RegisterBenchmarks()
     benchmark::RegisterBenchmark(("documents/floor/" + count).c_str(), [](benchmark::State& state) {
         ReadEveryDocument(state, folder.pdaFiles,
                           [](const char* path) { return FloorReadPage(path, buffer.data(), kHostBuffer) == 0; });
+    })->UseRealTime();
+    // The floor's calls through the default stream table: the stream layer's share.
+    benchmark::RegisterBenchmark(("documents/streams/" + count).c_str(), [](benchmark::State& state) {
+        ReadEveryDocument(state, folder.pdaFiles,
+                          [](const char* path) { return StreamTableReadPage(path, buffer.data(), kHostBuffer) == 0; });
     })->UseRealTime();
     benchmark::RegisterBenchmark(("documents/libtiff/" + count).c_str(), [](benchmark::State& state) {
         ReadEveryDocument(state, folder.tiffFiles,

@@ -57,12 +57,13 @@ def mib_per_s(value):
     return "n/a" if value is None else f"{value / (KIB * KIB):.0f}"
 
 
-def verdict(size, *checks):
+def verdict(size, value, ok):
+    """Whether one ratio meets its target; pages below 64 KiB have none."""
     if int(size) < 64 * KIB:
-        return "(no target)"
-    if any(value is None for value, _ in checks):
+        return "-"
+    if value is None:
         return "not measured"
-    return "met" if all(ok(value) for value, ok in checks) else "MISSED"
+    return "met" if ok(value) else "MISSED"
 
 
 def skipped_note(entries):
@@ -72,9 +73,9 @@ def skipped_note(entries):
 
 def throughput_table(results, direction):
     lines = [f"### Page {direction}, MiB/s (driver / baseline ratios)", "",
-             "| page | host buffer | driver | floor (a) | driver/floor | libtiff (b) | driver/libtiff | target |"
+             "| page | host buffer | driver | floor (a) | driver/floor | >= 0.90 | libtiff (b) | driver/libtiff | > 1 |"
              " floor/libtiff | stream table | streams/floor |",
-             "|---|---|---|---|---|---|---|---|---|---|---|"]
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     cases = sorted({tuple(n.split("/")[2:4]) for n in results if n.startswith(direction + "/driver/")},
                    key=lambda c: (int(c[0]), int(c[1])))
     drivers = []
@@ -89,10 +90,12 @@ def throughput_table(results, direction):
         r_floor = None if None in (d, f) else d / f
         r_tiff = None if None in (d, t) else d / t
         lines.append(f"| {size_text(size)} | {size_text(buffer)} | {mib_per_s(d)} | {mib_per_s(f)} | "
-                     f"{ratio_text(d, f)} | {mib_per_s(t)} | {ratio_text(d, t)} | "
-                     f"{verdict(size, (r_floor, lambda v: v >= FLOOR_TARGET), (r_tiff, lambda v: v > LIBTIFF_TARGET))} | "
+                     f"{ratio_text(d, f)} | {verdict(size, r_floor, lambda v: v >= FLOOR_TARGET)} | "
+                     f"{mib_per_s(t)} | {ratio_text(d, t)} | {verdict(size, r_tiff, lambda v: v > LIBTIFF_TARGET)} | "
                      f"{ratio_text(f, t)} | {mib_per_s(s)} | {ratio_text(s, f)} |")
-    lines.append("\nstream table: the floor's calls made through the default stream table, without the engine.")
+    lines.append("\nfloor (a): the format's read(2), write(2) and lseek(2) calls straight on the descriptor; a read"
+                 " takes the page header record one byte per call and the open's two seeks, then three reads a chunk.")
+    lines.append("stream table: the floor's calls made through the default stream table, without the engine.")
     lines.append("floor/libtiff is the most that any driver making the format's calls (no buffer in the"
                  " stream layer) can reach against libtiff.")
     if direction == "read":
@@ -103,20 +106,20 @@ def throughput_table(results, direction):
 
 def documents_table(results):
     lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
-             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target |"
-             " libtiff without mmap | driver/that |",
-             "|---|---|---|---|---|---|---|---|---|"]
+             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target | floor/libtiff |"
+             " libtiff without mmap | driver/that | stream table | streams/floor |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     counts = sorted({n.split("/")[2] for n in results if n.startswith("documents/driver/")})
     drivers = []
     for count in counts:
         driver = results.get(f"documents/driver/{count}")
         drivers.append(driver)
-        d, f, t, tr = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
-                       for v in ("driver", "floor", "libtiff", "libtiff-read"))
+        d, f, t, tr, s = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
+                          for v in ("driver", "floor", "libtiff", "libtiff-read", "streams"))
         met = "not measured" if None in (d, t) else ("met" if d > t else "MISSED")
         text = lambda v: "n/a" if v is None else f"{v:.0f}"
         lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} | "
-                     f"{text(tr)} | {ratio_text(d, tr)} |")
+                     f"{ratio_text(f, t)} | {text(tr)} | {ratio_text(d, tr)} | {text(s)} | {ratio_text(s, f)} |")
     return "\n".join(lines) + "\n" + skipped_note(drivers)
 
 

@@ -47,6 +47,8 @@ if [ $short = 0 ] && command -v strace >/dev/null; then
     for variant in none driver floor streams tiff; do
       for op in write read; do
         counts="$raw/strace-$op-$variant-$size-2048.txt"
+        # Every write makes a new file, as in the timed cases.
+        if [ $op = write ]; then rm -f "$page.$variant"; fi
         # A transfer that fails leaves no row.
         strace -c -f -o "$counts" "$build/bin/bench_one_page" "$op" "$variant" "$size" 2048 "$page.$variant" \
           >/dev/null 2>&1 || rm -f "$counts"

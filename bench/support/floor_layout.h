@@ -3,7 +3,7 @@
 // the driver is measured against. A port has
 //   bool Write(const void*, size_t)   all bytes written
 //   bool Read(void*, size_t)          exactly that many bytes read
-//   bool Rewind()                     back to offset 0
+//   bool Seek(int64_t, From)          moved to that offset from the start or the end
 #pragma once
 
 #include <algorithm>
@@ -21,6 +21,8 @@ inline constexpr size_t kLargestChunk = 2048;
 inline constexpr uint8_t kEndOfData = 0x0B;
 inline constexpr uint8_t kEndOfPage = 0x0C;
 inline constexpr int kUnitsPerInch = 1200;
+
+enum class From { start, end };
 
 // The digits of value, zero-padded to width.
 inline std::string Digits(int value, size_t width)
@@ -65,7 +67,7 @@ bool WritePageFile(Port& port, const uint8_t* data, size_t size, size_t hostBuff
     for (size_t done = 0; done < size; done += std::min(hostBuffer, size - done))
         if (!WriteChunks(port, data + done, std::min(hostBuffer, size - done))) return false;
     const uint8_t marks[2] = {kEndOfData, kEndOfPage};
-    return port.Write(marks, sizeof marks) && port.Rewind() && port.Write(kFaxHeader.data(), kHeaderBytes);
+    return port.Write(marks, sizeof marks) && port.Seek(0, From::start) && port.Write(kFaxHeader.data(), kHeaderBytes);
 }
 
 // The next chunk's payload length, or atEnd at the end-of-data mark. False
@@ -83,14 +85,25 @@ bool ReadChunkLength(Port& port, size_t* length, bool* atEnd)
     return true;
 }
 
-// The page header record in one call, then per chunk one byte, three bytes and
-// the payload, the payload in pieces that fit what is left of the host buffer.
-// With copy, appends every payload byte to it.
+// The page header record as a document open reads it: one byte per call (the
+// scan reads type bytes and digit runs so), then the open's two seeks, to the
+// end for the stream's length and back to the data.
+template <typename Port>
+bool ReadPageHeader(Port& port)
+{
+    char byte = 0;
+    for (size_t i = 0; i < kHeaderBytes; ++i)
+        if (!port.Read(&byte, 1)) return false;
+    return byte == '\n' && port.Seek(0, From::end) && port.Seek(kHeaderBytes, From::start);
+}
+
+// The page header record as ReadPageHeader reads it, then per chunk one byte,
+// three bytes and the payload, the payload in pieces that fit what is left of
+// the host buffer. With copy, appends every payload byte to it.
 template <typename Port>
 bool ReadPageFile(Port& port, uint8_t* buffer, size_t hostBuffer, std::vector<uint8_t>* copy)
 {
-    char header[kHeaderBytes];
-    if (!port.Read(header, kHeaderBytes) || header[kHeaderBytes - 1] != '\n') return false;
+    if (!ReadPageHeader(port)) return false;
     size_t chunkLeft = 0, filled = 0;
     for (bool atEnd = false;;) {
         if (chunkLeft == 0) {

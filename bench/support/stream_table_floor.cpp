@@ -36,11 +36,12 @@ struct StreamPort {
         if (got < 0) status = got;
         return got == static_cast<int32_t>(count);
     }
-    bool Rewind()
+    bool Seek(int64_t offset, floor_layout::From from)
     {
-        const int32_t reached = table.Seek(handle, 0, IO_SEEK_SET);
+        const int32_t reached = table.Seek(handle, static_cast<int32_t>(offset),
+                                           from == floor_layout::From::end ? IO_SEEK_END : IO_SEEK_SET);
         if (reached < 0) status = reached;
-        return reached == 0;
+        return reached >= 0;
     }
     // The transfer's status, else the close's; a short read without a status is a short read.
     int32_t Finish(bool transferred)

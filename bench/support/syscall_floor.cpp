@@ -13,7 +13,10 @@ struct DescriptorPort {
     int fd;
     bool Write(const void* bytes, size_t count) { return write(fd, bytes, count) == static_cast<ssize_t>(count); }
     bool Read(void* bytes, size_t count) { return read(fd, bytes, count) == static_cast<ssize_t>(count); }
-    bool Rewind() { return lseek(fd, 0, SEEK_SET) == 0; }
+    bool Seek(int64_t offset, floor_layout::From from)
+    {
+        return lseek(fd, offset, from == floor_layout::From::end ? SEEK_END : SEEK_SET) >= 0;
+    }
 };
 
 // Closes the file after the transfer and reports one result, keeping the

@@ -14,8 +14,9 @@
 // 0, or -1 with errno set.
 int FloorWritePage(const char* path, const uint8_t* data, size_t size, size_t hostBuffer);
 
-// Reads the page back as the driver does: the 26-byte page header record in one
-// call, then per chunk one byte, three bytes and the payload, the payload in
-// pieces that fit what is left of the host buffer. With copy, appends every
-// payload byte to it. 0, or -1 with errno set (EPROTO for a malformed file).
+// Reads the page back as the driver does: the 26-byte page header record one
+// byte per call, a seek to the end and one back to the data, then per chunk one
+// byte, three bytes and the payload, the payload in pieces that fit what is
+// left of the host buffer. With copy, appends every payload byte to it.
+// 0, or -1 with errno set (EPROTO for a malformed file).
 int FloorReadPage(const char* path, uint8_t* buffer, size_t hostBuffer, std::vector<uint8_t>* copy = nullptr);

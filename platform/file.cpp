@@ -52,7 +52,8 @@ uint32_t FailPosition(uint32_t code)
 int OpenFlags(uint32_t access)
 {
     const int direction = (access & kGenericWrite) ? O_RDWR : O_RDONLY;
-    // Non-blocking only while opening, so that a FIFO cannot hang the open.
+    // Non-blocking so that a FIFO cannot hang the open; cleared afterwards
+    // wherever it would change a transfer.
     return direction | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 }
 
@@ -61,18 +62,19 @@ bool IsReadonly(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mo
 // The refusals of the Win32 service that POSIX does not make: folders, files
 // without write bits opened for writing or to be overwritten, and files whose
 // positions do not fit a handle's 32 bits.
-bool CheckOpenable(int fd, uint32_t access, bool overwrite)
+bool CheckOpenable(const struct stat& st, uint32_t access, bool overwrite)
 {
-    struct stat st{};
-    if (fstat(fd, &st) != 0) return FailFromErrno();
     if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
     if ((access & kGenericWrite || overwrite) && IsReadonly(st)) return Fail(kErrorAccessDenied);
     if (!overwrite && S_ISREG(st.st_mode) && st.st_size > kMaxFilePosition) return Fail(kErrorFileTooLarge);
     return true;
 }
 
-bool ClearNonBlocking(int fd)
+// The open's non-blocking flag only matters to files that are not regular
+// (a FIFO, a device); Linux ignores it on a regular file, which keeps it.
+bool ClearNonBlocking(int fd, const struct stat& st)
 {
+    if (S_ISREG(st.st_mode)) return true;
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return FailFromErrno();
     return true;
@@ -80,10 +82,8 @@ bool ClearNonBlocking(int fd)
 
 // CREATE_ALWAYS over an existing file: empty it, and take on the read-only
 // attribute when it is asked for.
-bool Overwrite(int fd, uint32_t attributes)
+bool Overwrite(int fd, const struct stat& st, uint32_t attributes)
 {
-    struct stat st{};
-    if (fstat(fd, &st) != 0) return FailFromErrno();
     if (!S_ISREG(st.st_mode)) return true; // a device has nothing to empty
     if (ftruncate(fd, 0) != 0) return FailFromErrno();
     if ((attributes & kFileAttributeReadonly) && fchmod(fd, st.st_mode & ~kWriteBits & 07777) != 0)
@@ -136,9 +136,12 @@ File* FinishOpen(int fd, uint32_t access, uint32_t share, bool created, uint32_t
                  uint32_t attributes)
 {
     const bool overwrite = !created && disposition == kCreateAlways;
+    struct stat st{};
     File* file = nullptr;
-    if (CheckOpenable(fd, access, overwrite) && ClearNonBlocking(fd) && ClaimShareMode(fd, access, share) &&
-        (!overwrite || Overwrite(fd, attributes)))
+    if (fstat(fd, &st) != 0)
+        SetLastErrorFromErrno(errno);
+    else if (CheckOpenable(st, access, overwrite) && ClearNonBlocking(fd, st) && ClaimShareMode(fd, access, share) &&
+             (!overwrite || Overwrite(fd, st, attributes)))
         file = NewFile(fd, access);
     if (!file) {
         const uint32_t error = GetLastError();
@@ -146,6 +149,20 @@ File* FinishOpen(int fd, uint32_t access, uint32_t share, bool created, uint32_t
         SetLastError(error);
     }
     return file;
+}
+
+// One lseek finds the end and moves there; a target beyond what a handle
+// addresses puts the descriptor back where the handle stands.
+uint32_t SeekFromEnd(File* file, int32_t distance)
+{
+    const off_t target = lseek(file->fd, distance, SEEK_END);
+    if (target < 0) return FailPosition(errno == EINVAL ? kErrorNegativeSeek : SetLastErrorFromErrno(errno));
+    if (target > kMaxFilePosition) {
+        lseek(file->fd, file->position, SEEK_SET); // back to a place it stood at: cannot fail
+        return FailPosition(kErrorFileTooLarge);
+    }
+    file->position = target;
+    return static_cast<uint32_t>(target);
 }
 
 bool CheckTransfer(const File* file, const void* buffer, uint32_t count, uint32_t direction)
@@ -228,12 +245,7 @@ uint32_t SetFilePointer(File* file, int32_t distance, uint32_t method)
     switch (method) {
     case kFileBegin: break;
     case kFileCurrent: origin = file->position; break;
-    case kFileEnd: {
-        struct stat st{};
-        if (fstat(file->fd, &st) != 0) return FailPosition(SetLastErrorFromErrno(errno));
-        origin = st.st_size;
-        break;
-    }
+    case kFileEnd: return SeekFromEnd(file, distance);
     default: return FailPosition(kErrorInvalidParameter); // Linux would take 3 and 4 as data and hole seeks
     }
     const int64_t target = origin + distance;

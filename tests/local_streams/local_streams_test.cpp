@@ -1,9 +1,13 @@
 // The default stream table on local files: the operations, their failures,
 // file:// names, seeking, and handles that are not (or no longer) streams.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <thread>
 
 #include "local_streams_fixture.h"
 
@@ -180,6 +184,7 @@ TEST_P(LocalSeeks, ReachTheirPositionOrFail)
     EXPECT_EQ(io.Seek(handle, GetParam().offset, GetParam().origin), GetParam().expected);
     if (GetParam().expected < 0) {
         EXPECT_EQ(io.Seek(handle, 0, IO_SEEK_CUR), 4); // a failed seek moves nothing
+        EXPECT_EQ(Read(handle, 2), "45");              // the file's own position included
     }
     EXPECT_EQ(io.Close(handle), 0);
 }
@@ -208,6 +213,26 @@ TEST_F(LocalStreams, ReadPastTheEndGivesZero)
     EXPECT_EQ(io.Seek(handle, 8, IO_SEEK_SET), 8);
     EXPECT_EQ(Read(handle, 10), "89");
     EXPECT_EQ(Read(handle, 10), "");
+    EXPECT_EQ(io.Close(handle), 0);
+}
+
+// A FIFO opens without waiting for a writer, and its reads then wait for the
+// writer's bytes rather than fail.
+TEST_F(LocalStreams, AFifoOpensAtOnceAndItsReadsWaitForTheWriter)
+{
+    const std::string path = Path("pipe");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const StreamHandle handle = Open(path, IO_OPEN_READ);
+    ASSERT_GT(handle, 0);
+    const int writeEnd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); // a reader is there: no wait
+    ASSERT_GE(writeEnd, 0);
+    std::thread writer([writeEnd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the read start first
+        EXPECT_EQ(write(writeEnd, "late", 4), 4);
+        close(writeEnd);
+    });
+    EXPECT_EQ(Read(handle, 4), "late");
+    writer.join();
     EXPECT_EQ(io.Close(handle), 0);
 }
 

@@ -140,6 +140,9 @@ TEST_F(LocalStreams, PositionsStopBelowTwoGibibytes)
     EXPECT_EQ(io.Seek(handle, 1, IO_SEEK_END), ERR_SEEK_FAILED);
     EXPECT_EQ(io.Seek(handle, INT32_MAX, IO_SEEK_SET), INT32_MAX);
     EXPECT_EQ(Read(handle, 10), "");
+    EXPECT_EQ(io.Seek(handle, INT32_MAX - 1, IO_SEEK_SET), INT32_MAX - 1);
+    EXPECT_EQ(io.Seek(handle, 1, IO_SEEK_END), ERR_SEEK_FAILED);
+    EXPECT_EQ(Read(handle, 10), "x"); // the failed seek left the file where it was
     EXPECT_EQ(io.Close(handle), 0);
 }
 

@@ -72,6 +72,12 @@ const ShareCase kShareCases[] = {
      false},
     {"WriterAfterShareReadOnly", Holds::kOpen, IO_SHARE_READ, Holds::kOpenAndWritten, IO_OPEN_WRITE, false},
     {"WritersSharingAll", Holds::kCreate, 0, Holds::kOpenAndWritten, IO_OPEN_WRITE | IO_SHARE_ALL, true},
+    {"ReaderAfterAWriteOnlyWriter", Holds::kOpenAndWritten, IO_OPEN_WRITE | IO_SHARE_ALL, Holds::kOpen, IO_SHARE_ALL,
+     true},
+    {"ShareReadOnlyAfterAWriteOnlyWriter", Holds::kOpenAndWritten, IO_OPEN_WRITE | IO_SHARE_ALL, Holds::kOpen,
+     IO_SHARE_READ, false},
+    {"ShareWriteOnlyAfterAWriteOnlyWriter", Holds::kOpenAndWritten, IO_OPEN_WRITE | IO_SHARE_ALL, Holds::kOpen,
+     IO_SHARE_WRITE, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShareModes, ::testing::ValuesIn(kShareCases),

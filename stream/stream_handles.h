@@ -1,7 +1,7 @@
 // Stream handles of the default table: positive 32-bit integers that map back
 // to their records in constant time. A handle carries its slot's index and a
 // generation, so that a closed handle stays refused after its slot is reused.
-// Safe to use from several threads.
+// Safe to use from several threads; finding a record takes no lock.
 #pragma once
 
 #include <cstdint>

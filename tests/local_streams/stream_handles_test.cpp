@@ -2,7 +2,9 @@
 // generations that keep a retired handle refused.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <set>
 #include <thread>
 #include <vector>
@@ -82,6 +84,39 @@ TEST(StreamHandles, ThreadsRegisterAndRetireTogether)
         all.insert(handles.begin(), handles.end());
     }
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kRounds)); // no handle given twice
+}
+
+// Lookups take no lock: while one thread keeps retiring handles and giving
+// their slots again, another that looks up old and new handles gets each
+// handle's own record or nothing, never the record of the slot's next holder.
+TEST(StreamHandles, LookupsDuringTurnoverGiveTheHandlesOwnRecordOrNothing)
+{
+    constexpr int kRounds = 20000;
+    StreamRecord records[2];
+    // The live handle and the index of its record, published together.
+    auto pack = [](StreamHandle handle, int which) { return uint64_t{static_cast<uint32_t>(handle)} << 1 | which; };
+    std::atomic<uint64_t> published{pack(RegisterStreamRecord(&records[0]), 0)};
+    std::atomic<bool> done{false};
+    int wrong = 0;
+    std::thread reader([&] {
+        uint64_t seen[4] = {}; // the latest handles published, retired by now or soon
+        for (unsigned n = 0; !done.load(); ++n) {
+            seen[n % 4] = published.load();
+            for (const uint64_t entry : seen) {
+                const StreamRecord* found = FindStreamRecord(static_cast<StreamHandle>(entry >> 1));
+                if (found && found != &records[entry & 1]) ++wrong;
+            }
+        }
+    });
+    for (int i = 1; i <= kRounds; ++i) {
+        const uint64_t old = published.load();
+        published.store(pack(RegisterStreamRecord(&records[i & 1]), i & 1));
+        UnregisterStreamRecord(static_cast<StreamHandle>(old >> 1));
+    }
+    done.store(true);
+    reader.join();
+    UnregisterStreamRecord(static_cast<StreamHandle>(published.load() >> 1));
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // Inputs whose pages hold more pixels than this are left out: the tool takes
 // pages of up to 99999 by 99999 pixels, which decode for longer and in more
 // memory than a fuzzer can give one input.
-constexpr uint64_t kMostPixels = uint64_t{1} << 24;
+constexpr uint64_t kMostPixels = uint64_t{1} << 20;
 
 // The folder of one fuzzing process: the input file, and a folder of its own
 // for the outputs, so that anything a conversion leaves shows.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hardening steps of CI, after scripts/test.sh (which built build/release):
-# the thread tests under the thread sanitizer, a valgrind memcheck pass over
-# the core tests, and every fuzzer for a bounded time.
+# every test under the thread sanitizer (the thread tests, and any other case
+# that runs threads, whatever its name), a valgrind memcheck pass over the
+# core tests, and every fuzzer for a bounded time.
 #   scripts/hardening.sh [seconds per fuzzer, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ seconds=${1:-60}
 
 dir=$(scripts/build.sh tsan)
 echo "== tests: thread sanitizer"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$dir" -R 'Threads' --output-on-failure -j "$(nproc)"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 
 echo "== tests: valgrind memcheck"
 scripts/build.sh release >/dev/null

@@ -21,7 +21,9 @@
 namespace {
 constexpr size_t KiB = 1024, MiB = 1024 * KiB;
 constexpr size_t kHostBuffer = 64 * KiB;
-constexpr int kWarmUpCycles = 1000;
+// More cycles than the stream handle table lets freed slots rest (1024), so
+// that the table has all the slots it will ever use for one stream at a time.
+constexpr int kWarmUpCycles = 2000;
 
 const DriverHost host;
 

@@ -16,6 +16,7 @@
 #include "driver_check.h"
 #include "heap_counter.h"
 #include "page_bytes.h"
+#include "pda_host.h"
 #include "syscall_floor.h"
 
 namespace {
@@ -93,12 +94,8 @@ void RegisterCycles(int cycles, const std::string& fault)
 // Deletes a stream through the stream table of a new instance, as a host does.
 int32_t DeleteStream(const char* name)
 {
-    PdaInstance instance = nullptr;
-    IOFns io{};
-    if (LumPdaNew(&instance) != 0) return -1;
-    const int32_t got = LumPdaGetIOFns(instance, &io);
-    LumPdaFree(instance);
-    return got != 0 ? got : io.Delete(name, 0);
+    const IOFns io = PdaHost::DefaultTable();
+    return io.Delete ? io.Delete(name, 0) : -1;
 }
 
 // What a document written to a mem:// name holds in the heap, and what is

@@ -2,23 +2,12 @@
 
 #include "floor_layout.h"
 #include "lumpda.h"
+#include "pda_host.h"
 
 namespace {
 // What the driver passes to Open under the default open mode: read and write
 // access (the file is reopened for writing only at a first write), shared.
 constexpr uint32_t kReadMode = IO_OPEN_READWRITE | IO_SHARE_ALL;
-
-// The default table, as a new instance holds it.
-IOFns DefaultTable()
-{
-    IOFns table{};
-    PdaInstance instance = nullptr;
-    if (LumPdaNew(&instance) == 0) {
-        LumPdaGetIOFns(instance, &table);
-        LumPdaFree(instance);
-    }
-    return table;
-}
 
 struct StreamPort {
     const IOFns& table;
@@ -54,7 +43,7 @@ struct StreamPort {
 
 const IOFns& Table()
 {
-    static const IOFns table = DefaultTable();
+    static const IOFns table = PdaHost::DefaultTable();
     return table;
 }
 } // namespace

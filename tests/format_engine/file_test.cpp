@@ -12,16 +12,6 @@ namespace {
 
 class Files : public ::testing::Test {
 protected:
-    static IOFns DefaultTable()
-    {
-        PdaInstance instance = nullptr;
-        IOFns table{};
-        if (LumPdaNew(&instance) == 0) {
-            LumPdaGetIOFns(instance, &table);
-            LumPdaFree(instance);
-        }
-        return table;
-    }
     static Bytes Contents(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -32,7 +22,7 @@ protected:
 
 TEST_F(Files, EachCompressionRoundTripsThroughAFile)
 {
-    const IOFns table = DefaultTable();
+    const IOFns table = PdaHost::DefaultTable();
     for (int32_t compression : {1, 3, 4}) {
         for (size_t size : {size_t{0}, size_t{2049}, size_t{100000}}) {
             SCOPED_TRACE(std::to_string(compression) + "/" + std::to_string(size));
@@ -69,7 +59,7 @@ TEST_F(Files, TheWorkedExampleIsByteExactOnDisk)
     a.compression = 4;
     a.xResolution = a.yResolution = 200;
     const Bytes data = Payload(3000);
-    ASSERT_EQ(PdaHost::WriteDocument(DefaultTable(), path, a, data), 0);
+    ASSERT_EQ(PdaHost::WriteDocument(PdaHost::DefaultTable(), path, a, data), 0);
     EXPECT_EQ(Contents(path), Cat({Text("2000000000010368132000060\n"), Chunks(data, 2048), EndMarks()}));
 }
 
@@ -81,7 +71,7 @@ TEST_F(Files, AFileHeldWithoutSharingIsNotTruncated)
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
     }
-    const IOFns table = DefaultTable();
+    const IOFns table = PdaHost::DefaultTable();
     StreamHandle holder = table.Open(path.c_str(), 0, 0, nullptr, IO_OPEN_READWRITE | IO_SHARE_NONE);
     ASSERT_GT(holder, 0);
     {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "lumpda.h"
+#include "pda_host.h"
 #include "module_references.h"
 #include "stream_backends.h"
 #include "served_files.h"
@@ -43,7 +44,7 @@ constexpr char kInternetLibrary[] = "liblumnet.so";
 
 class InternetResources : public ServedFilesTest {
 protected:
-    const IOFns table_ = DefaultTable();
+    const IOFns table_ = PdaHost::DefaultTable();
 };
 
 TEST_F(InternetResources, LibraryAndSocketsAreReleasedWithTheirStream)

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "lumpda.h"
+#include "pda_host.h"
 #include "memory_streams.h"
 #include "temp_dir.h"
 
@@ -21,7 +22,7 @@ public:
 
 class LocalFileBackend : public StreamBackend {
 public:
-    LocalFileBackend() : table_(DefaultTable()), descriptors_(OpenDescriptorCount()) {}
+    LocalFileBackend() : table_(PdaHost::DefaultTable()), descriptors_(OpenDescriptorCount()) {}
     const IOFns& Table() const override { return table_; }
     std::string NameOf(const std::string& leaf) const override { return folder_.File(leaf); }
     Bytes DocumentBytes() const override
@@ -61,7 +62,7 @@ public:
     void Reset() override { table_.Delete(DocumentName().c_str(), 0); }
 
 private:
-    IOFns table_ = DefaultTable();
+    IOFns table_ = PdaHost::DefaultTable();
 };
 
 } // namespace
@@ -102,13 +103,3 @@ int OpenDescriptorCount()
     return count;
 }
 
-IOFns DefaultTable()
-{
-    IOFns table{};
-    PdaInstance instance = nullptr;
-    if (LumPdaNew(&instance) == 0) {
-        LumPdaGetIOFns(instance, &table);
-        LumPdaFree(instance);
-    }
-    return table;
-}

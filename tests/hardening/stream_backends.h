@@ -42,5 +42,3 @@ inline void PrintTo(BackendKind kind, std::ostream* out) { *out << BackendName(k
 // Entries of /proc/self/fd: the file descriptors open in this process.
 int OpenDescriptorCount();
 
-// The default stream table, as a new instance holds it.
-IOFns DefaultTable();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "lumpda.h"
+#include "pda_host.h"
 #include "module_references.h"
 #include "round_trip.h"
 #include "served_files.h"
@@ -92,7 +93,7 @@ TEST_F(Threads, InstancesOnManyThreadsFillEveryProcessCacheOnce)
     for (size_t i = 0; i < kThreads; ++i)
         std::ofstream(served_ + "/thread" + std::to_string(i) + ".pda", std::ios::binary)
             .write(document_.data(), static_cast<std::streamsize>(document_.size()));
-    const IOFns table = DefaultTable();
+    const IOFns table = PdaHost::DefaultTable();
     const PageSpec page = TypicalPage();
     const int internetReferences = ModuleReferences(kInternetLibraryFile);
     std::vector<ThreadView> views(kThreads);

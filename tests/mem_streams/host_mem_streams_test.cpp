@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The stream table that a new instance starts with.
-IOFns HostStreamTable()
-{
-    IOFns table{};
-    PdaInstance instance = nullptr;
-    EXPECT_EQ(LumPdaNew(&instance), 0);
-    EXPECT_EQ(LumPdaGetIOFns(instance, &table), 0);
-    LumPdaFree(instance);
-    return table;
-}
-
 // Runs the test in an empty folder of its own, so that a file made by a
 // mem:// name would show.
 class HostMemStreams : public ::testing::Test {
@@ -37,7 +26,7 @@ protected:
 
     bool FolderIsEmpty() const { return fs::is_empty(folder_.path()); }
 
-    const IOFns io_ = HostStreamTable();
+    const IOFns io_ = PdaHost::DefaultTable();
     TempDir folder_;
     fs::path previous_ = fs::current_path();
 };

@@ -4,6 +4,17 @@
 
 namespace PdaHost {
 
+IOFns DefaultTable()
+{
+    IOFns table{};
+    PdaInstance instance = nullptr;
+    if (LumPdaNew(&instance) == 0) {
+        LumPdaGetIOFns(instance, &table);
+        LumPdaFree(instance);
+    }
+    return table;
+}
+
 Instance::Instance(const IOFns& table, const std::string& name)
 {
     if (LumPdaNew(&instance_) != 0) return;

@@ -14,6 +14,10 @@ namespace PdaHost {
 
 using Bytes = std::vector<uint8_t>;
 
+// The default stream table, as a new instance holds it (all slots null when
+// no instance can be made).
+IOFns DefaultTable();
+
 // An instance from LumPdaNew, freed at the end of the scope.
 class Instance {
 public:

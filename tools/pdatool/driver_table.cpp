@@ -14,12 +14,6 @@ const LumPdaEntryTable& Driver()
     return table;
 }
 
-std::mutex& DocumentOpenLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 namespace {
 
 const char* TagLibraryStatusName(int32_t status)

@@ -2,18 +2,12 @@
 // fills, the way a host toolkit does, and nothing else of the driver.
 #pragma once
 
-#include <mutex>
 #include <string>
 
 #include "lumpda.h"
 
 // The entry table, filled once on first use.
 const LumPdaEntryTable& Driver();
-
-// Held around document opens. The driver fills its process-wide caches (stream
-// modules, the internet library) on first use without locking, so pdatool,
-// as the host, serialises the calls that can fill them.
-std::mutex& DocumentOpenLock();
 
 // A status as people read it: "ERR_SHORT_READ" for a driver status, the tag
 // library's name for one of its own, else "status N".

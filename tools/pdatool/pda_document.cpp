@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +60,6 @@ PdaFailure PdaDocument::Open(const std::string& name, int32_t openMode, StreamPr
     if (status == 0) status = SetLongTag(tags, TAG_OPEN_MODE, openMode);
     if (status != 0) return {"name the document", status};
     if (probe) probe->Install(instance_);
-    std::lock_guard<std::mutex> serialised(DocumentOpenLock());
     if (status = driver.DocOpen(instance_); status != 0)
         return {"open the document", status, LocalFileProblem(name)};
     return {};

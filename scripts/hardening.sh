@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The hardening steps of CI, after scripts/test.sh (which built build/release):
+# The hardening steps of scripts/test.sh, after its release and asan runs:
 # every test under the thread sanitizer (the thread tests, and any other case
 # that runs threads, whatever its name), a valgrind memcheck pass over the
 # core tests, and every fuzzer for a bounded time.

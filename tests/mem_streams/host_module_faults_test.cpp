@@ -57,8 +57,13 @@ protected:
 
 TEST_F(HostModuleFaults, WithoutAUsableModuleMemNamesFailAndNeverBecomeLocalFiles)
 {
+    const char* notRun = nullptr;
     for (const UnusableModule& c : kUnusableModules) {
         SCOPED_TRACE(c.what);
+        if (!c.RunsInThisProcess()) {
+            notRun = c.what;
+            continue;
+        }
         const IsolatedDriver driver(c.file, kRealDriver);
         ASSERT_TRUE(driver.Loaded()) << dlerror();
         const IOFns io = driver.HostStreamTable();
@@ -71,6 +76,7 @@ TEST_F(HostModuleFaults, WithoutAUsableModuleMemNamesFailAndNeverBecomeLocalFile
         }
         ExpectLocalFilesUntouched();
     }
+    if (notRun) GTEST_SKIP() << "the row '" << notRun << "' needs a process of its own, as ctest gives each case";
 }
 
 TEST_F(HostModuleFaults, AStreamOfAModuleWithoutOperationsStaysOpenWhenCloseIsMissing)

@@ -28,6 +28,14 @@ const UnusableModule kUnusableModules[3] = {
     {"no RIOGetIOFuncs entry", kNoEntryModule},
 };
 
+bool UnusableModule::RunsInThisProcess() const
+{
+    if (!file.empty()) return true;
+    void* loaded = dlopen("libroradad.so", RTLD_NOW | RTLD_NOLOAD);
+    if (loaded) dlclose(loaded);
+    return loaded == nullptr;
+}
+
 IsolatedDriver::IsolatedDriver(const std::string& moduleFile, const std::string& driverFile) : driverFile_(driverFile)
 {
     const std::string driver = folder_.File("liblumpda.so");

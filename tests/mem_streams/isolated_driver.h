@@ -26,6 +26,11 @@ extern const std::string kNoEntryModule;    // no RIOGetIOFuncs entry
 struct UnusableModule {
     const char* what;
     const std::string& file; // empty: no module beside the driver
+
+    // With no module beside the driver, the lookup by name finds any
+    // libroradad.so that an earlier case of this process loaded; that row
+    // shows only in a process of its own, as ctest runs each case.
+    bool RunsInThisProcess() const;
 };
 extern const UnusableModule kUnusableModules[3];
 

@@ -57,13 +57,7 @@ protected:
 
 TEST_F(HostModuleFaults, WithoutAUsableModuleMemNamesFailAndNeverBecomeLocalFiles)
 {
-    const char* notRun = nullptr;
-    for (const UnusableModule& c : kUnusableModules) {
-        SCOPED_TRACE(c.what);
-        if (!c.RunsInThisProcess()) {
-            notRun = c.what;
-            continue;
-        }
+    ForEachUnusableModule([this](const UnusableModule& c) {
         const IsolatedDriver driver(c.file, kRealDriver);
         ASSERT_TRUE(driver.Loaded()) << dlerror();
         const IOFns io = driver.HostStreamTable();
@@ -75,8 +69,7 @@ TEST_F(HostModuleFaults, WithoutAUsableModuleMemNamesFailAndNeverBecomeLocalFile
             EXPECT_EQ(io.Delete(name, 0), ERR_NOT_SUPPORTED);
         }
         ExpectLocalFilesUntouched();
-    }
-    if (notRun) GTEST_SKIP() << "the row '" << notRun << "' needs a process of its own, as ctest gives each case";
+    });
 }
 
 TEST_F(HostModuleFaults, AStreamOfAModuleWithoutOperationsStaysOpenWhenCloseIsMissing)

@@ -1,6 +1,7 @@
 #include "isolated_driver.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -28,12 +29,29 @@ const UnusableModule kUnusableModules[3] = {
     {"no RIOGetIOFuncs entry", kNoEntryModule},
 };
 
-bool UnusableModule::RunsInThisProcess() const
+namespace {
+
+bool RunsInThisProcess(const UnusableModule& row)
 {
-    if (!file.empty()) return true;
+    if (!row.file.empty()) return true;
     void* loaded = dlopen("libroradad.so", RTLD_NOW | RTLD_NOLOAD);
     if (loaded) dlclose(loaded);
     return loaded == nullptr;
+}
+
+} // namespace
+
+void ForEachUnusableModule(const std::function<void(const UnusableModule&)>& body)
+{
+    const char* notRun = nullptr;
+    for (const UnusableModule& row : kUnusableModules) {
+        SCOPED_TRACE(row.what);
+        if (RunsInThisProcess(row))
+            body(row);
+        else
+            notRun = row.what;
+    }
+    if (notRun) GTEST_SKIP() << "the row '" << notRun << "' needs a process of its own, as ctest gives each case";
 }
 
 IsolatedDriver::IsolatedDriver(const std::string& moduleFile, const std::string& driverFile) : driverFile_(driverFile)

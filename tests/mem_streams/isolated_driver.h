@@ -4,6 +4,7 @@
 // stream-scheme rows are its own.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "lumpda_iofns.h"
@@ -26,13 +27,15 @@ extern const std::string kNoEntryModule;    // no RIOGetIOFuncs entry
 struct UnusableModule {
     const char* what;
     const std::string& file; // empty: no module beside the driver
-
-    // With no module beside the driver, the lookup by name finds any
-    // libroradad.so that an earlier case of this process loaded; that row
-    // shows only in a process of its own, as ctest runs each case.
-    bool RunsInThisProcess() const;
 };
 extern const UnusableModule kUnusableModules[3];
+
+// Runs the case's body for each row of kUnusableModules under a trace of its
+// name. With no module beside the driver, the lookup by name finds any
+// libroradad.so that an earlier case of this process loaded, so that row runs
+// only in a process of its own, as ctest gives each case; elsewhere the case
+// is marked skipped for it.
+void ForEachUnusableModule(const std::function<void(const UnusableModule&)>& body);
 
 class IsolatedDriver {
 public:

@@ -63,13 +63,7 @@ void ExpectNoModuleTable(const Outcome& outcome)
 
 TEST(ModuleFaults, AModuleThatIsMissingOrRefusedFailsEveryOperationAndIsNeverTriedAgain)
 {
-    const char* notRun = nullptr;
-    for (const UnusableModule& c : kUnusableModules) {
-        SCOPED_TRACE(c.what);
-        if (!c.RunsInThisProcess()) {
-            notRun = c.what;
-            continue;
-        }
+    ForEachUnusableModule([](const UnusableModule& c) {
         IsolatedDriver driver(c.file);
         ASSERT_TRUE(driver.Loaded()) << dlerror();
         ExpectNoModuleTable(TryEveryOperation(driver));
@@ -78,8 +72,7 @@ TEST(ModuleFaults, AModuleThatIsMissingOrRefusedFailsEveryOperationAndIsNeverTri
         driver.PutModule(kRealModule);
         ExpectNoModuleTable(TryEveryOperation(driver));
         EXPECT_FALSE(driver.ModuleLoaded()) << "a usable module put in place later is not loaded";
-    }
-    if (notRun) GTEST_SKIP() << "the row '" << notRun << "' needs a process of its own, as ctest gives each case";
+    });
 }
 
 TEST(ModuleFaults, ATableOfVersion3OrAboveIsAcceptedAndItsResultsPassUnchanged)

@@ -1,0 +1,108 @@
+"""Helpers of the Python package's tests: real TIFF pages made with
+libtiff's tools, PDA pages made from them by pdatool, libtiff's own decode of
+a TIFF, an HTTP server on 127.0.0.1, trees of pages."""
+import contextlib
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import threading
+
+import numpy
+from PIL import Image
+
+BIN_DIR = os.environ.get("LUMPDA_BIN_DIR", "")
+PDATOOL = os.path.join(BIN_DIR, "pdatool")
+
+
+def run(*command):
+    """Runs a program; its standard output. A failure fails the test with its messages."""
+    done = subprocess.run(command, capture_output=True, text=True)
+    assert done.returncode == 0, f"{' '.join(map(str, command))}: {done.stderr}"
+    return done.stdout
+
+
+def test_pattern(width, length, seed=0):
+    """A page's ink as a bool array: a frame, bars, a diagonal and some noise,
+    so that every row differs and coding faults show."""
+    y, x = numpy.mgrid[0:length, 0:width]
+    ink = (x < 5) | (x >= width - 5) | (y < 5) | (y >= length - 5)
+    ink |= ((x // 7) % 3 == 0) & (y > length // 4) & (y < length // 2)
+    ink |= abs(x * length // max(width, 1) - y) < 3
+    ink |= numpy.random.default_rng(seed).random((length, width)) < 0.02
+    return ink
+
+
+test_pattern.__test__ = False  # a helper, not a test
+
+
+def write_pbm(path, ink):
+    length, width = ink.shape
+    with open(path, "wb") as file:
+        file.write(b"P4\n%d %d\n" % (width, length) + numpy.packbits(ink, axis=1).tobytes())
+
+
+# Real TIFFs as libtiff's tools write them: (name, tiffcp options).
+TIFF_KINDS = {
+    "g4": ["-c", "g4"],
+    "g4-lsb-first": ["-c", "g4", "-f", "lsb2msb"],
+    "g3-1d": ["-c", "g3:1d"],
+    "none": ["-c", "none"],
+    "lzw": ["-c", "lzw"],
+    "packbits": ["-c", "packbits"],
+}
+
+
+def make_tiff(folder, kind, ink, dpi=200):
+    """A one-strip bilevel TIFF of the ink, made by ppm2tiff and tiffcp."""
+    pbm = os.path.join(folder, f"{kind}.pbm")
+    plain = os.path.join(folder, f"{kind}-plain.tif")
+    tiff = os.path.join(folder, f"{kind}.tif")
+    write_pbm(pbm, ink)
+    run("ppm2tiff", "-R", str(dpi), pbm, plain)
+    run("tiffcp", *TIFF_KINDS[kind], "-r", str(ink.shape[0]), plain, tiff)
+    return tiff
+
+
+def libtiff_pixels(tiff, folder):
+    """libtiff's decode of a TIFF's first page, True for ink: tiffcp writes it
+    uncompressed, and only those plain rows are read here."""
+    plain = os.path.join(folder, "decoded-by-libtiff.tif")
+    run("tiffcp", "-c", "none", tiff, plain)
+    with Image.open(plain) as image:
+        return ~numpy.asarray(image.convert("1"))
+
+
+def pdatool(*arguments):
+    return run(PDATOOL, *arguments)
+
+
+@contextlib.contextmanager
+def http_server(folder):
+    """An HTTP server on 127.0.0.1 serving the folder, in a thread of this
+    process; its base URL. Being Python, it can answer only while the GIL is free."""
+    handler = functools.partial(_QuietHandler, directory=str(folder))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}"
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join()
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def copy_tree_of_pages(source_page, folder, names):
+    """Copies one page under each of the names (relative paths) below the folder."""
+    for name in names:
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copyfile(source_page, path)
+

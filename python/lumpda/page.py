@@ -100,10 +100,12 @@ class Page:
     def to_image(self):
         """The page as a Pillow image of mode ``"1"``, with ``info["dpi"]`` set.
 
-        Raises as :meth:`to_numpy` does.
+        Raises as :meth:`to_numpy` does, and as ``Image.open`` does for a page
+        too large for Pillow's limit (``Image.MAX_IMAGE_PIXELS``).
         """
         from PIL import Image
 
+        Image._decompression_bomb_check(self.size)  # as Image.open checks a file's claimed size
         width, length = self.size
         if width == 0 or length == 0:
             image = Image.new("1", self.size, 1)

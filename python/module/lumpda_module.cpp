@@ -181,5 +181,5 @@ PYBIND11_MODULE(_lumpda, m)
     // The statuses of the failures that the package's Python part finds itself.
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;
     m.attr("ERR_NOT_SUPPORTED") = ERR_NOT_SUPPORTED;
-    m.attr("ERR_CREATE_FAILED") = ERR_CREATE_FAILED;
+    m.attr("ERR_BAD_FORMAT") = ERR_BAD_FORMAT;
 }

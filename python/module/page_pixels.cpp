@@ -30,14 +30,16 @@ lumpda::RowDecoder StartDecoding(const lumpda::PageAttributes& attributes, const
     return decoder;
 }
 
-// Every row of the page, the first one already decoded, each handed to `take`.
+// The rows of the page, the first one already decoded, each handed to
+// `take`, until the data ends: the rows after damage are paper, which the
+// caller's memory holds already.
 template <typename TakeRow>
 void DecodeRows(lumpda::RowDecoder& decoder, std::vector<uint8_t>& row, TakeRow take)
 {
     py::gil_scoped_release release;
     int32_t y = 0;
     do take(y++, row);
-    while (decoder.Next(row));
+    while (decoder.damage().empty() && decoder.Next(row));
 }
 
 // A side of an array as a bitmap takes it; larger ones no page can hold anyway.
@@ -72,10 +74,14 @@ py::tuple DecodeBits(const lumpda::PageAttributes& attributes, const py::buffer&
     std::vector<uint8_t> row;
     lumpda::RowDecoder decoder = StartDecoding(attributes, data, row);
     const size_t rowBytes = decoder.rowBytes();
-    auto packed = py::reinterpret_steal<py::bytes>(
-        PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(rowBytes * static_cast<size_t>(decoder.length()))));
+    const size_t size = rowBytes * static_cast<size_t>(decoder.length());
+    auto packed = py::reinterpret_steal<py::bytes>(PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
     if (!packed) throw py::error_already_set();
     char* out = PyBytes_AS_STRING(packed.ptr());
+    {
+        py::gil_scoped_release release;
+        std::memset(out, 0, size);
+    }
     DecodeRows(decoder, row, [&](int32_t y, const std::vector<uint8_t>& bits) {
         std::memcpy(out + static_cast<size_t>(y) * rowBytes, bits.data(), rowBytes);
     });

@@ -2,6 +2,7 @@
 // decodes only with the decoder's warnings counts as a problem.
 #include "bitmap.h"
 #include "commands.h"
+#include "display_name.h"
 #include "job_runner.h"
 #include "messages.h"
 #include "page_decoding.h"
@@ -19,7 +20,7 @@ int RunCheck(const Options& options)
         else problem = DecodePage(page, pixels);
         if (problem.empty() && !pixels.damage.empty()) problem = DescribeDamage(pixels.damage);
         if (problem.empty()) {
-            result.out = name + ": ok\n";
+            result.out = DisplayName(name) + ": ok\n";
         } else {
             result.ok = false;
             result.messages = Problem(name, problem);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands.h"
+#include "display_name.h"
 #include "driver_table.h"
 #include "job_runner.h"
 #include "json_text.h"
@@ -13,7 +14,7 @@ namespace {
 std::string TextBlock(const std::string& name, const PageImage& page)
 {
     const PageAttributes& a = page.attributes;
-    return name + ":\n" +
+    return DisplayName(name) + ":\n" +
            "  compression  " + CompressionName(a.compression) + " (" + std::to_string(a.compression) + ")\n" +
            "  size         " + std::to_string(a.width) + " x " + std::to_string(a.length) + " pixels\n" +
            "  resolution   " + std::to_string(a.xResolution) + " x " + std::to_string(a.yResolution) + " dpi\n" +
@@ -28,7 +29,7 @@ std::string Field(const char* key, long long value) { return std::string(", \"")
 std::string JsonObject(const std::string& name, const PageImage& page)
 {
     const PageAttributes& a = page.attributes;
-    return "  {\"file\": " + JsonString(name) + Field("compression", a.compression) +
+    return "  {\"file\": " + JsonString(DisplayName(name)) + Field("compression", a.compression) +
            ", \"compressionName\": " + JsonString(CompressionName(a.compression)) + Field("width", a.width) +
            Field("length", a.length) + Field("xResolution", a.xResolution) + Field("yResolution", a.yResolution) +
            Field("xPosition", a.xPosition) + Field("yPosition", a.yPosition) + Field("fillOrder", a.fillOrder) +
@@ -37,7 +38,7 @@ std::string JsonObject(const std::string& name, const PageImage& page)
 
 std::string JsonError(const std::string& name, const PdaFailure& failure)
 {
-    return "  {\"file\": " + JsonString(name) + ", \"error\": " + JsonString(StatusText(failure.status)) +
+    return "  {\"file\": " + JsonString(DisplayName(name)) + ", \"error\": " + JsonString(StatusText(failure.status)) +
            ", \"message\": " + JsonString(Describe(failure)) + "}";
 }
 

@@ -1,8 +1,9 @@
 #include "messages.h"
 
+#include "display_name.h"
 #include "driver_table.h"
 
-std::string Problem(const std::string& file, const std::string& what) { return "pdatool: " + file + ": " + what + "\n"; }
+std::string Problem(const std::string& file, const std::string& what) { return "pdatool: " + DisplayName(file) + ": " + what + "\n"; }
 
 std::string Warning(const std::string& file, const std::string& what) { return Problem(file, "warning: " + what); }
 

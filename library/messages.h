@@ -6,7 +6,7 @@
 
 #include "pda_failure.h"
 
-// "pdatool: FILE: WHAT\n"
+// "pdatool: FILE: WHAT\n", FILE as DisplayName shows it
 std::string Problem(const std::string& file, const std::string& what);
 // "pdatool: FILE: warning: WHAT\n"
 std::string Warning(const std::string& file, const std::string& what);

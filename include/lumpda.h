@@ -4,7 +4,11 @@
  * under its own name), creates an instance, names a document through the
  * instance's tag list (TAG_DOC_NAME), opens it, opens its one page, moves the
  * page's compressed bytes and closes page, document and instance again.
- * Statuses are 0 or a negative ERR_* code (lumpda_status.h). */
+ * Statuses are 0 or a negative ERR_* code (lumpda_status.h).
+ *
+ * Every operation refuses a null instance or page with ERR_INVALID_HANDLE and
+ * a null pointer it needs with ERR_INVALID_PARAMETER, touching nothing;
+ * LumPdaDocTags and LumPdaPageTags then return null. */
 #ifndef LUMPDA_H
 #define LUMPDA_H
 

@@ -95,6 +95,7 @@ extern "C" {
 // the open mode allows. Every failure but a refused option is recorded.
 int32_t LumPdaDocOpen(PdaInstance instance)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
     if (IsRefused(instance->tags)) return ERR_BAD_FORMAT;
     // One document at a time: the open one is left as it is.
     if (PdaDocumentIsOpen(*instance)) return PdaRecord(*instance, ERR_OPEN_FAILED);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -14,8 +15,8 @@
 namespace platform {
 
 struct File {
-    int fd;
-    uint32_t access;
+    int fd; // may allow more than access: CREATE_ALWAYS writes to empty a file
+    uint32_t access; // what the handle's transfers may do
     int64_t position; // the descriptor's offset, which no one else moves
 };
 
@@ -91,33 +92,64 @@ bool Overwrite(int fd, const struct stat& st, uint32_t attributes)
     return true;
 }
 
-// The descriptor for a disposition; *created tells whether the file is new.
-int OpenForDisposition(const char* path, uint32_t access, uint32_t disposition, uint32_t attributes,
-                       bool* created)
-{
-    const int flags = OpenFlags(access);
-    const mode_t mode = (attributes & kFileAttributeReadonly) ? kReadonlyFileMode : kNewFileMode;
-    *created = false;
-    if (disposition == kOpenExisting) return open(path, flags);
-    for (;;) {
-        // Creating exclusively first tells a new file from an existing one,
-        // which CREATE_ALWAYS must check before it empties it.
-        int fd = open(path, flags | O_CREAT | O_EXCL, mode);
-        if (fd >= 0) {
-            *created = true;
-            return fd;
-        }
-        if (errno != EEXIST || disposition == kCreateNew) return -1;
-        fd = open(path, flags);
-        if (fd >= 0 || errno != ENOENT) return fd; // gone again in between: try anew
-    }
-}
-
 // The name under which the kernel reopens what a descriptor has open.
 struct ProcFdPath {
     char text[32];
     explicit ProcFdPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
 };
+
+// What a creation made: whether the file is new, and the name that removes it
+// again should the opening fail after all.
+struct Creation {
+    bool created = false;
+    const char* name = nullptr; // null: none known
+    char linkedName[PATH_MAX];
+
+    void MadeAt(const char* path)
+    {
+        created = true;
+        name = path;
+    }
+    // A file made through a symbolic link goes by the name the system knows
+    // the descriptor's file by.
+    void MadeThrough(int fd)
+    {
+        created = true;
+        const ssize_t length = readlink(ProcFdPath(fd).text, linkedName, sizeof linkedName - 1);
+        if (length <= 0) return;
+        linkedName[length] = '\0';
+        name = linkedName;
+    }
+};
+
+// The descriptor for a disposition, and what it made. CREATE_ALWAYS opens an
+// existing file for writing whatever the access, since it empties it.
+int OpenForDisposition(const char* path, uint32_t access, uint32_t disposition, uint32_t attributes,
+                       Creation* creation)
+{
+    const int flags = OpenFlags(access);
+    const int overwriting = OpenFlags(access | kGenericWrite);
+    const mode_t mode = (attributes & kFileAttributeReadonly) ? kReadonlyFileMode : kNewFileMode;
+    if (disposition == kOpenExisting) return open(path, flags);
+    // Creating exclusively first tells a new file from an existing one, which
+    // CREATE_ALWAYS must check before it empties it.
+    int fd = open(path, flags | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) {
+        creation->MadeAt(path);
+        return fd;
+    }
+    if (errno != EEXIST || disposition == kCreateNew) return -1;
+    fd = open(path, overwriting);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    // The name stands but names no file: a symbolic link to a file that is
+    // not there yet, or a file removed in between. An ordinary creating open
+    // makes it, following the link under the system's own rules for links; a
+    // folder that is missing ends the creation. (A file that appears in
+    // between is opened as one made here, not emptied.)
+    fd = open(path, overwriting | O_CREAT, mode);
+    if (fd >= 0) creation->MadeThrough(fd);
+    return fd;
+}
 
 bool IsKnownDisposition(uint32_t disposition)
 {
@@ -181,16 +213,16 @@ File* CreateFile(const char* path, uint32_t access, uint32_t share, uint32_t dis
         SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
-    bool created = false;
-    const int fd = OpenForDisposition(path, access, disposition, attributes, &created);
+    Creation creation;
+    const int fd = OpenForDisposition(path, access, disposition, attributes, &creation);
     if (fd < 0) {
         SetLastErrorFromErrno(errno);
         return nullptr;
     }
-    File* file = FinishOpen(fd, access, share, created, disposition, attributes);
-    if (!file && created) {
+    File* file = FinishOpen(fd, access, share, creation.created, disposition, attributes);
+    if (!file && creation.name) {
         const uint32_t error = GetLastError();
-        unlink(path); // a failed creation leaves nothing behind
+        unlink(creation.name); // a failed creation leaves nothing behind
         SetLastError(error);
     }
     return file;

@@ -8,6 +8,7 @@
 #include "bilevel_tiff.h"
 #include "served_files.h"
 #include "temp_dir.h"
+#include "test_server.h"
 #include "tool_run.h"
 
 namespace {
@@ -89,6 +90,44 @@ TEST_F(UrlNames, MissingDocumentNamesTheUrl)
     RunResult r = Pdatool({"info", url});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, "pdatool: " + url + ": cannot open the document: ERR_OPEN_FAILED\n");
+}
+
+// A password in a URL never shows: not in a report, not in a message, whether
+// the document opens (the right password), is refused (a wrong one) or cannot
+// be reached at all.
+TEST_F(UrlNames, HidePasswordsOfUrls)
+{
+    TestServer server("ftp", {served_, "alice", "s3cret"});
+    const std::string reachable = "127.0.0.1:" + std::to_string(server.port());
+    const std::string unreachable = "127.0.0.1:" + std::to_string(UnusedPort());
+    struct Case {
+        std::string password;
+        std::string hostAndPort;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {"s3cret", reachable, 0},
+        {"wrong-s3cret", reachable, 1},
+        {"s3cret", unreachable, 1},
+    };
+    const std::vector<std::vector<std::string>> commands = {{"info"}, {"info", "--json"}, {"check"}};
+    for (const Case& c : cases)
+        for (const std::vector<std::string>& command : commands) {
+            const std::string shown = "ftp://alice:***@" + c.hostAndPort + "/docs/scan.pda";
+            std::vector<std::string> args = command;
+            args.push_back("ftp://alice:" + c.password + "@" + c.hostAndPort + "/docs/scan.pda");
+            SCOPED_TRACE(args.front() + " " + args.back());
+            RunResult r = Pdatool(args);
+            EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
+            EXPECT_EQ((r.out + r.err).find("s3cret"), std::string::npos) << r.out << r.err;
+            const bool reported = c.exitStatus == 0 || command.size() == 2; // JSON reports failures too
+            if (reported) {
+                EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
+            }
+            if (c.exitStatus != 0) {
+                EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+            }
+        }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "display_name.h"
 #include "document_names.h"
 
 namespace {
@@ -113,7 +114,7 @@ std::string CheckCommand(const Options& o, const std::vector<std::string>& given
     if (!o.pageName.empty() && o.inputs.size() > 1) return "--page-name goes with one input file";
     for (const std::string* output : {&o.output, &o.pageName})
         if (!output->empty() && !NamesLocalFile(*output))
-            return "outputs are local files (a path or a file:// name), not '" + *output + "'";
+            return "outputs are local files (a path or a file:// name), not '" + DisplayName(*output) + "'";
     return "";
 }
 

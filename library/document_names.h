@@ -1,0 +1,22 @@
+// Names as the driver takes them: local paths, file:// names, mem:// names of
+// the in-memory stream module, and http:, https: and ftp: URLs. pdatool reads
+// PDA documents under any of them; TIFF inputs and every output it writes are
+// local files, named by a path or a file:// name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Local file names may carry this prefix, in any letter case.
+constexpr std::string_view kFilePrefix = "file://";
+bool HasFilePrefix(const std::string& name);
+
+// True for a local path or a file:// name; false for mem:// names and URLs,
+// which the driver hands to a stream module or the internet library.
+bool NamesLocalFile(const std::string& name);
+
+// True for an http:, https: or ftp: URL, in any letter case.
+bool NamesUrl(const std::string& name);
+
+// The path a local name stands for: a file:// name without its prefix.
+std::string LocalPath(const std::string& name);

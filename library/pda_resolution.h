@@ -1,0 +1,29 @@
+// A PDA page's one resolution: 1200 dots per inch divided by a whole divisor
+// from 1 to 99, the number of 1/1200-inch units per pixel. The driver takes
+// and reports it in whole dots per inch and finds the divisor by whole-number
+// division, so for a divisor such as 7 it reports 171 dpi, short of the
+// page's 1200 / 7.
+#pragma once
+
+#include <cstdint>
+
+#include "lumpda.hpp"
+
+using lumpda::kMaxDivisor;
+using lumpda::kMaxUnits;
+using lumpda::kUnitsPerInch;
+
+// The divisor the driver keeps for the whole dpi it is given (1 to 1200).
+int32_t DivisorOf(int32_t driverDpi);
+// The whole dpi to give the driver for a divisor.
+int32_t DriverDpiOf(int32_t divisor);
+// True when some whole dpi makes the driver keep the divisor (49 is not: it
+// reports 24 dpi for it, which it keeps as 50).
+bool DriverKeeps(int32_t divisor);
+// The divisor that the driver keeps whose resolution comes nearest.
+int32_t NearestDivisor(double dpi);
+// The resolution of a page with the divisor, in dots per inch.
+double PageDpiOf(int32_t divisor);
+// The resolution of a page for which the driver reports the whole dpi; a
+// value outside 1 to 1200 stands for no divisor and is returned as it is.
+double PageDpi(int32_t driverDpi);

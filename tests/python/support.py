@@ -5,12 +5,14 @@ import contextlib
 import functools
 import http.server
 import os
-import shutil
 import subprocess
+import sys
 import threading
 
 import numpy
-from PIL import Image
+from PIL import Image, ImageSequence
+
+import lumpda
 
 BIN_DIR = os.environ.get("LUMPDA_BIN_DIR", "")
 PDATOOL = os.path.join(BIN_DIR, "pdatool")
@@ -99,19 +101,3 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def copy_tree_of_pages(source_page, folder, names):
-    """Copies one page under each of the names (relative paths) below the folder."""
-    for name in names:
-        path = os.path.join(folder, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        shutil.copyfile(source_page, path)
-
-
-
-def pda_document(data, width, length, divisor=4, compression_digit=b"2", fill_digit=b"0"):
-    """The bytes of a PDA document as the format lays them out, for pages the
-    library would not write: a page header record, chunks of at most 2048
-    bytes, the end-of-data and end-of-page marks."""
-    header = compression_digit + b"%05d%05d%05d%05d0%02d" % (0, 0, width * divisor, length * divisor, divisor)
-    chunks = b"".join(b"%04d" % len(data[i:i + 2048]) + data[i:i + 2048] for i in range(0, len(data), 2048))
-    return header + fill_digit + b"\n" + chunks + b"\x0b\x0c"

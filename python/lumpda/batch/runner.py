@@ -14,7 +14,7 @@ _MOST_FILES_PER_TASK = 32
 
 @dataclass
 class Summary:
-    """The counts of a batch and its failures."""
+    """The counts of a batch (jobs converted, skipped and failed, pages converted) and its failures."""
 
     converted: int = 0
     skipped: int = 0
@@ -27,7 +27,7 @@ class Summary:
         setattr(self, result.status, getattr(self, result.status) + 1)
         if result.status == "failed":
             self.failures.append(result.failure())
-        else:
+        elif result.status == "converted":
             self.pages += result.pages
 
     def line(self):

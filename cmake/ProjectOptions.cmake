@@ -3,6 +3,9 @@
 option(LUMPDA_SANITIZE "Build with the address and undefined-behaviour sanitizers" OFF)
 option(LUMPDA_TSAN "Build with the thread sanitizer" OFF)
 option(LUMPDA_FUZZ "Build the libFuzzer targets (clang only), everything instrumented for them" OFF)
+# Off for users, whose compilers and flags may warn where ours do not; the
+# project's scripts and CI turn it on.
+option(LUMPDA_WERROR "Make warnings in the project's own code errors" OFF)
 
 if(LUMPDA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -19,9 +22,12 @@ if(LUMPDA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Warnings are errors in the project's own code.
+# The warnings of the project's own code; errors with LUMPDA_WERROR.
 function(lum_strict_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(LUMPDA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Exports only the names listed in a linker version script.

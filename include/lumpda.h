@@ -4,7 +4,11 @@
  * under its own name), creates an instance, names a document through the
  * instance's tag list (TAG_DOC_NAME), opens it, opens its one page, moves the
  * page's compressed bytes and closes page, document and instance again.
- * Statuses are 0 or a negative ERR_* code (lumpda_status.h). */
+ * Statuses are 0 or a negative ERR_* code (lumpda_status.h).
+ *
+ * Every operation refuses a null instance or page with ERR_INVALID_HANDLE and
+ * a null pointer it needs with ERR_INVALID_PARAMETER, touching nothing;
+ * LumPdaDocTags and LumPdaPageTags then return null. */
 #ifndef LUMPDA_H
 #define LUMPDA_H
 
@@ -36,6 +40,10 @@ LUMPDA_API int32_t LumPdaNew(PdaInstance* out);
 LUMPDA_API int32_t LumPdaNew2(PdaInstance* out, TagList tags);
 LUMPDA_API int32_t LumPdaFree(PdaInstance instance);
 LUMPDA_API int32_t LumPdaError(PdaInstance instance);
+/* An open document reads its stream ahead into a buffer of its own (64 KiB),
+   which its own writes keep up to date: bytes that another writer changes
+   while the document is open may be read as they stood when they were
+   buffered, as with stdio or a mapping of the file. */
 LUMPDA_API int32_t LumPdaDocOpen(PdaInstance instance);
 LUMPDA_API int32_t LumPdaDocClose(PdaInstance instance);
 LUMPDA_API TagList LumPdaDocTags(PdaInstance instance);

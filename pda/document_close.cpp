@@ -8,6 +8,7 @@ extern "C" {
 // of either is recorded and returned; everything is closed all the same.
 int32_t LumPdaDocClose(PdaInstance instance)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
     int32_t first = 0;
     while (!PdaPageListEmpty(*instance)) {
         int32_t status = LumPdaPageClose(PdaPageOf(instance->pages.next));
@@ -23,18 +24,20 @@ int32_t LumPdaDocClose(PdaInstance instance)
 // completed it.
 int32_t LumPdaDocPageCount(PdaInstance instance)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
     return (instance->isNew == 0 || instance->pageDone != 0) ? 1 : 0;
 }
 
 // The page number is not examined: a document holds one page at most.
 int32_t LumPdaDocPageCheck(PdaInstance instance, int32_t, int32_t* value)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
     if (value) *value = 1;
     return LumPdaDocPageCount(instance);
 }
 
 // A one-page document has nothing to move or delete.
-int32_t LumPdaDocPageMove(PdaInstance, int32_t, int32_t, int32_t) { return 0; }
-int32_t LumPdaDocPageDelete(PdaInstance, int32_t, int32_t) { return 0; }
+int32_t LumPdaDocPageMove(PdaInstance instance, int32_t, int32_t, int32_t) { return instance ? 0 : ERR_INVALID_HANDLE; }
+int32_t LumPdaDocPageDelete(PdaInstance instance, int32_t, int32_t) { return instance ? 0 : ERR_INVALID_HANDLE; }
 
 } // extern "C"

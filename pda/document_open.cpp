@@ -82,7 +82,7 @@ int32_t OpenStream(PdaInstanceRecord& instance, const DocOptions& options, bool*
 
 void StartNewDocument(PdaInstanceRecord& instance)
 {
-    instance.headerPos = instance.dataStart = instance.endPos = 0;
+    instance.headerPos = instance.dataStart = 0;
     instance.isNew = 1;
     instance.pageDone = 0;
 }
@@ -95,6 +95,7 @@ extern "C" {
 // the open mode allows. Every failure but a refused option is recorded.
 int32_t LumPdaDocOpen(PdaInstance instance)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
     if (IsRefused(instance->tags)) return ERR_BAD_FORMAT;
     // One document at a time: the open one is left as it is.
     if (PdaDocumentIsOpen(*instance)) return PdaRecord(*instance, ERR_OPEN_FAILED);
@@ -105,7 +106,7 @@ int32_t LumPdaDocOpen(PdaInstance instance)
     bool created = false;
     status = OpenStream(*instance, options, &created);
     if (status != 0) return PdaRecord(*instance, status);
-    instance->position = 0; // a fresh stream stands at its start
+    instance->position = instance->streamPos = 0; // a fresh stream stands at its start
     if (created) {
         StartNewDocument(*instance);
     } else {

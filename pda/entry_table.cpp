@@ -3,6 +3,7 @@
 
 extern "C" int32_t LumIFSetup(int32_t* value, LumPdaEntryTable* table)
 {
+    if (!value || !table) return ERR_INVALID_PARAMETER;
     *table = LumPdaEntryTable{
         LumPdaNew,         LumPdaNew2,        LumPdaFree,          LumPdaError,
         LumPdaDocOpen,     LumPdaDocClose,    LumPdaDocTags,       LumPdaDocPageCount,

@@ -111,6 +111,7 @@ extern "C" {
 // empty text.
 int32_t LumPdaGetName(char* text)
 {
+    if (!text) return ERR_INVALID_PARAMETER;
     DisplayName name;
     if (!PrepareDisplayName(name)) {
         text[0] = '\0';

@@ -46,6 +46,7 @@ extern "C" {
 // Builds the default document tag list and an instance that owns it.
 int32_t LumPdaNew(PdaInstance* out)
 {
+    if (!out) return ERR_INVALID_PARAMETER;
     TagList list = nullptr;
     int32_t status = TagListCreate(&list);
     if (status != 0) return status;
@@ -67,6 +68,7 @@ int32_t LumPdaNew(PdaInstance* out)
 // Makes an instance around the host's tag list, which stays the host's.
 int32_t LumPdaNew2(PdaInstance* out, TagList tags)
 {
+    if (!out) return ERR_INVALID_PARAMETER;
     auto* instance = new (std::nothrow) PdaInstanceRecord{};
     if (!instance) return ERR_NO_MEMORY;
     instance->stream = -1;
@@ -86,6 +88,7 @@ int32_t LumPdaNew2(PdaInstance* out, TagList tags)
 // frees the instance, with its tag list when it owns it.
 int32_t LumPdaFree(PdaInstance instance)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
     LumPdaDocClose(instance);
     if (instance->tags && instance->ownsTags) TagListFree(instance->tags);
     delete instance->header;
@@ -93,22 +96,26 @@ int32_t LumPdaFree(PdaInstance instance)
     return 0;
 }
 
-int32_t LumPdaError(PdaInstance instance) { return instance->lastStatus; }
+int32_t LumPdaError(PdaInstance instance) { return instance ? instance->lastStatus : ERR_INVALID_HANDLE; }
 
 // The whole table is taken as given; the engine refuses a call of an empty
 // slot with ERR_NOT_SUPPORTED instead of calling it.
 int32_t LumPdaSetIOFns(PdaInstance instance, const IOFns* table)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
+    if (!table) return ERR_INVALID_PARAMETER;
     instance->ioFns = *table;
     return 0;
 }
 
 int32_t LumPdaGetIOFns(PdaInstance instance, IOFns* table)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
+    if (!table) return ERR_INVALID_PARAMETER;
     *table = instance->ioFns;
     return 0;
 }
 
-TagList LumPdaDocTags(PdaInstance instance) { return instance->tags; }
+TagList LumPdaDocTags(PdaInstance instance) { return instance ? instance->tags : nullptr; }
 
 } // extern "C"

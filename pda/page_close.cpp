@@ -32,6 +32,7 @@ extern "C" {
 // Finishes and frees the page on every path: 0, or the recorded status.
 int32_t LumPdaPageClose(PdaPage page)
 {
+    if (!page) return ERR_INVALID_HANDLE;
     PdaInstanceRecord& instance = *page->instance;
     if (PdaPageWrites(*page)) {
         int32_t status = WriteEndMarks(instance, *page);

@@ -38,7 +38,14 @@ uint8_t FillOrderOfDigit(int32_t digit)
     return static_cast<uint8_t>(digit);
 }
 
-int32_t DivisorOf(const PdaPageHeader& header) { return kUnitsPerInch / header.xResolution; }
+// The record's own divisor while the resolution is still the one read from
+// it; else the divisor of the resolution.
+int32_t DivisorOf(const PdaPageHeader& header)
+{
+    const int32_t kept = header.recordDivisor;
+    if (kept != 0 && kUnitsPerInch / kept == header.xResolution) return kept;
+    return kUnitsPerInch / header.xResolution;
+}
 
 // Positions, width and length in pixels, in the order of the record.
 void PixelValues(const PdaPageHeader& header, int64_t values[4])
@@ -94,6 +101,7 @@ int32_t PdaReadPageHeader(const char* prefix, int32_t digits, PdaPageHeader* hea
     header->imageLength = units[3] / divisor;
     header->xResolution = header->yResolution = static_cast<uint16_t>(kUnitsPerInch / divisor);
     header->fillOrder = fillOrder;
+    header->recordDivisor = static_cast<uint8_t>(divisor);
     return 0;
 }
 

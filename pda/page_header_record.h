@@ -21,8 +21,8 @@ int32_t PdaReadPageHeader(const char* prefix, int32_t digits, PdaPageHeader* hea
 
 // Whether the header has a form in the record: 0, ERR_FIELD_OVERFLOW (width or
 // position too large), ERR_LENGTH_OVERFLOW (length too large), or
-// ERR_INVALID_PARAMETER (a negative value, a resolution outside 13 to 1200, a
-// compression index outside the map).
+// ERR_INVALID_PARAMETER (a negative value, a resolution that no divisor 1 to
+// 99 gives, a compression index outside the map).
 int32_t PdaCheckPageHeader(const PdaPageHeader& header);
 
 // Formats a checked header as a record of exactly length bytes (26 or more):

@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kOnlyPage = 1;
 
 // A page opened for writing starts from these: uncompressed, 2560 pixels wide
-// and 0 long at 300 dots per inch, most significant bit first.
+// and 0 long at 300 dots per inch, most significant bit first; no record yet.
 constexpr PdaPageHeader kWriteDefaults = {0, 0, 0, 2560, 0, 300, 300, 1};
 
 bool OpensForWriting(int32_t mode) { return (mode & kPdaPageWriteBits) != 0; }
@@ -103,6 +103,8 @@ extern "C" {
 // page header or page list has changed.
 int32_t LumPdaPageOpen(PdaInstance instance, PdaPage* out, int32_t pageNumber, int32_t mode)
 {
+    if (!instance) return ERR_INVALID_HANDLE;
+    if (!out) return ERR_INVALID_PARAMETER;
     if (pageNumber > kOnlyPage) return ERR_PAGE_LIMIT;
     if (pageNumber < kOnlyPage || !PdaDocumentIsOpen(*instance)) return ERR_NO_SUCH_PAGE;
     if (!OpensForWriting(mode) && pageNumber > LumPdaDocPageCount(instance)) return ERR_NO_SUCH_PAGE;
@@ -129,12 +131,13 @@ int32_t LumPdaPageOpen(PdaInstance instance, PdaPage* out, int32_t pageNumber, i
 // Rewinds the page to its first data byte; no stream access.
 int32_t LumPdaPageReset(PdaPage page)
 {
+    if (!page) return ERR_INVALID_HANDLE;
     page->bytesWritten = 0;
     page->dataPos = page->dataEnd = page->dataStart;
     page->chunkLeft = 0; // the first chunk's length comes first again
     return 0;
 }
 
-TagList LumPdaPageTags(PdaPage page) { return page->tags; }
+TagList LumPdaPageTags(PdaPage page) { return page ? page->tags : nullptr; }
 
 } // extern "C"

@@ -23,8 +23,9 @@ extern "C" {
 // leaves the page where it was before the call.
 int32_t LumPdaPageRead(PdaPage page, void* buffer, int32_t count)
 {
+    if (!page) return ERR_INVALID_HANDLE;
     PdaInstanceRecord& instance = *page->instance;
-    if (count < 0) return Fail(instance, ERR_INVALID_PARAMETER);
+    if (count < 0 || (!buffer && count > 0)) return Fail(instance, ERR_INVALID_PARAMETER);
     if (page->dataPos == kEndMet) return Fail(instance, ERR_END_OF_DATA);
     if (PdaSeekExactly(instance, page->dataPos) != 0) return Fail(instance, ERR_SEEK_FAILED);
 
@@ -47,23 +48,32 @@ int32_t LumPdaPageRead(PdaPage page, void* buffer, int32_t count)
     return total;
 }
 
-// Appends the bytes as chunks of at most 2048: the count written, or -1 with
-// the status recorded. Chunks a failed write had already written stay in the
-// stream but are not counted as the page's.
+// Appends the bytes as chunks of at most 2048, gathered into as few Write
+// calls as the buffer allows and all written before it returns: the count
+// written, or -1 with the status recorded. Chunks a failed write had already
+// written stay in the stream but are not counted as the page's.
 int32_t LumPdaPageWrite(PdaPage page, const void* buffer, int32_t count)
 {
+    if (!page) return ERR_INVALID_HANDLE;
     PdaInstanceRecord& instance = *page->instance;
     if (!PdaPageWrites(*page)) return Fail(instance, ERR_ACCESS_DENIED);
-    if (count < 0) return Fail(instance, ERR_INVALID_PARAMETER);
+    if (count < 0 || (!buffer && count > 0)) return Fail(instance, ERR_INVALID_PARAMETER);
     if (PdaSeekExactly(instance, page->dataPos) != 0) return Fail(instance, ERR_SEEK_FAILED);
 
     const auto* bytes = static_cast<const char*>(buffer);
     int32_t total = 0;
     while (total < count) {
         int32_t written = PdaWriteChunk(instance, bytes + total, count - total);
-        if (written < 0) return Fail(instance, written);
+        if (written < 0) {
+            // The chunks gathered before the failure still go to the stream;
+            // the earliest failure is the call's.
+            const int32_t flushed = PdaFlushWrites(instance);
+            return Fail(instance, flushed != 0 ? flushed : written);
+        }
         total += written;
     }
+    const int32_t flushed = PdaFlushWrites(instance);
+    if (flushed != 0) return Fail(instance, flushed);
     page->dataPos = page->dataEnd = instance.position;
     page->bytesWritten += total;
     return total;
@@ -73,12 +83,13 @@ int32_t LumPdaPageWrite(PdaPage page, const void* buffer, int32_t count)
 // and count are then byte counts. Any other tag is read from the tag library.
 int32_t LumPdaPageGetData(PdaPage page, Tag tag, int32_t index, int32_t fieldType, int32_t count, void* buffer)
 {
+    if (!page) return ERR_INVALID_HANDLE;
     uint32_t flags = 0;
     TagGetFlags(tag, &flags);
     if (!(flags & TAG_FLAG_IN_STREAM)) return TagGetData(tag, index, fieldType, count, buffer);
 
     PdaInstanceRecord& instance = *page->instance;
-    if (count < 0) return PdaRecord(instance, ERR_INVALID_PARAMETER);
+    if (count < 0 || (!buffer && count > 0)) return PdaRecord(instance, ERR_INVALID_PARAMETER);
     int32_t position = 0;
     TagGetLong(tag, &position);
     const int64_t target = static_cast<int64_t>(position) + index;

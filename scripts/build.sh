@@ -15,6 +15,7 @@ case "$flavour" in
                  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
   *) echo "build.sh: unknown flavour '$flavour' (release, asan, tsan, fuzz)" >&2; exit 2 ;;
 esac
-cmake -S . -B "build/$flavour" "${options[@]}" >/dev/null
+# The project's own builds make warnings errors; a user's build does not.
+cmake -S . -B "build/$flavour" "${options[@]}" -DLUMPDA_WERROR=ON >/dev/null
 cmake --build "build/$flavour" -j "$(nproc)" >/dev/null
 echo "build/$flavour"

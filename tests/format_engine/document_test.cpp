@@ -285,6 +285,33 @@ TEST_F(Document, TheHeaderRewriteKeepsEveryRecordFormReadable)
     }
 }
 
+// Whole dots per inch do not tell every divisor apart (1200 / 49 and 1200 / 50
+// are both 24 dpi; 93 to 99 all give 12): a page whose resolution is left as
+// read keeps the divisor of its record when another attribute changes.
+TEST_F(Document, ARewriteKeepsTheDivisorTheResolutionWasReadWith)
+{
+    for (int divisor = 1; divisor <= 99; ++divisor) {
+        SCOPED_TRACE("divisor " + std::to_string(divisor));
+        PageHeaderFields fields;
+        fields.widthUnits = 100 * divisor;
+        fields.lengthUnits = 50 * divisor;
+        fields.divisor = divisor;
+        MemoryStreams::Clear();
+        MemoryStreams::Put("doc", Cat({HeaderRecord(fields), Chunk(Payload(20)), EndMarks()}));
+        PdaHost::Instance host(Memory(), "doc");
+        ASSERT_EQ(host.Open(), 0);
+        PdaPage page = nullptr;
+        ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ), 0);
+        PdaHost::SetPageLong(page, TAG_X_POSITION, 3);
+        ASSERT_EQ(LumPdaPageClose(page), 0);
+        fields.xUnits = 3 * divisor;
+        const Bytes record = HeaderRecord(fields);
+        const Bytes file = MemoryStreams::Get("doc");
+        ASSERT_GE(file.size(), record.size());
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + static_cast<long>(record.size())), record);
+    }
+}
+
 TEST_F(Document, AReadPageClosedAfterAWrittenOneWritesNoOldAttributesBack)
 {
     MemoryStreams::Put("doc", kPageFile);
@@ -354,13 +381,14 @@ TEST_F(Document, EmptySlotsOfAHostTableAreRefusedNotCalled)
     ASSERT_EQ(host.Open(), 0);
     PdaPage page = nullptr;
     EXPECT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_WRITE), ERR_NOT_SUPPORTED);
+    table = Memory();
     table.Close = nullptr;
     table.Seek = nullptr;
     LumPdaSetIOFns(host.get(), &table);
-    ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ), 0);
-    char buffer[4];
-    EXPECT_EQ(LumPdaPageRead(page, buffer, 4), -1);
+    // The scan read ahead past the page header record: writing it again needs the stream moved back.
+    EXPECT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_WRITE), ERR_SEEK_FAILED);
     EXPECT_EQ(LumPdaError(host.get()), ERR_SEEK_FAILED);
+    EXPECT_EQ(MemoryStreams::Get("doc"), kPageFile);
     EXPECT_EQ(LumPdaDocClose(host.get()), ERR_NOT_SUPPORTED);
     MemoryStreams::Clear(); // the stream the empty Close slot could not close
 }

@@ -19,15 +19,6 @@ std::string Number(double value)
     return text;
 }
 
-// The divisor that the driver keeps whose resolution comes nearest.
-int32_t NearestDivisor(double dpi)
-{
-    int32_t best = 1;
-    for (int32_t d = 2; d <= kMaxDivisor; ++d)
-        if (DriverKeeps(d) && std::fabs(PageDpiOf(d) - dpi) < std::fabs(PageDpiOf(best) - dpi)) best = d;
-    return best;
-}
-
 bool IsStorableResolution(double dpi, int32_t divisor)
 {
     return std::fabs(PageDpiOf(divisor) - dpi) <= dpi * kResolutionTolerance;

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
-constexpr int32_t kUnitsPerInch = 1200;
-constexpr int32_t kMaxDivisor = 99;
-constexpr int32_t kMaxUnits = 99999; // the largest size or position, in units
+#include "lumpda.hpp"
+
+using lumpda::kMaxDivisor;
+using lumpda::kMaxUnits;
+using lumpda::kUnitsPerInch;
 
 // The divisor the driver keeps for the whole dpi it is given (1 to 1200).
 int32_t DivisorOf(int32_t driverDpi);
@@ -18,6 +20,8 @@ int32_t DriverDpiOf(int32_t divisor);
 // True when some whole dpi makes the driver keep the divisor (49 is not: it
 // reports 24 dpi for it, which it keeps as 50).
 bool DriverKeeps(int32_t divisor);
+// The divisor that the driver keeps whose resolution comes nearest.
+int32_t NearestDivisor(double dpi);
 // The resolution of a page with the divisor, in dots per inch.
 double PageDpiOf(int32_t divisor);
 // The resolution of a page for which the driver reports the whole dpi; a

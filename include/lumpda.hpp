@@ -1,0 +1,350 @@
+// lumpda.hpp: the C++ library for applications that read and write PDA pages.
+//
+// A PDA document holds exactly one bilevel page: its attributes (compression,
+// size, resolution, position, fill order) and its compressed bytes, which are
+// stored and returned exactly as given. This library sits on the driver's
+// entry table (lumpda.h) like any other host and adds what applications need:
+//
+//   - Document: open a document for reading by name or from memory, read its
+//     page's attributes and data, decode it to pixels (whole or row by row).
+//   - WritePage / WriteBitmap / WritePageToMemory: write a page from its
+//     attributes and compressed bytes, or from a bitmap coded as Group 4.
+//   - Bitmap, DecodePage, RowDecoder, EncodeGroup4: pixels through libtiff's
+//     CCITT codec.
+//   - ImportTiff / ExportTiff: pages to and from TIFF files.
+//   - Error: every failure, as an exception carrying the status, its name,
+//     the document's name and the system's reason.
+//
+// Link with liblumpdaxx (CMake: find_package(lumpda) and the target
+// lumpda::lumpdaxx; pkg-config: lumpdaxx). Include it as <lumpda.hpp>, the
+// way the driver's C headers are included (<lumpda.h>).
+//
+// Names. Wherever a document is named, the name may be a local path, a
+// file:// name, a mem:// name of the in-memory stream module, or an http:,
+// https: or ftp: URL (read only, through the driver's local cache). Reading
+// never creates anything.
+//
+// Units. Sizes and positions are in pixels. A page has one resolution for
+// both directions, 1200 / divisor dots per inch for a whole divisor from 1
+// to 99 (4 is 300 dpi, 2 is 600 dpi); sizes and positions are limited to
+// 99999 units of 1/1200 inch, that is 99999 / divisor pixels.
+//
+// Threads. Each Document is independent: different documents may be used on
+// different threads at once; one document is used by one thread at a time.
+// The free functions may be called on any thread.
+//
+// Consistency. A document reads its bytes through buffers, as stdio or a
+// file mapping would: bytes that another writer changes while the document
+// is open may be read as they stood when they were buffered.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "lumpda.h"
+#include "lumpda_version.h"
+
+#if defined(LUMPDAXX_BUILD)
+#define LUMPDAXX_API __attribute__((visibility("default")))
+#else
+#define LUMPDAXX_API
+#endif
+
+namespace lumpda {
+
+// ---------------------------------------------------------------- errors
+
+// A failure of any operation of this library. what() reads as a message for
+// a person: "scan.pda: cannot open the document: ERR_FILE_NOT_FOUND (No such
+// file or directory)" or "page.pda: not a PDA document: ERR_BAD_FORMAT".
+class LUMPDAXX_API Error : public std::runtime_error {
+public:
+    // `document` is the name the caller gave (the password of a URL is shown
+    // as ***), `problem` what could not be done ("cannot open the document"),
+    // `reason` why, where the system or a server said so ("" when unknown).
+    Error(int32_t status, std::string document, std::string problem, std::string reason = "", int errorNumber = 0);
+
+    // The driver's status (ERR_* of lumpda_status.h), a status of the tag
+    // library (RU_ERR_*), or for failures this library finds itself the
+    // driver status that fits best: ERR_INVALID_PARAMETER for a value the
+    // format cannot hold, ERR_CREATE_FAILED for an existing output,
+    // ERR_BAD_FORMAT for data that does not decode, ERR_NOT_SUPPORTED for a
+    // TIFF page that is not bilevel. Never 0.
+    int32_t status() const noexcept { return status_; }
+    // The status's name: "ERR_FILE_NOT_FOUND", "RU_ERR_RANGE", else "status N".
+    std::string statusName() const;
+    const std::string& document() const noexcept { return document_; }
+    const std::string& problem() const noexcept { return problem_; }
+    // The system's or server's reason ("No such file or directory", "Is a
+    // directory", "HTTP 404"), or where in the data ("at byte 27"); or "".
+    const std::string& reason() const noexcept { return reason_; }
+    // The errno value behind `reason` for a local file, else 0.
+    int errorNumber() const noexcept { return errorNumber_; }
+
+private:
+    int32_t status_;
+    std::string document_;
+    std::string problem_;
+    std::string reason_;
+    int errorNumber_;
+};
+
+// The name of a status code: "OK", "ERR_SHORT_READ", "RU_ERR_NO_TAG", else "status N".
+LUMPDAXX_API std::string StatusName(int32_t status);
+
+// ---------------------------------------------------------------- attributes
+
+// TIFF Compression values a page can carry.
+enum class Compression : int32_t {
+    None = 1,   // uncompressed rows, each padded to a whole byte
+    Group3 = 3, // CCITT Group 3, 1-D (Modified Huffman with EOLs), no options
+    Group4 = 4, // CCITT Group 4
+};
+// "None", "CCITT Group 3", "CCITT Group 4", or "unknown".
+LUMPDAXX_API const char* CompressionName(Compression compression);
+
+constexpr int32_t kUnitsPerInch = 1200; // a page's placement unit is 1/1200 inch
+constexpr int32_t kMaxDivisor = 99;     // resolutions run from 1200 / 1 down to 1200 / 99 dpi
+constexpr int32_t kMaxUnits = 99999;    // the largest size or position, in units
+
+// What to do with a value the format cannot hold exactly.
+enum class Fit {
+    Exact,   // refuse it: Error with ERR_INVALID_PARAMETER naming the value and the nearest one
+    Nearest, // take the nearest value the format holds
+};
+
+// A page's attributes, as the document holds them.
+struct PageAttributes {
+    Compression compression = Compression::None;
+    int32_t width = 0;     // pixels per row
+    int32_t length = 0;    // rows
+    int32_t divisor = 4;   // resolution 1200 / divisor dpi, in both directions; 1 to 99
+    int32_t xPosition = 0; // pixels from the left edge of the paper
+    int32_t yPosition = 0; // pixels from the top edge of the paper
+    int32_t fillOrder = 1; // TIFF FillOrder of the data: 1 most significant bit first, 2 least
+
+    // The exact resolution, 1200 / divisor dots per inch (171.428... for 7).
+    double dpi() const { return static_cast<double>(kUnitsPerInch) / divisor; }
+    bool operator==(const PageAttributes&) const = default;
+};
+
+// The divisor for a resolution in dots per inch. With Fit::Exact the
+// resolution must be 1200 / d for a whole d from 1 to 99 that the driver can
+// store (300, 600, 200, 1200 / 7 ...); 250 dpi is refused, naming 240 as the
+// nearest. With Fit::Nearest the nearest such divisor is returned. Any other
+// dpi (0, negative, not a number) is refused either way.
+LUMPDAXX_API int32_t DivisorForDpi(double dpi, Fit fit = Fit::Exact);
+
+// True when the driver can write a page with this divisor. It takes
+// resolutions in whole dots per inch, so a few divisors above 34 (49 among
+// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
+LUMPDAXX_API bool DriverStores(int32_t divisor);
+
+// ---------------------------------------------------------------- pixels
+
+// A bilevel image: `length` rows from top to bottom, each of rowBytes()
+// bytes, pixels packed most significant bit first, 1 for ink (black) and 0
+// for paper (white), padding bits at the end of a row 0.
+struct LUMPDAXX_API Bitmap {
+    int32_t width = 0;
+    int32_t length = 0;
+    std::vector<uint8_t> bits;
+    // For a decoded page: what the decoder met in data it read past (a
+    // premature end, a row of the wrong length), so that rows from there on
+    // may be paper rather than the page's; "" when the page decoded whole.
+    std::string damage;
+
+    Bitmap() = default;
+    // A white bitmap of the size; throws Error (ERR_INVALID_PARAMETER) for a
+    // negative size, (ERR_NO_MEMORY) when it does not fit in memory.
+    Bitmap(int32_t width, int32_t length);
+
+    size_t rowBytes() const { return (static_cast<size_t>(width) + 7) / 8; }
+    std::span<uint8_t> row(int32_t y) { return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()}; }
+    std::span<const uint8_t> row(int32_t y) const
+    {
+        return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
+    }
+    bool ink(int32_t x, int32_t y) const { return (row(y)[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1; }
+    void setInk(int32_t x, int32_t y, bool ink);
+    bool damaged() const { return !damage.empty(); }
+};
+
+// Decodes a page's compressed bytes row by row, so that the caller needs the
+// memory of one row, not of the page: for any compression, width and fill
+// order the page can carry. The decoder keeps a copy of the compressed bytes
+// and libtiff's state for one row.
+class LUMPDAXX_API RowDecoder {
+public:
+    // Throws Error: ERR_NOT_SUPPORTED for a compression a page cannot carry,
+    // ERR_INVALID_PARAMETER for a size below 1.
+    RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> data);
+    ~RowDecoder();
+    RowDecoder(RowDecoder&&) noexcept;
+    RowDecoder& operator=(RowDecoder&&) noexcept;
+
+    int32_t width() const;
+    int32_t length() const;
+    size_t rowBytes() const;
+    // The number of the row the next call to Next decodes (0 at the start).
+    int32_t row() const;
+
+    // Decodes the next row into `into` (at least rowBytes() bytes; 1 = ink).
+    // False, touching nothing, when every row has come. When the data ends
+    // or is damaged part of the way, damage() says so and the rows from there
+    // on come as paper. Throws Error (ERR_BAD_FORMAT) when not even the first
+    // row decodes.
+    bool Next(std::span<uint8_t> into);
+    // What the decoder met, as Bitmap::damage; "" while the data is intact.
+    const std::string& damage() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Decodes compressed page bytes to a bitmap of the page's size. A damaged
+// page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder.
+LUMPDAXX_API Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data);
+
+// Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
+// bytes, for a page of Compression::Group4 with the bitmap's size.
+LUMPDAXX_API std::vector<uint8_t> EncodeGroup4(const Bitmap& bitmap);
+
+// ---------------------------------------------------------------- documents
+
+// A page whole in memory: its attributes and compressed bytes.
+struct Page {
+    PageAttributes attributes;
+    std::vector<uint8_t> data;
+};
+
+// A PDA document open for reading, with its one page. Opening never creates
+// or changes anything. Closed when the object goes.
+class LUMPDAXX_API Document {
+public:
+    // Opens the document of that name (see "Names" above). Throws Error:
+    // ERR_FILE_NOT_FOUND, ERR_ACCESS_DENIED, ERR_OPEN_FAILED (with the
+    // system's reason, such as "Is a directory", or the server's), and
+    // ERR_BAD_FORMAT, ERR_SHORT_READ, ERR_NO_SUCH_PAGE for a file that is not
+    // a whole PDA document.
+    explicit Document(const std::string& name);
+    // Opens a document whose bytes the caller holds; they are copied.
+    // `displayName` names it in errors.
+    static Document FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
+
+    ~Document();
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+
+    // The name it was opened by.
+    const std::string& name() const;
+    const PageAttributes& attributes() const;
+
+    // The number of bytes of compressed data. The first call reads the data
+    // through once (the driver keeps no count); it leaves the read position
+    // where it was.
+    uint64_t dataSize();
+    // The number of chunks the data is stored in, counted as dataSize().
+    int32_t chunkCount();
+
+    // Reads the next piece of the data into the buffer: the number of bytes,
+    // 0 once the data has ended (never the driver's -1 with ERR_END_OF_DATA).
+    // Throws Error when the file is damaged or cannot be read.
+    size_t Read(std::span<uint8_t> buffer);
+    // Reads from the first data byte again.
+    void Rewind();
+    // The whole data, from the first byte to the end; the position moves to the end.
+    std::vector<uint8_t> ReadData();
+    // The page whole: attributes and data.
+    Page ReadPage();
+
+    // The page's pixels (see DecodePage).
+    Bitmap Decode();
+    // A row decoder over the page's data (see RowDecoder); it reads the data
+    // here and needs the document no more.
+    RowDecoder Rows();
+
+private:
+    struct State;
+    explicit Document(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// ---------------------------------------------------------------- writing
+
+struct WriteOptions {
+    // Replace a document that exists under the name. Without it an existing
+    // document is refused with ERR_CREATE_FAILED ("File exists") and left as
+    // it was.
+    bool replace = false;
+    // A divisor the driver cannot store (see DriverStores), and a size or
+    // position the divisor cannot hold in 99999 units: refused naming the
+    // attribute (Fit::Exact), or the nearest storable divisor is taken
+    // (Fit::Nearest), coarser where a size needs it.
+    Fit resolution = Fit::Exact;
+};
+
+// Writes a document holding the page: the attributes and the compressed
+// bytes exactly as given (never recoded). Names as for reading, but URLs are
+// read only. A failure leaves no partial document under the name. Throws
+// Error: ERR_INVALID_PARAMETER for attributes the format cannot hold (a size
+// below 1, a compression other than None, Group3, Group4, a fill order other
+// than 1 or 2, a resolution or size refused under WriteOptions::resolution),
+// ERR_CREATE_FAILED for an existing document, and the driver's statuses.
+LUMPDAXX_API void WritePage(const std::string& name, const PageAttributes& attributes,
+                            std::span<const uint8_t> data, const WriteOptions& options = {});
+LUMPDAXX_API void WritePage(const std::string& name, const Page& page, const WriteOptions& options = {});
+
+// The attributes of the page that holds the bitmap coded as Group 4: its
+// size, Compression::Group4, fill order 1, the divisor and positions given.
+LUMPDAXX_API PageAttributes AttributesFor(const Bitmap& bitmap, int32_t divisor = 4, int32_t xPosition = 0,
+                                          int32_t yPosition = 0);
+// Codes the bitmap as Group 4 and writes it as WritePage does.
+LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, int32_t divisor = 4,
+                              const WriteOptions& options = {});
+
+// The bytes of a whole PDA document holding the page, made in memory (the
+// options' `replace` has no meaning here). Throws as WritePage.
+LUMPDAXX_API std::vector<uint8_t> WritePageToMemory(const PageAttributes& attributes, std::span<const uint8_t> data,
+                                                    const WriteOptions& options = {});
+
+// ---------------------------------------------------------------- TIFF
+
+// One page of a TIFF made into a PDA page.
+struct ImportedPage {
+    Page page;
+    // True when the TIFF's one strip went in byte for byte (None, Group 4, or
+    // 1-D Group 3 without options, min-is-white); false when the page was
+    // decoded and coded again as Group 4 (same pixels).
+    bool storedVerbatim = false;
+    // What Fit::Nearest changed ("resolution 250 dpi stored as 240 dpi"), and
+    // damage the decoder read past, one line each.
+    std::vector<std::string> warnings;
+};
+
+// Every page of a bilevel TIFF file (a local path or file:// name) as a PDA
+// page. What a page cannot hold exactly (its resolution, a size or position
+// beyond 99999 units, a resolution that differs by direction) is refused by
+// name with Fit::Exact, or stored as the nearest value with a warning.
+// Throws Error naming the page ("page 2: ..."): ERR_NOT_SUPPORTED for a page
+// that is not bilevel, ERR_INVALID_PARAMETER for a refused value,
+// ERR_BAD_FORMAT for a file that is not a TIFF or data that does not decode.
+LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit = Fit::Exact);
+// The same for TIFF bytes in memory; `displayName` names them in errors.
+LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
+                                                            const std::string& displayName = "memory");
+
+// Writes the pages as one TIFF, a directory per page, each strip holding the
+// page's compressed bytes unchanged, at the page's exact resolution.
+// `replace` as in WriteOptions. Throws Error.
+LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
+// The same TIFF, made in memory.
+LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
+
+} // namespace lumpda

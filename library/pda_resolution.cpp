@@ -1,0 +1,58 @@
+#include "pda_resolution.h"
+
+#include <cmath>
+#include <cstdio>
+
+int32_t DivisorOf(int32_t driverDpi) { return kUnitsPerInch / driverDpi; }
+
+int32_t DriverDpiOf(int32_t divisor) { return kUnitsPerInch / divisor; }
+
+bool DriverKeeps(int32_t divisor) { return DivisorOf(DriverDpiOf(divisor)) == divisor; }
+
+double PageDpiOf(int32_t divisor) { return static_cast<double>(kUnitsPerInch) / divisor; }
+
+double PageDpi(int32_t driverDpi)
+{
+    if (driverDpi < 1 || driverDpi > kUnitsPerInch) return driverDpi;
+    return PageDpiOf(DivisorOf(driverDpi));
+}
+
+int32_t NearestDivisor(double dpi)
+{
+    int32_t best = 1;
+    for (int32_t d = 2; d <= kMaxDivisor; ++d)
+        if (DriverKeeps(d) && std::fabs(PageDpiOf(d) - dpi) < std::fabs(PageDpiOf(best) - dpi)) best = d;
+    return best;
+}
+
+namespace lumpda {
+
+namespace {
+
+// A resolution given as a decimal number is 1200 / d when it comes this close
+// (relative): the rounding of a division, not a different resolution.
+constexpr double kExactTolerance = 1e-9;
+
+std::string DpiText(double dpi)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", dpi);
+    return text;
+}
+
+} // namespace
+
+bool DriverStores(int32_t divisor) { return divisor >= 1 && divisor <= kMaxDivisor && DriverKeeps(divisor); }
+
+int32_t DivisorForDpi(double dpi, Fit fit)
+{
+    if (!std::isfinite(dpi) || dpi <= 0)
+        throw Error(ERR_INVALID_PARAMETER, "", "cannot take a resolution of " + DpiText(dpi) + " dpi",
+                    "a resolution is above 0");
+    int32_t nearest = NearestDivisor(dpi);
+    if (fit == Fit::Nearest || std::fabs(PageDpiOf(nearest) - dpi) <= dpi * kExactTolerance) return nearest;
+    throw Error(ERR_INVALID_PARAMETER, "", "cannot store a resolution of " + DpiText(dpi) + " dpi",
+                "a page holds 1200 / d dpi for a whole d; the nearest is " + DpiText(PageDpiOf(nearest)) + " dpi");
+}
+
+} // namespace lumpda

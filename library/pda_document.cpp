@@ -10,11 +10,15 @@
 
 PdaDocument::~PdaDocument() { Free(); }
 
-void PdaDocument::Free()
+int32_t PdaDocument::Free()
 {
-    if (!instance_) return;
-    Driver().Free(instance_); // closes what is still open, pages first
+    if (!instance_) return 0;
+    // Closing first keeps the status of the last writes and of the stream's
+    // close, which the instance's own Free does not return.
+    int32_t closed = Driver().DocClose(instance_);
+    Driver().Free(instance_);
     instance_ = nullptr;
+    return closed;
 }
 
 int32_t PdaDocument::LastStatus() const { return Driver().Error(instance_); }
@@ -46,7 +50,7 @@ const char* LocalFileProblem(const std::string& name)
 
 } // namespace
 
-PdaFailure PdaDocument::Open(const std::string& name, int32_t openMode, StreamProbe* probe)
+PdaFailure PdaDocument::Open(const std::string& name, int32_t openMode, StreamProbe* probe, const IOFns* streams)
 {
     if (name.size() > kMaxDocumentName) return {"take a name longer than 260 characters", ERR_INVALID_PARAMETER};
     const LumPdaEntryTable& driver = Driver();
@@ -59,8 +63,9 @@ PdaFailure PdaDocument::Open(const std::string& name, int32_t openMode, StreamPr
     int32_t status = TagSetData(nameTag, 0, FIELD_ASCII, static_cast<int32_t>(name.size() + 1), name.c_str());
     if (status == 0) status = SetLongTag(tags, TAG_OPEN_MODE, openMode);
     if (status != 0) return {"name the document", status};
+    if (streams && (status = driver.SetIOFns(instance_, streams)) != 0) return {"give it a stream table", status};
     if (probe) probe->Install(instance_);
     if (status = driver.DocOpen(instance_); status != 0)
-        return {"open the document", status, LocalFileProblem(name)};
+        return {"open the document", status, streams ? nullptr : LocalFileProblem(name)};
     return {};
 }

@@ -23,11 +23,14 @@ public:
     PdaDocument(const PdaDocument&) = delete;
     PdaDocument& operator=(const PdaDocument&) = delete;
 
-    // Makes the instance, names the document and opens it with the open mode;
-    // a probe, when given, watches the document's stream from the start.
-    PdaFailure Open(const std::string& name, int32_t openMode, StreamProbe* probe = nullptr);
-    // Closes the document and frees the instance; 0 or the driver's last failure.
-    void Free();
+    // Makes the instance, names the document and opens it with the open mode,
+    // through the stream table when one is given (else the driver's own); a
+    // probe, when given, watches the document's stream from the start.
+    PdaFailure Open(const std::string& name, int32_t openMode, StreamProbe* probe = nullptr,
+                    const IOFns* streams = nullptr);
+    // Closes the document and frees the instance: 0, or the status of the
+    // close (a page's last writes, the stream's close).
+    int32_t Free();
 
     PdaInstance instance() const { return instance_; }
     // The instance's last recorded failure (LumPdaError).

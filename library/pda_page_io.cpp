@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "descriptor_streams.h"
 #include "driver_table.h"
 #include "pda_document.h"
+#include "standard_input.h"
 #include "stream_probe.h"
 
 namespace {
@@ -80,10 +82,20 @@ PdaFailure WriteData(PdaDocument& document, PdaPage page, const std::vector<uint
 
 PdaFailure ReadPdaPage(const std::string& name, PageImage& image)
 {
+    if (!NamesStandardInput(name)) return ReadPdaPage(name, image, nullptr);
+    const char* problem = nullptr;
+    int input = StandardInputCopy(problem);
+    if (input < 0) return {"read standard input", ERR_READ_FAILED, problem};
+    DescriptorStreams::Binding bound(input);
+    return ReadPdaPage(name, image, &DescriptorStreams::Table());
+}
+
+PdaFailure ReadPdaPage(const std::string& name, PageImage& image, const IOFns* streams)
+{
     const LumPdaEntryTable& driver = Driver();
     StreamProbe probe;
     PdaDocument document;
-    if (PdaFailure failed = document.Open(name, kOpenForReading, &probe)) return failed;
+    if (PdaFailure failed = document.Open(name, kOpenForReading, &probe, streams)) return failed;
     if (driver.DocPageCount(document.instance()) < 1) return {"find a page in the document", ERR_NO_SUCH_PAGE};
     PdaPage page = nullptr;
     if (int32_t status = driver.PageOpen(document.instance(), &page, 1, PDA_PAGE_READ); status != 0)
@@ -101,11 +113,17 @@ PdaFailure ReadPdaPage(const std::string& name, PageImage& image)
     return {};
 }
 
-PdaFailure WritePdaPage(const std::string& name, const PageImage& image)
+PdaFailure WritePdaPage(int fd, const PageImage& image)
+{
+    DescriptorStreams::Binding bound(fd);
+    return WritePdaPage("output", image, &DescriptorStreams::Table());
+}
+
+PdaFailure WritePdaPage(const std::string& name, const PageImage& image, const IOFns* streams)
 {
     const LumPdaEntryTable& driver = Driver();
     PdaDocument document;
-    if (PdaFailure failed = document.Open(name, kCreateForWriting)) return failed;
+    if (PdaFailure failed = document.Open(name, kCreateForWriting, nullptr, streams)) return failed;
     PdaPage page = nullptr;
     if (int32_t status = driver.PageOpen(document.instance(), &page, 1, PDA_PAGE_WRITE); status != 0)
         return {"open its page for writing", status};
@@ -117,5 +135,6 @@ PdaFailure WritePdaPage(const std::string& name, const PageImage& image)
     int32_t closed = driver.PageClose(page); // ends the data and writes the final page header record
     if (failed) return failed;
     if (closed != 0) return {"finish the page", closed};
+    if (int32_t status = document.Free(); status != 0) return {"finish the document", status};
     return {};
 }

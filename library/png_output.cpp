@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <png.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +40,7 @@ std::vector<uint8_t> Scale(const Bitmap& page, double scale, uint32_t width, uin
 
 } // namespace
 
-std::string WritePng(const Bitmap& page, double scale, const std::string& path)
+std::string WritePng(const Bitmap& page, double scale, int fd)
 {
     if (page.width == 0 || page.length == 0) return "the page is empty";
     double width = std::max(1.0, std::round(page.width * scale));
@@ -48,10 +52,25 @@ std::string WritePng(const Bitmap& page, double scale, const std::string& path)
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(length);
     image.format = PNG_FORMAT_GRAY;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr)) {
-        std::string why = image.message;
-        png_image_free(&image);
+    // libpng writes through a FILE of its own, over a second descriptor of the output's file.
+    int own = dup(fd);
+    FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
+    if (!file) {
+        std::string why = std::strerror(errno);
+        if (own >= 0) close(own);
         return "cannot write the PNG (" + why + ")";
     }
-    return "";
+    if (!png_image_write_to_stdio(&image, file, 0, grey.data(), 0, nullptr)) {
+        std::string why = image.message;
+        png_image_free(&image);
+        std::fclose(file);
+        return "cannot write the PNG (" + why + ")";
+    }
+    bool written = std::fflush(file) == 0 && !std::ferror(file);
+    std::string why = std::strerror(errno);
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        why = std::strerror(errno);
+    }
+    return written ? "" : "cannot write the PNG (" + why + ")";
 }

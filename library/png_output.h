@@ -10,5 +10,6 @@
 // The largest number of output pixels a render makes.
 constexpr double kMaxRenderPixels = 1u << 30;
 
+// Writes the PNG through the descriptor (an OutputFile's), which stays open.
 // "" or why not.
-std::string WritePng(const Bitmap& page, double scale, const std::string& path);
+std::string WritePng(const Bitmap& page, double scale, int fd);

@@ -41,7 +41,7 @@ static int FailsFor(int fd, const char* call)
     return strncmp(target, folder, prefix) == 0 && target[prefix] == '/';
 }
 
-int fsync(int fd)
+__attribute__((visibility("default"))) int fsync(int fd)
 {
     if (FailsFor(fd, "fsync")) {
         errno = EIO;
@@ -50,7 +50,7 @@ int fsync(int fd)
     return realFsync(fd);
 }
 
-int fdatasync(int fd)
+__attribute__((visibility("default"))) int fdatasync(int fd)
 {
     if (FailsFor(fd, "fsync")) {
         errno = EIO;
@@ -59,7 +59,7 @@ int fdatasync(int fd)
     return realFdatasync(fd);
 }
 
-int close(int fd)
+__attribute__((visibility("default"))) int close(int fd)
 {
     int fails = FailsFor(fd, "close");
     int result = realClose(fd);

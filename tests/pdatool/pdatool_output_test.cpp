@@ -124,6 +124,8 @@ struct Way {
 };
 constexpr Way kWays[] = {{"unnamed", false}, {"hidden_name", true}};
 
+void PrintTo(const Way& w, std::ostream* os) { *os << w.name; }
+
 // A folder with a page as TIFF and PDA and what each writing command makes of
 // it, written to an ordinary new file: what every other destination must get.
 class Outputs : public ::testing::Test {
@@ -313,6 +315,11 @@ struct InterruptCase {
     Way way;
 };
 
+void PrintTo(const InterruptCase& c, std::ostream* os)
+{
+    *os << c.command << " " << sigabbrev_np(c.signal) << " " << c.way.name;
+}
+
 std::string InterruptName(const ::testing::TestParamInfo<InterruptCase>& c)
 {
     std::string command = c.param.command;
@@ -441,6 +448,8 @@ struct SyncCase {
     const char* command;
     Way way;
 };
+
+void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.call << " " << c.command << " " << c.way.name; }
 
 std::string SyncName(const ::testing::TestParamInfo<SyncCase>& c)
 {

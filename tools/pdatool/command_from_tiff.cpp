@@ -13,6 +13,7 @@
 #include "output_file.h"
 #include "output_names.h"
 #include "page_mapping.h"
+#include "standard_input.h"
 #include "pda_page_io.h"
 #include "tiff_facts.h"
 #include "tiff_conversion.h"
@@ -38,21 +39,24 @@ public:
     JobResult Run()
     {
         if (!NamesLocalFile(input_)) return Fail(input_, "TIFF files are read from local paths or file:// names");
-        TiffHandle tiff = OpenTiffFile(LocalPath(input_), "r");
-        if (!tiff) return Fail(input_, "cannot open it as a TIFF (" + TakeTiffError() + ")");
+        TiffHandle tiff = OpenInput();
+        if (!tiff) return std::move(result_);
         int pages = TIFFNumberOfDirectories(tiff.get());
+        if (pages > 1 && options_.output == kStandardOutputName)
+            return Fail(input_, "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
+                                    " (--page-name names files for them)");
         std::vector<std::unique_ptr<OutputFile>> outputs;
         std::vector<std::string> names;
         for (int n = 1; n <= pages; ++n) {
             names.push_back(OutputName(n, pages));
             outputs.push_back(std::make_unique<OutputFile>());
-            if (std::string problem = outputs.back()->Prepare(names.back(), options_.force); !problem.empty())
+            if (std::string problem = outputs.back()->Create(names.back(), options_.force); !problem.empty())
                 return Fail(names.back(), problem);
         }
         for (int n = 1; n <= pages; ++n) {
             if (!TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(n - 1)))
                 return Fail(input_, Page(n, pages) + "cannot read it (" + TakeTiffError() + ")");
-            if (!ConvertPage(tiff.get(), n, pages, outputs[n - 1]->TemporaryPath())) return std::move(result_);
+            if (!ConvertPage(tiff.get(), n, pages, outputs[n - 1]->descriptor())) return std::move(result_);
         }
         for (int n = 1; n <= pages; ++n)
             if (std::string problem = outputs[n - 1]->Commit(); !problem.empty()) return Fail(names[n - 1], problem);
@@ -60,6 +64,25 @@ public:
     }
 
 private:
+    // The input TIFF with its strips as stored, from a file or standard input.
+    TiffHandle OpenInput()
+    {
+        TiffHandle tiff;
+        if (NamesStandardInput(input_)) {
+            const char* problem = nullptr;
+            int fd = StandardInputCopy(problem);
+            if (fd < 0) {
+                Note(input_, std::string("cannot read standard input: ") + problem);
+                return tiff;
+            }
+            tiff = OpenTiffOnDescriptor(fd, input_, kReadStoredStrips);
+        } else {
+            tiff = OpenTiffFile(LocalPath(input_), kReadStoredStrips);
+        }
+        if (!tiff) Note(input_, "cannot open it as a TIFF (" + TakeTiffError() + ")");
+        return tiff;
+    }
+
     static std::string Page(int n, int pages) { return pages > 1 ? "page " + std::to_string(n) + ": " : ""; }
 
     std::string OutputName(int n, int pages) const
@@ -69,7 +92,7 @@ private:
         return pages > 1 ? NameOfPage(PagePatternFor(single), n) : single;
     }
 
-    bool ConvertPage(TIFF* tiff, int n, int pages, const std::string& path)
+    bool ConvertPage(TIFF* tiff, int n, int pages, int output)
     {
         PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), options_.lossy);
         if (!mapping.refusal.empty()) {
@@ -85,7 +108,7 @@ private:
             return false;
         }
         if (!damage.empty()) result_.messages += Warning(input_, Page(n, pages) + DescribeDamage(damage));
-        if (PdaFailure failed = WritePdaPage(path, page)) {
+        if (PdaFailure failed = WritePdaPage(output, page)) {
             Note(input_, Page(n, pages) + Describe(failed));
             return false;
         }

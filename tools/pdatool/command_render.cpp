@@ -19,7 +19,7 @@ int RunRender(const Options& options)
         OutputFile output;
         PageImage page;
         Bitmap pixels;
-        std::string problem = output.Prepare(target, options.force);
+        std::string problem = output.Create(target, options.force);
         if (!problem.empty()) {
             result.ok = false;
             result.messages = Problem(target, problem);
@@ -28,11 +28,13 @@ int RunRender(const Options& options)
         if (PdaFailure failed = ReadPdaPage(name, page)) problem = Describe(failed);
         if (problem.empty()) problem = DecodePage(page, pixels);
         if (problem.empty() && !pixels.damage.empty()) result.messages = Warning(name, DescribeDamage(pixels.damage));
-        if (problem.empty()) problem = WritePng(pixels, options.scale, output.TemporaryPath());
-        if (problem.empty()) problem = output.Commit();
+        if (problem.empty()) problem = WritePng(pixels, options.scale, output.descriptor());
         if (!problem.empty()) {
             result.ok = false;
             result.messages = Problem(name, problem);
+        } else if (problem = output.Commit(); !problem.empty()) {
+            result.ok = false;
+            result.messages = Problem(target, problem);
         }
         return result;
     });

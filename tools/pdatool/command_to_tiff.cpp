@@ -11,9 +11,9 @@
 
 namespace {
 
-std::string WriteTiff(const std::string& path, const std::vector<PageImage>& pages)
+std::string WriteTiff(int fd, const std::vector<PageImage>& pages)
 {
-    TiffHandle tiff = OpenTiffFile(path, "w");
+    TiffHandle tiff = OpenTiffOnDescriptor(fd, "output", "w");
     if (!tiff) return "cannot write a TIFF (" + TakeTiffError() + ")";
     for (size_t i = 0; i < pages.size(); ++i) {
         std::string problem = WriteTiffPage(tiff.get(), pages[i]);
@@ -28,7 +28,7 @@ std::string WriteTiff(const std::string& path, const std::vector<PageImage>& pag
 int RunToTiff(const Options& options)
 {
     OutputFile output;
-    if (std::string problem = output.Prepare(options.output, options.force); !problem.empty()) {
+    if (std::string problem = output.Create(options.output, options.force); !problem.empty()) {
         std::fputs(Problem(options.output, problem).c_str(), stderr);
         return 1;
     }
@@ -42,7 +42,7 @@ int RunToTiff(const Options& options)
         return result;
     });
     if (!ok) return 1;
-    std::string problem = WriteTiff(output.TemporaryPath(), pages);
+    std::string problem = WriteTiff(output.descriptor(), pages);
     if (problem.empty()) problem = output.Commit();
     if (!problem.empty()) {
         std::fputs(Problem(options.output, problem).c_str(), stderr);

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "lumpda_status.h"
 
@@ -10,19 +12,11 @@ namespace DescriptorStreams {
 
 namespace {
 
-thread_local int boundDescriptor = -1;
-
 // Handles are positive; descriptors start at 0.
-StreamHandle HandleOf(int fd) { return fd + 1; }
 int DescriptorOf(StreamHandle handle) { return handle - 1; }
 
-StreamHandle GiveBound()
-{
-    return boundDescriptor >= 0 ? HandleOf(boundDescriptor) : ERR_OPEN_FAILED;
-}
-
-StreamHandle Create(const char*, int32_t, int32_t, const char*, uint32_t) { return GiveBound(); }
-StreamHandle Open(const char*, int32_t, int32_t, const char*, uint32_t) { return GiveBound(); }
+StreamHandle Create(const char*, int32_t, int32_t, const char*, uint32_t) { return ERR_CREATE_FAILED; }
+StreamHandle Open(const char*, int32_t, int32_t, const char*, uint32_t) { return ERR_OPEN_FAILED; }
 int32_t Delete(const char*, int32_t) { return 0; }
 int32_t Close(StreamHandle) { return 0; }
 
@@ -43,7 +37,7 @@ int32_t Write(StreamHandle handle, const void* buffer, uint32_t count)
 int32_t Read(StreamHandle handle, void* buffer, uint32_t count)
 {
     for (;;) {
-        ssize_t n = read(DescriptorOf(handle), buffer, count);
+        ssize_t n = read(DescriptorOf(handle), buffer, std::min<uint32_t>(count, INT32_MAX));
         if (n < 0 && errno == EINTR) continue;
         return n < 0 ? ERR_READ_FAILED : static_cast<int32_t>(n);
     }
@@ -60,8 +54,7 @@ const IOFns kTable = {IOFNS_VERSION, Create, Delete, Open, Close, Write, Read, S
 
 } // namespace
 
-Binding::Binding(int fd) : previous_(boundDescriptor) { boundDescriptor = fd; }
-Binding::~Binding() { boundDescriptor = previous_; }
+StreamHandle HandleOf(int fd) { return fd + 1; }
 
 const IOFns& Table() { return kTable; }
 

@@ -1,31 +1,20 @@
-// A stream table over a descriptor the host already holds, so that the
-// driver reads or writes a document through it and never opens a file by
-// name: an output made by OutputFile, standard input gathered in memory.
+// A stream table over descriptors the host already holds, so that the driver
+// reads or writes a document through one and never opens a file by name: an
+// output made by OutputFile, standard input gathered in memory. The library's
+// watched streams put it in place of the instance's table for a document
+// with a descriptor (StreamWatch::descriptor).
 //
-//   DescriptorStreams::Binding bound(fd); // this thread's next Create or Open gives fd
-//   LumPdaSetIOFns(instance, &DescriptorStreams::Table());
-//   ... LumPdaDocOpen(instance) ...
-//
-// Create and Open ignore the name and give a handle for the bound
-// descriptor; Close leaves the descriptor open for its owner, who closes it
-// and checks that; Delete changes nothing (the owner drops what it made).
+// Create and Open refuse every name: a stream comes only from HandleOf.
+// Close leaves the descriptor open for its owner, who closes it and checks
+// that; Delete changes nothing (the owner drops what it made).
 #pragma once
 
 #include "lumpda_iofns.h"
 
 namespace DescriptorStreams {
 
-// Binds a descriptor to the calling thread's next opens, until it goes.
-class Binding {
-public:
-    explicit Binding(int fd);
-    ~Binding();
-    Binding(const Binding&) = delete;
-    Binding& operator=(const Binding&) = delete;
-
-private:
-    int previous_;
-};
+// The stream handle that reads and writes the descriptor.
+StreamHandle HandleOf(int fd);
 
 const IOFns& Table();
 

@@ -89,6 +89,13 @@ std::string OutputFile::Failure(const std::string& what)
     return text;
 }
 
+std::string OutputFile::Exists()
+{
+    Abort();
+    errorNumber_ = EEXIST;
+    return kExists;
+}
+
 std::string OutputFile::Create(const std::string& destination, bool replace)
 {
     Abort();
@@ -107,7 +114,7 @@ std::string OutputFile::Resolve(const std::string& path, bool replace)
     struct stat named = link;
     if (S_ISLNK(link.st_mode) && stat(path.c_str(), &named) != 0) {
         if (errno != ENOENT) return Failure("cannot look at the file it links to");
-        return replace ? "is a symbolic link to nothing" : kExists;
+        return replace ? "is a symbolic link to nothing" : Exists();
     }
     if (S_ISDIR(named.st_mode)) return "is a folder";
     if (!S_ISREG(named.st_mode)) {
@@ -121,7 +128,7 @@ std::string OutputFile::Resolve(const std::string& path, bool replace)
         }
         return OpenInPlace(target, true);
     }
-    if (!replace) return kExists;
+    if (!replace) return Exists();
     if (!S_ISLNK(link.st_mode)) return MakeFile(path, &named);
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return Failure("cannot find the file it links to");
@@ -220,10 +227,7 @@ std::string OutputFile::CommitUnnamed()
     if (closed != 0) return Failure("cannot close it");
     if (!replace_) {
         if (LinkUnnamed(holder, name_)) return "";
-        if (errno == EEXIST) {
-            Abort();
-            return kExists; // taken in the meantime; the file there stays as it was
-        }
+        if (errno == EEXIST) return Exists(); // taken in the meantime; the file there stays as it was
         return Failure("cannot give it its name");
     }
     // A link cannot replace a file: the file takes a hidden name, which a
@@ -258,8 +262,9 @@ std::string OutputFile::CommitNamed()
         // name: that one is theirs, and stays.
         unfinished_outputs::Finish(record_, [] { return true; });
         record_ = 0;
-        errno = EEXIST;
-        return Failure("its unfinished file " + hidden_ + " was replaced by someone else");
+        const std::string text = "its unfinished file " + hidden_ + " was replaced by someone else";
+        Abort();
+        return text;
     }
     const bool moved = unfinished_outputs::Finish(record_, [&] {
         if (replace_) return renameat(folder_, hidden_.c_str(), folder_, name_.c_str()) == 0;
@@ -269,10 +274,7 @@ std::string OutputFile::CommitNamed()
         record_ = 0;
         return "";
     }
-    if (errno == EEXIST) {
-        Abort();
-        return kExists;
-    }
+    if (errno == EEXIST) return Exists();
     return Failure("cannot give it its name");
 }
 

@@ -57,7 +57,8 @@ public:
     // Leaves nothing of the output.
     void Abort();
 
-    // The system's error number behind the last problem, or 0.
+    // The system's error number behind the last problem, or 0; EEXIST when
+    // the destination exists and is not to be replaced.
     int errorNumber() const { return errorNumber_; }
 
 private:
@@ -73,6 +74,7 @@ private:
     bool LinkUnnamed(int holder, const std::string& name) const;
     bool StillOurs(const std::string& name) const;
     std::string Failure(const std::string& what);
+    std::string Exists();
 
     Kind kind_ = Kind::None;
     int fd_ = -1;

@@ -5,7 +5,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <cerrno>
+#include <cstring>
 #include <png.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,7 +150,7 @@ const char* WriteRows(PngJob& job)
 
 } // namespace
 
-std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& path)
+std::string WritePng(lumpda::RowDecoder& rows, double scale, int fd)
 {
     if (rows.width() == 0 || rows.length() == 0) return "the page is empty";
     double width = std::max(1.0, std::round(rows.width() * scale));
@@ -155,13 +158,24 @@ std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& 
     if (width * length > kMaxRenderPixels) return "the scaled page would be too large";
     ScaledRows scaled(rows, scale, static_cast<uint32_t>(width));
     std::vector<uint8_t> grey(static_cast<size_t>(width));
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "cannot write the PNG";
+    // libpng writes through a FILE of its own, over a second descriptor of the output.
+    int own = dup(fd);
+    FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
+    if (!file) {
+        const std::string why = std::strerror(errno);
+        if (own >= 0) close(own);
+        return "cannot write the PNG (" + why + ")";
+    }
     PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), &scaled, &grey, {}};
     const char* problem = WriteRows(job);
-    bool closed = std::fclose(file) == 0;
+    bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    std::string why = std::strerror(errno);
+    if (std::fclose(file) != 0 && flushed) {
+        flushed = false;
+        why = std::strerror(errno);
+    }
     if (!problem) std::rethrow_exception(scaled.failure());
     if (*problem) return std::string("cannot write the PNG (") + problem + ")";
-    if (!closed) return "cannot write the PNG";
+    if (!flushed) return "cannot write the PNG (" + why + ")";
     return "";
 }

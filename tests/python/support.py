@@ -101,3 +101,61 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def pda_document(data, width, length, divisor=4, compression_digit=b"2", fill_digit=b"0"):
+    """The bytes of a PDA document as the format lays them out, for pages the
+    library would not write: a page header record, chunks of at most 2048
+    bytes, the end-of-data and end-of-page marks."""
+    header = compression_digit + b"%05d%05d%05d%05d0%02d" % (0, 0, width * divisor, length * divisor, divisor)
+    chunks = b"".join(b"%04d" % len(data[i:i + 2048]) + data[i:i + 2048] for i in range(0, len(data), 2048))
+    return header + fill_digit + b"\n" + chunks + b"\x0b\x0c"
+
+
+def write_pages(folder, names, dpi=200):
+    """A PDA page of its own pattern under each name (a path below the folder); the ink of each, by name."""
+    inks = {}
+    for number, name in enumerate(names):
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        inks[name] = test_pattern(90 + number, 60 + number, seed=number)
+        lumpda.write(path, inks[name], dpi=dpi)
+    return inks
+
+
+def batch(*arguments, **options):
+    """python3 -m lumpda.batch of the package under test, run to its end."""
+    return subprocess.run(batch_command(*arguments), capture_output=True, text=True, timeout=240, **options)
+
+
+def batch_command(*arguments):
+    return [sys.executable, "-m", "lumpda.batch", *map(str, arguments)]
+
+
+def files_below(folder):
+    """Every file below the folder, as paths relative to it."""
+    return sorted(os.path.relpath(os.path.join(where, name), folder)
+                  for where, _folders, names in os.walk(folder) for name in names)
+
+
+def tiff_pages(path):
+    """The ink of every page of a multi-page TIFF, in order."""
+    pages = []
+    with Image.open(path) as image:
+        for frame in ImageSequence.Iterator(image):
+            pages.append(~numpy.asarray(frame.convert("1")))
+    return pages
+
+
+def pdf_pages(path, dpi, folder):
+    """The ink of every page of a PDF as poppler renders it at the resolution."""
+    run("pdftoppm", "-r", f"{dpi:g}", "-mono", path, os.path.join(folder, "rendered"))
+    names = sorted((name for name in os.listdir(folder) if name.startswith("rendered")), key=_page_number)
+    pages = []
+    for name in names:
+        with Image.open(os.path.join(folder, name)) as image:
+            pages.append(~numpy.asarray(image.convert("1")))
+        os.unlink(os.path.join(folder, name))
+    return pages
+
+
+def _page_number(name):
+    return int(name.rsplit("-", 1)[1].split(".")[0])

@@ -4,14 +4,13 @@
 #include <fstream>
 #include <vector>
 
-#include "bitmap.h"
+#include "commands.h"
+#include "lumpda.hpp"
 #include "messages.h"
 #include "output_names.h"
-#include "page_decoding.h"
 #include "page_mapping.h"
-#include "pda_page_io.h"
 #include "temp_dir.h"
-#include "tiff_conversion.h"
+#include "tiff_decoding.h"
 #include "tiff_facts.h"
 #include "tiff_strip.h"
 
@@ -77,20 +76,19 @@ Finding CheckMessages(const JobResult& result)
     return {};
 }
 
-std::string AttributeText(const PageAttributes& a)
+std::string AttributeText(const lumpda::PageAttributes& a)
 {
-    return "compression " + std::to_string(a.compression) + ", " + std::to_string(a.width) + " by " +
-           std::to_string(a.length) + " at " + std::to_string(a.xResolution) + "/" + std::to_string(a.yResolution) +
-           " dpi, position " + std::to_string(a.xPosition) + "," + std::to_string(a.yPosition) + ", fill order " +
+    return "compression " + std::to_string(static_cast<int32_t>(a.compression)) + ", " + std::to_string(a.width) +
+           " by " + std::to_string(a.length) + " at 1200/" + std::to_string(a.divisor) + " dpi, position " + std::to_string(a.xPosition) + "," + std::to_string(a.yPosition) + ", fill order " +
            std::to_string(a.fillOrder);
 }
 
-bool SamePixels(const Bitmap& a, const Bitmap& b)
+bool SamePixels(const lumpda::Bitmap& a, const lumpda::Bitmap& b)
 {
     if (a.width != b.width || a.length != b.length) return false;
-    for (uint32_t y = 0; y < a.length; ++y)
-        for (uint32_t x = 0; x < a.width; ++x)
-            if (a.IsBlack(x, y) != b.IsBlack(x, y)) return false;
+    for (int32_t y = 0; y < a.length; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            if (a.ink(x, y) != b.ink(x, y)) return false;
     return true;
 }
 
@@ -99,8 +97,12 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
 {
     PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), lossy);
     if (!mapping.refusal.empty()) return name + " was made of a page that is refused: " + mapping.refusal;
-    PageImage page;
-    if (PdaFailure failed = ReadPdaPage(name, page)) return name + " does not read back: " + Describe(failed);
+    lumpda::Page page;
+    try {
+        page = lumpda::Document(name).ReadPage();
+    } catch (const lumpda::Error& failed) {
+        return name + " does not read back: " + Describe(failed);
+    }
     if (page.attributes != mapping.attributes)
         return name + " reads back as " + AttributeText(page.attributes) + ", not " +
                AttributeText(mapping.attributes);
@@ -110,12 +112,15 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
             return name + " was made of a strip that does not read: " + problem;
         return page.data == stored ? "" : name + " does not hold the TIFF's strip as stored";
     }
-    Bitmap expected;
-    Bitmap written;
+    lumpda::Bitmap expected;
     if (std::string problem = DecodeBitmap(tiff, expected); !problem.empty())
         return name + " was made of a page that does not decode: " + problem;
-    if (std::string problem = DecodePage(page, written); !problem.empty()) return name + ": " + problem;
-    return SamePixels(expected, written) ? "" : name + " does not hold the TIFF's pixels";
+    try {
+        lumpda::Bitmap written = lumpda::DecodePage(page.attributes, page.data);
+        return SamePixels(expected, written) ? "" : name + " does not hold the TIFF's pixels";
+    } catch (const lumpda::Error& failed) {
+        return name + ": " + Describe(failed);
+    }
 }
 
 Finding CheckOutputs(const Workspace& w, bool lossy)

@@ -40,6 +40,10 @@ LUMPDA_API int32_t LumPdaNew(PdaInstance* out);
 LUMPDA_API int32_t LumPdaNew2(PdaInstance* out, TagList tags);
 LUMPDA_API int32_t LumPdaFree(PdaInstance instance);
 LUMPDA_API int32_t LumPdaError(PdaInstance instance);
+/* An open document reads its stream ahead into a buffer of its own (64 KiB),
+   which its own writes keep up to date: bytes that another writer changes
+   while the document is open may be read as they stood when they were
+   buffered, as with stdio or a mapping of the file. */
 LUMPDA_API int32_t LumPdaDocOpen(PdaInstance instance);
 LUMPDA_API int32_t LumPdaDocClose(PdaInstance instance);
 LUMPDA_API TagList LumPdaDocTags(PdaInstance instance);

@@ -18,16 +18,16 @@ bool IsMemoryName(const std::string& name)
     return name.size() >= 6 && name.compare(0, 4, "mem:") == 0 && IsSeparator(name[4]) && IsSeparator(name[5]);
 }
 
-bool IsUrl(const std::string& name)
+} // namespace
+
+bool NamesUrl(const std::string& name)
 {
     return HasPrefixIgnoringCase(name, "http:") || HasPrefixIgnoringCase(name, "https:") ||
            HasPrefixIgnoringCase(name, "ftp:");
 }
 
-} // namespace
-
 bool HasFilePrefix(const std::string& name) { return HasPrefixIgnoringCase(name, kFilePrefix); }
 
-bool NamesLocalFile(const std::string& name) { return !IsMemoryName(name) && !IsUrl(name); }
+bool NamesLocalFile(const std::string& name) { return !IsMemoryName(name) && !NamesUrl(name); }
 
 std::string LocalPath(const std::string& name) { return HasFilePrefix(name) ? name.substr(kFilePrefix.size()) : name; }

@@ -15,5 +15,8 @@ bool HasFilePrefix(const std::string& name);
 // which the driver hands to a stream module or the internet library.
 bool NamesLocalFile(const std::string& name);
 
+// True for an http:, https: or ftp: URL, in any letter case.
+bool NamesUrl(const std::string& name);
+
 // The path a local name stands for: a file:// name without its prefix.
 std::string LocalPath(const std::string& name);

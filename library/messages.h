@@ -4,13 +4,16 @@
 
 #include <string>
 
-#include "pda_failure.h"
+#include "lumpda.hpp"
 
 // "pdatool: FILE: WHAT\n", FILE as DisplayName shows it
 std::string Problem(const std::string& file, const std::string& what);
 // "pdatool: FILE: warning: WHAT\n"
 std::string Warning(const std::string& file, const std::string& what);
-// "cannot open the document: ERR_FILE_NOT_FOUND"
-std::string Describe(const PdaFailure& failure);
+// The library's failure without its document's name:
+// "cannot open the document: ERR_OPEN_FAILED (No such file or directory)"
+std::string Describe(const lumpda::Error& failure);
+// The failure as a message, naming its document, else `file`.
+std::string Problem(const std::string& file, const lumpda::Error& failure);
 // "the image data is damaged (Fax4Decode: Premature EOF at line 16 ...)"
 std::string DescribeDamage(const std::string& decoderWarning);

@@ -39,7 +39,8 @@ private:
     bool Inexact(const std::string& what, const std::string& lossyChange)
     {
         if (!lossy_) {
-            m_.refusal = what + " (--lossy stores the nearest value)";
+            m_.refusal = what;
+            m_.inexact = true;
             return false;
         }
         m_.warnings.push_back(what + ": " + lossyChange);
@@ -66,7 +67,8 @@ private:
         m_.keepStoredBytes = StoresAsPdaData(f_);
         if (!m_.keepStoredBytes && !TIFFIsCODECConfigured(f_.compression))
             return Refuse("compression " + std::to_string(f_.compression) + " cannot be decoded");
-        m_.attributes.compression = m_.keepStoredBytes ? f_.compression : COMPRESSION_CCITTFAX4;
+        m_.attributes.compression =
+            static_cast<lumpda::Compression>(m_.keepStoredBytes ? f_.compression : COMPRESSION_CCITTFAX4);
         m_.attributes.fillOrder = m_.keepStoredBytes ? f_.fillOrder : FILLORDER_MSB2LSB;
         m_.attributes.width = static_cast<int32_t>(f_.width);
         m_.attributes.length = static_cast<int32_t>(f_.length);
@@ -117,7 +119,7 @@ private:
 
     bool FitSize()
     {
-        const PageAttributes& a = m_.attributes;
+        const lumpda::PageAttributes& a = m_.attributes;
         if (Fits(a.width) && Fits(a.length)) return true;
         const char* which = Fits(a.width) ? "length" : "width";
         int32_t pixels = Fits(a.width) ? a.length : a.width;
@@ -149,8 +151,8 @@ private:
 
     void PlacePage()
     {
-        PageAttributes& a = m_.attributes;
-        a.xResolution = a.yResolution = DriverDpiOf(divisor_);
+        lumpda::PageAttributes& a = m_.attributes;
+        a.divisor = divisor_;
         if (Position("x", f_.xPosition, a.xPosition)) Position("y", f_.yPosition, a.yPosition);
     }
 

@@ -6,19 +6,21 @@
 // interpretation: a PDA page is min-is-white, and its Group 3 data is 1-D.
 // Whatever the record cannot hold exactly is refused, naming the attribute,
 // unless lossy storage is asked for, which takes the nearest value and warns.
+// Divisors are always ones the driver stores.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "page_image.h"
+#include "lumpda.hpp"
 #include "pda_resolution.h"
 #include "tiff_facts.h"
 
 struct PageMapping {
-    PageAttributes attributes;
+    lumpda::PageAttributes attributes;
     bool keepStoredBytes = false;       // the strip goes in byte for byte; else the page is recoded as Group 4
     std::string refusal;                // why the image cannot become a PDA page; "" when it can
+    bool inexact = false;               // the refusal is of a value lossy storage would change
     std::vector<std::string> warnings;  // what lossy storage changed
 };
 

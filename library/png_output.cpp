@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <exception>
 #include <png.h>
+#include <vector>
 
 namespace {
 
-constexpr int kWhite = 255;
+constexpr unsigned kWhite = 255;
 
 // The source span [first, last) that output pixel i covers.
 void Span(uint32_t i, double scale, uint32_t size, uint32_t& first, uint32_t& last)
@@ -15,43 +19,124 @@ void Span(uint32_t i, double scale, uint32_t size, uint32_t& first, uint32_t& la
     last = std::clamp(static_cast<uint32_t>(std::floor((i + 1) / scale)), first + 1, size);
 }
 
-std::vector<uint8_t> Scale(const Bitmap& page, double scale, uint32_t width, uint32_t length)
-{
-    std::vector<uint8_t> grey(static_cast<size_t>(width) * length);
-    for (uint32_t oy = 0; oy < length; ++oy) {
-        uint32_t y0 = 0, y1 = 0;
-        Span(oy, scale, page.length, y0, y1);
-        for (uint32_t ox = 0; ox < width; ++ox) {
-            uint32_t x0 = 0, x1 = 0;
-            Span(ox, scale, page.width, x0, x1);
-            uint64_t black = 0;
-            for (uint32_t y = y0; y < y1; ++y)
-                for (uint32_t x = x0; x < x1; ++x) black += page.IsBlack(x, y);
-            uint64_t area = uint64_t{y1 - y0} * (x1 - x0);
-            grey[size_t{oy} * width + ox] = static_cast<uint8_t>(kWhite - (kWhite * black + area / 2) / area);
+// Makes the output rows one after another from the decoder's rows. Spans of
+// neighbouring output rows meet or share one page row, so the last page row
+// decoded is all it keeps.
+class ScaledRows {
+public:
+    ScaledRows(lumpda::RowDecoder& rows, double scale, uint32_t width)
+        : rows_(rows), scale_(scale), row_(rows.rowBytes()), black_(width), xFirst_(width), xLast_(width)
+    {
+        for (uint32_t ox = 0; ox < width; ++ox) Span(ox, scale, static_cast<uint32_t>(rows.width()), xFirst_[ox], xLast_[ox]);
+    }
+
+    // Fills output row oy; false with the decoder's failure kept when it fails.
+    bool Make(uint32_t oy, uint8_t* grey)
+    {
+        try {
+            uint32_t y0 = 0, y1 = 0;
+            Span(oy, scale_, static_cast<uint32_t>(rows_.length()), y0, y1);
+            std::fill(black_.begin(), black_.end(), 0);
+            for (uint32_t y = y0; y < y1; ++y) {
+                if (y + 1 != decoded_) Decode(y);
+                for (size_t ox = 0; ox < black_.size(); ++ox)
+                    for (uint32_t x = xFirst_[ox]; x < xLast_[ox]; ++x) black_[ox] += (row_[x / 8] >> (7 - x % 8)) & 1;
+            }
+            for (size_t ox = 0; ox < black_.size(); ++ox) {
+                uint64_t area = uint64_t{y1 - y0} * (xLast_[ox] - xFirst_[ox]);
+                grey[ox] = static_cast<uint8_t>(kWhite - (kWhite * black_[ox] + area / 2) / area);
+            }
+            return true;
+        } catch (...) {
+            failure_ = std::current_exception();
+            return false;
         }
     }
-    return grey;
+
+    std::exception_ptr failure() const { return failure_; }
+
+private:
+    // Decodes up to page row y; decoded_ counts the rows decoded so far.
+    void Decode(uint32_t y)
+    {
+        while (decoded_ <= y) {
+            rows_.Next(row_);
+            ++decoded_;
+        }
+    }
+
+    lumpda::RowDecoder& rows_;
+    double scale_;
+    std::vector<uint8_t> row_;
+    std::vector<uint64_t> black_;
+    std::vector<uint32_t> xFirst_;
+    std::vector<uint32_t> xLast_;
+    uint32_t decoded_ = 0;
+    std::exception_ptr failure_;
+};
+
+struct PngJob {
+    FILE* file;
+    uint32_t width;
+    uint32_t length;
+    ScaledRows* rows;
+    std::vector<uint8_t>* grey;
+    char message[256];
+};
+
+void KeepPngError(png_structp png, png_const_charp message)
+{
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by a long jump back here: nothing between holds
+// anything that needs destroying. "" or why not.
+const char* WriteRows(PngJob& job)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, KeepPngError, IgnorePngWarning);
+    if (!png) return "cannot start libpng";
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return job.message[0] ? job.message : "cannot start libpng";
+    }
+    png_init_io(png, job.file);
+    png_set_IHDR(png, info, job.width, job.length, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t oy = 0; oy < job.length; ++oy) {
+        if (!job.rows->Make(oy, job.grey->data())) {
+            png_destroy_write_struct(&png, &info);
+            return nullptr;
+        }
+        png_write_row(png, job.grey->data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return "";
 }
 
 } // namespace
 
-std::string WritePng(const Bitmap& page, double scale, const std::string& path)
+std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& path)
 {
-    if (page.width == 0 || page.length == 0) return "the page is empty";
-    double width = std::max(1.0, std::round(page.width * scale));
-    double length = std::max(1.0, std::round(page.length * scale));
+    if (rows.width() == 0 || rows.length() == 0) return "the page is empty";
+    double width = std::max(1.0, std::round(rows.width() * scale));
+    double length = std::max(1.0, std::round(rows.length() * scale));
     if (width * length > kMaxRenderPixels) return "the scaled page would be too large";
-    std::vector<uint8_t> grey = Scale(page, scale, static_cast<uint32_t>(width), static_cast<uint32_t>(length));
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(length);
-    image.format = PNG_FORMAT_GRAY;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr)) {
-        std::string why = image.message;
-        png_image_free(&image);
-        return "cannot write the PNG (" + why + ")";
-    }
+    ScaledRows scaled(rows, scale, static_cast<uint32_t>(width));
+    std::vector<uint8_t> grey(static_cast<size_t>(width));
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "cannot write the PNG";
+    PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), &scaled, &grey, {}};
+    const char* problem = WriteRows(job);
+    bool closed = std::fclose(file) == 0;
+    if (!problem) std::rethrow_exception(scaled.failure());
+    if (*problem) return std::string("cannot write the PNG (") + problem + ")";
+    if (!closed) return "cannot write the PNG";
     return "";
 }

@@ -1,14 +1,16 @@
-// Writes a bilevel page as an 8-bit grey PNG with libpng, scaled by a factor:
-// below 1 each output pixel is the average of the pixels it covers, above 1
-// pixels are repeated.
+// Writes a bilevel page as an 8-bit grey PNG with libpng, scaled by a factor,
+// a row at a time as the page decodes: below 1 each output pixel is the
+// average of the pixels it covers, above 1 pixels are repeated. It holds one
+// page row and one output row, never the page.
 #pragma once
 
 #include <string>
 
-#include "bitmap.h"
+#include "lumpda.hpp"
 
 // The largest number of output pixels a render makes.
 constexpr double kMaxRenderPixels = 1u << 30;
 
-// "" or why not.
-std::string WritePng(const Bitmap& page, double scale, const std::string& path);
+// Decodes the rows and writes the PNG to the file at `path`. "" or why not;
+// the decoder's damage stays in `rows`. Throws the decoder's lumpda::Error.
+std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& path);

@@ -1,6 +1,5 @@
 #include "tiff_page_writer.h"
 
-#include "lumpda_tags.h"
 #include "pda_resolution.h"
 
 namespace {
@@ -13,34 +12,35 @@ void SetPosition(TIFF* tiff, ttag_t tag, int32_t pixels, double resolution)
 
 } // namespace
 
-std::string WriteTiffPage(TIFF* tiff, const PageImage& page)
+std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& a, std::span<const uint8_t> data)
 {
-    const PageAttributes& a = page.attributes;
+    using lumpda::Compression;
     if (a.width <= 0 || a.length <= 0) return "the page is empty";
-    if (a.compression != PDA_COMPRESSION_NONE && a.compression != PDA_COMPRESSION_G3 &&
-        a.compression != PDA_COMPRESSION_G4)
-        return "the page has compression " + std::to_string(a.compression) + ", which TIFF cannot carry here";
+    if (a.compression != Compression::None && a.compression != Compression::Group3 &&
+        a.compression != Compression::Group4)
+        return "the page has compression " + std::to_string(static_cast<int32_t>(a.compression)) +
+               ", which TIFF cannot carry here";
+    if (a.divisor < 1 || a.divisor > kMaxDivisor) return "the page has no resolution";
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(a.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(a.length));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, a.compression);
-    if (a.compression == PDA_COMPRESSION_G3) TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, 0); // 1-D coding
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<uint16_t>(a.compression));
+    if (a.compression == Compression::Group3) TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, 0); // 1-D coding
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT); // a PDA page's rows run top down
     TIFFSetField(tiff, TIFFTAG_FILLORDER, a.fillOrder == FILLORDER_LSB2MSB ? FILLORDER_LSB2MSB : FILLORDER_MSB2LSB);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(a.length));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    const double xDpi = PageDpi(a.xResolution);
-    const double yDpi = PageDpi(a.yResolution);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(xDpi));
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(yDpi));
+    const double dpi = a.dpi();
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(dpi));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(dpi));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    SetPosition(tiff, TIFFTAG_XPOSITION, a.xPosition, xDpi);
-    SetPosition(tiff, TIFFTAG_YPOSITION, a.yPosition, yDpi);
+    SetPosition(tiff, TIFFTAG_XPOSITION, a.xPosition, dpi);
+    SetPosition(tiff, TIFFTAG_YPOSITION, a.yPosition, dpi);
     // libtiff's raw write takes a buffer it does not change.
-    void* bytes = const_cast<uint8_t*>(page.data.data());
-    if (TIFFWriteRawStrip(tiff, 0, bytes, static_cast<tmsize_t>(page.data.size())) < 0 || !TIFFWriteDirectory(tiff))
+    void* bytes = const_cast<uint8_t*>(data.data());
+    if (TIFFWriteRawStrip(tiff, 0, bytes, static_cast<tmsize_t>(data.size())) < 0 || !TIFFWriteDirectory(tiff))
         return "cannot write the TIFF page (" + TakeTiffError() + ")";
     return "";
 }

@@ -43,3 +43,13 @@ std::string ReadStoredStrip(TIFF* tiff, std::vector<uint8_t>& bytes)
     }
     return "";
 }
+
+std::string ReadStoredStrip(TIFF* tiff, const std::vector<uint8_t>& file, std::vector<uint8_t>& bytes)
+{
+    uint64_t offset = 0;
+    uint64_t count = 0;
+    if (!StripLocation(tiff, offset, count)) return "the image has no strip";
+    if (offset > file.size() || count > file.size() - offset) return "the file ends inside the strip";
+    bytes.assign(file.begin() + static_cast<ptrdiff_t>(offset), file.begin() + static_cast<ptrdiff_t>(offset + count));
+    return "";
+}

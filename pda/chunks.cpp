@@ -46,8 +46,8 @@ int32_t PdaWriteChunk(PdaInstanceRecord& instance, const void* bytes, int32_t co
     int32_t payload = std::min(count, kPdaChunkPayloadMax);
     char length[kPdaChunkLengthWidth];
     PdaFormatDecimal(length, payload, kPdaChunkLengthWidth); // 2048 always fits
-    int32_t status = PdaWriteBytes(instance, length, kPdaChunkLengthWidth);
+    int32_t status = PdaGatherBytes(instance, length, kPdaChunkLengthWidth);
     if (status != 0) return status;
-    status = PdaWriteBytes(instance, bytes, payload);
+    status = PdaGatherBytes(instance, bytes, payload);
     return status != 0 ? status : payload;
 }

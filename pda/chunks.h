@@ -17,6 +17,6 @@ constexpr char kPdaEndOfData = 0x0B;
 // length that is not four digits, or the read's status.
 int32_t PdaReadChunk(PdaInstanceRecord& instance, int32_t* carry, void* buffer, int32_t capacity);
 
-// Writes one chunk of the first min(count, 2048) bytes: that count, or a
-// negative status.
+// Gathers one chunk of the first min(count, 2048) bytes (PdaGatherBytes; the
+// caller flushes): that count, or a negative status.
 int32_t PdaWriteChunk(PdaInstanceRecord& instance, const void* bytes, int32_t count);

@@ -82,7 +82,7 @@ int32_t OpenStream(PdaInstanceRecord& instance, const DocOptions& options, bool*
 
 void StartNewDocument(PdaInstanceRecord& instance)
 {
-    instance.headerPos = instance.dataStart = instance.endPos = 0;
+    instance.headerPos = instance.dataStart = 0;
     instance.isNew = 1;
     instance.pageDone = 0;
 }
@@ -106,7 +106,7 @@ int32_t LumPdaDocOpen(PdaInstance instance)
     bool created = false;
     status = OpenStream(*instance, options, &created);
     if (status != 0) return PdaRecord(*instance, status);
-    instance->position = 0; // a fresh stream stands at its start
+    instance->position = instance->streamPos = 0; // a fresh stream stands at its start
     if (created) {
         StartNewDocument(*instance);
     } else {

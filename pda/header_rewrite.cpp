@@ -1,5 +1,6 @@
 #include "header_rewrite.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -43,9 +44,11 @@ void ShiftPages(PdaInstanceRecord& instance, int32_t from, int32_t shift)
 int32_t WriteMovingData(PdaInstanceRecord& instance, int32_t oldLength)
 {
     const int32_t oldDataStart = instance.dataStart;
-    const int64_t rest = static_cast<int64_t>(instance.endPos) - oldDataStart;
+    const int32_t endPos = PdaStreamLength(instance);
+    if (endPos < 0) return ERR_SEEK_FAILED;
+    const int64_t rest = std::max<int64_t>(int64_t{endPos} - oldDataStart, 0);
     const int32_t shift = kPdaHeaderRecordSize - oldLength;
-    if (rest < 0 || static_cast<int64_t>(instance.endPos) + shift > INT32_MAX) return ERR_WRITE_FAILED;
+    if (int64_t{oldDataStart} + rest + shift > INT32_MAX) return ERR_WRITE_FAILED;
     const auto total = static_cast<int32_t>(kPdaHeaderRecordSize + rest);
     std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(total)]);
     if (!bytes) return ERR_NO_MEMORY;

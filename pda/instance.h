@@ -29,13 +29,26 @@ struct PdaPageLink {
     PdaPageLink* prev;
 };
 
+// The open document's buffer, kept by the byte movers (record_io.h): either a
+// read window (bytes read ahead from the stream) or a write gather (bytes of
+// one operation waiting to be written), never both at once.
+constexpr int32_t kPdaBufferSize = 64 * 1024;
+struct PdaStreamBuffer {
+    char* bytes;      // kPdaBufferSize bytes from the first transfer on; freed when the document closes
+    int32_t start;    // stream offset of bytes[0]
+    int32_t length;   // bytes held
+    int32_t gathered; // nonzero: the bytes wait to be written; zero: they are a read window
+    int32_t atEnd;    // window: a Read at start + length delivered nothing
+};
+
 struct PdaInstanceRecord {
     StreamHandle stream; // negative: no document open
-    int32_t position;    // where the stream stands as far as the engine knows; -1 unknown
+    int32_t position;    // where the engine's next transfer begins; -1 unknown
+    int32_t streamPos;   // where the stream itself stands; -1 unknown
     int32_t headerPos;   // start of the page header record
     int32_t dataStart;   // just past the page header record
-    int32_t endPos;      // length of the stream as far as the engine knows
     int32_t lastStatus;  // the last recorded failure, for LumPdaError
+    PdaStreamBuffer buffer;
     PdaPageHeader* header;
     PdaPageLink pages; // head of the list of open pages, newest first
     TagList tags;

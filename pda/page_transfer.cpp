@@ -48,9 +48,10 @@ int32_t LumPdaPageRead(PdaPage page, void* buffer, int32_t count)
     return total;
 }
 
-// Appends the bytes as chunks of at most 2048: the count written, or -1 with
-// the status recorded. Chunks a failed write had already written stay in the
-// stream but are not counted as the page's.
+// Appends the bytes as chunks of at most 2048, gathered into as few Write
+// calls as the buffer allows and all written before it returns: the count
+// written, or -1 with the status recorded. Chunks a failed write had already
+// written stay in the stream but are not counted as the page's.
 int32_t LumPdaPageWrite(PdaPage page, const void* buffer, int32_t count)
 {
     if (!page) return ERR_INVALID_HANDLE;
@@ -63,9 +64,16 @@ int32_t LumPdaPageWrite(PdaPage page, const void* buffer, int32_t count)
     int32_t total = 0;
     while (total < count) {
         int32_t written = PdaWriteChunk(instance, bytes + total, count - total);
-        if (written < 0) return Fail(instance, written);
+        if (written < 0) {
+            // The chunks gathered before the failure still go to the stream;
+            // the earliest failure is the call's.
+            const int32_t flushed = PdaFlushWrites(instance);
+            return Fail(instance, flushed != 0 ? flushed : written);
+        }
         total += written;
     }
+    const int32_t flushed = PdaFlushWrites(instance);
+    if (flushed != 0) return Fail(instance, flushed);
     page->dataPos = page->dataEnd = instance.position;
     page->bytesWritten += total;
     return total;

@@ -122,8 +122,5 @@ int32_t PdaScanDocument(PdaInstanceRecord& instance)
     if (status != 0) return FailScan(instance, status);
 
     instance.dataStart = instance.position;
-    int32_t length = PdaSeek(instance, 0, IO_SEEK_END);
-    instance.endPos = length > instance.dataStart ? length : instance.dataStart;
-    PdaSeek(instance, instance.dataStart, IO_SEEK_SET);
     return 0;
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "last_error.h"
@@ -14,8 +16,8 @@
 namespace platform {
 
 struct File {
-    int fd;
-    uint32_t access;
+    int fd; // may allow more than access: CREATE_ALWAYS writes to empty a file
+    uint32_t access; // what the handle's transfers may do
     int64_t position; // the descriptor's offset, which no one else moves
 };
 
@@ -91,26 +93,80 @@ bool Overwrite(int fd, const struct stat& st, uint32_t attributes)
     return true;
 }
 
-// The descriptor for a disposition; *created tells whether the file is new.
-int OpenForDisposition(const char* path, uint32_t access, uint32_t disposition, uint32_t attributes,
+// The name a creation makes a file under: the caller's path, or what the
+// symbolic links standing there name, followed one at a time while they name
+// no file yet, as an ordinary open with O_CREAT follows them.
+class CreationTarget {
+public:
+    explicit CreationTarget(const char* path) : name_(path) {}
+    CreationTarget(const CreationTarget&) = delete;
+    CreationTarget& operator=(const CreationTarget&) = delete;
+
+    const char* name() const { return name_; }
+
+    // Moves to what the link at name() names; a relative target is taken from
+    // the link's folder. False with errno set when name() is no link (EINVAL),
+    // has gone (ENOENT) or its target does not fit (ENAMETOOLONG).
+    bool FollowLink()
+    {
+        char target[PATH_MAX];
+        const ssize_t length = readlink(name_, target, sizeof target);
+        if (length < 0) return false;
+        if (length == static_cast<ssize_t>(sizeof target)) return FailWith(ENAMETOOLONG);
+        target[length] = '\0';
+        const char* slash = target[0] == '/' ? nullptr : std::strrchr(name_, '/');
+        const int folderLength = slash ? static_cast<int>(slash - name_) + 1 : 0;
+        char joined[PATH_MAX];
+        const int written = std::snprintf(joined, sizeof joined, "%.*s%s", folderLength, name_, target);
+        if (written < 0 || written >= static_cast<int>(sizeof joined)) return FailWith(ENAMETOOLONG);
+        std::memcpy(buffer_, joined, static_cast<size_t>(written) + 1);
+        name_ = buffer_;
+        return true;
+    }
+
+private:
+    static bool FailWith(int error)
+    {
+        errno = error;
+        return false;
+    }
+
+    const char* name_;
+    char buffer_[PATH_MAX];
+};
+
+// How often a creation may start over: once for each link that names no file
+// yet (the system follows no more than 40 in one name) or for a file removed
+// between two calls. Every creation ends.
+constexpr int kMaxCreationSteps = 40;
+
+// The descriptor for a disposition; *created tells whether the file is new,
+// made under target.name(). CREATE_ALWAYS opens an existing file for writing
+// whatever the access, since it is emptied.
+int OpenForDisposition(CreationTarget& target, uint32_t access, uint32_t disposition, uint32_t attributes,
                        bool* created)
 {
     const int flags = OpenFlags(access);
     const mode_t mode = (attributes & kFileAttributeReadonly) ? kReadonlyFileMode : kNewFileMode;
     *created = false;
-    if (disposition == kOpenExisting) return open(path, flags);
-    for (;;) {
+    if (disposition == kOpenExisting) return open(target.name(), flags);
+    for (int step = 0; step < kMaxCreationSteps; ++step) {
         // Creating exclusively first tells a new file from an existing one,
         // which CREATE_ALWAYS must check before it empties it.
-        int fd = open(path, flags | O_CREAT | O_EXCL, mode);
+        int fd = open(target.name(), flags | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {
             *created = true;
             return fd;
         }
         if (errno != EEXIST || disposition == kCreateNew) return -1;
-        fd = open(path, flags);
-        if (fd >= 0 || errno != ENOENT) return fd; // gone again in between: try anew
+        fd = open(target.name(), OpenFlags(access | kGenericWrite));
+        if (fd >= 0 || errno != ENOENT) return fd;
+        // A link that names no file yet: its target is created next. Else the
+        // file went in between (no link, or no name at all): try anew.
+        if (!target.FollowLink() && errno != EINVAL && errno != ENOENT) return -1;
     }
+    errno = ELOOP;
+    return -1;
 }
 
 // The name under which the kernel reopens what a descriptor has open.
@@ -181,8 +237,9 @@ File* CreateFile(const char* path, uint32_t access, uint32_t share, uint32_t dis
         SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
+    CreationTarget target(path);
     bool created = false;
-    const int fd = OpenForDisposition(path, access, disposition, attributes, &created);
+    const int fd = OpenForDisposition(target, access, disposition, attributes, &created);
     if (fd < 0) {
         SetLastErrorFromErrno(errno);
         return nullptr;
@@ -190,7 +247,7 @@ File* CreateFile(const char* path, uint32_t access, uint32_t share, uint32_t dis
     File* file = FinishOpen(fd, access, share, created, disposition, attributes);
     if (!file && created) {
         const uint32_t error = GetLastError();
-        unlink(path); // a failed creation leaves nothing behind
+        unlink(target.name()); // a failed creation leaves nothing behind
         SetLastError(error);
     }
     return file;

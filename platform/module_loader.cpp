@@ -4,6 +4,7 @@
 #include <limits.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "last_error.h"
@@ -12,17 +13,40 @@ namespace platform {
 
 namespace {
 
-// Writes into path the folder of the shared object that holds this code, with
-// its slash, followed by file. False when that folder is unknown or the path
-// does not fit.
-bool PathBesideThisLibrary(const char* file, char (&path)[PATH_MAX])
+// The folder of the shared object that holds this code, absolute and with its
+// slash; empty when unknown. The loader keeps the name the object was loaded
+// under, which is relative when a host loaded it by a relative path, and the
+// host may change its current folder afterwards: so the folder is made
+// absolute once, while the object is being loaded.
+char gThisLibraryFolder[PATH_MAX];
+
+__attribute__((constructor)) void RememberThisLibrarysFolder()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&PathBesideThisLibrary), &info) == 0 || !info.dli_fname) return false;
+    if (dladdr(reinterpret_cast<void*>(&RememberThisLibrarysFolder), &info) == 0 || !info.dli_fname) return;
     const char* slash = std::strrchr(info.dli_fname, '/');
-    if (!slash) return false;
-    const int folderLength = static_cast<int>(slash - info.dli_fname) + 1;
-    const int written = std::snprintf(path, sizeof path, "%.*s%s", folderLength, info.dli_fname, file);
+    if (!slash) return;
+    char folder[PATH_MAX];
+    const int written = std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - info.dli_fname) + 1,
+                                      info.dli_fname);
+    if (written <= 0 || written >= static_cast<int>(sizeof folder)) return;
+    if (folder[0] != '/') {
+        char absolute[PATH_MAX];
+        if (!realpath(folder, absolute)) return;
+        const size_t length = std::strlen(absolute);
+        if (length + 2 > sizeof folder) return;
+        std::memcpy(folder, absolute, length);
+        std::memcpy(folder + length, "/", 2); // realpath drops the final slash
+    }
+    std::memcpy(gThisLibraryFolder, folder, std::strlen(folder) + 1);
+}
+
+// Writes into path the folder of this shared object followed by file. False
+// when that folder is unknown or the path does not fit.
+bool PathBesideThisLibrary(const char* file, char (&path)[PATH_MAX])
+{
+    if (gThisLibraryFolder[0] == '\0') return false;
+    const int written = std::snprintf(path, sizeof path, "%s%s", gThisLibraryFolder, file);
     return written > 0 && written < static_cast<int>(sizeof path);
 }
 

@@ -8,8 +8,9 @@ struct Module; // an open dlopen handle
 
 // Loads the library of a module name: "roradad" is libroradad.so. It is looked
 // up first in the folder of the library that holds this code (liblumpda.so),
-// then in the system's library path; never in the current directory. Returns
-// null with the last error set when it cannot be loaded.
+// as that folder was when the library was loaded, by its absolute path; then
+// in the system's library path; never in the current directory. Returns null
+// with the last error set when it cannot be loaded.
 Module* LoadModule(const char* moduleName);
 
 // The address of an exported entry, or null with the last error set.

@@ -2,8 +2,8 @@
 // memory, served through a stream table of version 3. A stream written through
 // one handle is seen at once through every other handle open on it. The
 // reserved value, the user value, the base and the share bits of a mode are
-// not used: streams in memory are always shared. Everything is freed when the
-// module is unloaded.
+// not used: streams in memory are always shared. The streams live as long as
+// the process does.
 #include <new>
 
 #include "lumpda_iofns.h"
@@ -12,10 +12,13 @@
 
 namespace {
 
+// Never destroyed: a host may close its streams, or open them again, from an
+// atexit handler or a static destructor that runs after this module's own
+// destructors would have. The system takes the memory back with the process.
 MemoryStore& Store()
 {
-    static MemoryStore store;
-    return store;
+    static MemoryStore* const store = new MemoryStore;
+    return *store;
 }
 
 // Nothing is thrown out of the module: a failed allocation is a status.

@@ -381,13 +381,14 @@ TEST_F(Document, EmptySlotsOfAHostTableAreRefusedNotCalled)
     ASSERT_EQ(host.Open(), 0);
     PdaPage page = nullptr;
     EXPECT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_WRITE), ERR_NOT_SUPPORTED);
+    table = Memory();
     table.Close = nullptr;
     table.Seek = nullptr;
     LumPdaSetIOFns(host.get(), &table);
-    ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ), 0);
-    char buffer[4];
-    EXPECT_EQ(LumPdaPageRead(page, buffer, 4), -1);
+    // The scan read ahead past the page header record: writing it again needs the stream moved back.
+    EXPECT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_WRITE), ERR_SEEK_FAILED);
     EXPECT_EQ(LumPdaError(host.get()), ERR_SEEK_FAILED);
+    EXPECT_EQ(MemoryStreams::Get("doc"), kPageFile);
     EXPECT_EQ(LumPdaDocClose(host.get()), ERR_NOT_SUPPORTED);
     MemoryStreams::Clear(); // the stream the empty Close slot could not close
 }

@@ -112,8 +112,12 @@ TEST_F(Faults, ShortReadsAndWritesAreReported)
 
 TEST_F(Faults, AFailedReadLeavesThePageWhereItWas)
 {
-    MemoryStreams::Put("doc", Cat({HeaderRecord({}), Chunk(kData.size() > 2048 ? Bytes(kData.begin(), kData.begin() + 2048) : kData),
-                                   Chunk(Payload(100, 9)), EndMarks()}));
+    // More chunks than the read window holds, so that a later read fills it again.
+    const Bytes data = Payload(40 * 2048, 9);
+    Bytes chunks;
+    for (size_t at = 0; at < data.size(); at += 2048)
+        chunks = Cat({chunks, Chunk(Bytes(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at) + 2048))});
+    MemoryStreams::Put("doc", Cat({HeaderRecord({}), chunks, EndMarks()}));
     FaultyStreams::Install(MemoryStreams::Table());
     PdaHost::Instance host(FaultyStreams::Table(), "doc");
     ASSERT_EQ(host.Open(), 0);
@@ -121,16 +125,17 @@ TEST_F(Faults, AFailedReadLeavesThePageWhereItWas)
     ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ), 0);
     Bytes first(1000);
     ASSERT_EQ(LumPdaPageRead(page, first.data(), 1000), 1000); // inside the first chunk
-    // The next read takes the rest of the chunk and fails on the second's length.
-    FaultyStreams::FailCall(IoOp::Read, FaultyStreams::Calls(IoOp::Read) + 2, ERR_READ_FAILED);
-    Bytes lost(2000);
-    EXPECT_EQ(LumPdaPageRead(page, lost.data(), 2000), -1);
+    // The next read takes the rest of the window and fails on the Read that would fill it again.
+    FaultyStreams::FailCall(IoOp::Read, FaultyStreams::Calls(IoOp::Read) + 1, ERR_READ_FAILED);
+    Bytes lost(70000);
+    EXPECT_EQ(LumPdaPageRead(page, lost.data(), 70000), -1);
+    ASSERT_TRUE(FaultyStreams::Fired());
     EXPECT_EQ(LumPdaError(host.get()), ERR_READ_FAILED);
     int32_t status = -1;
     Bytes rest = PdaHost::ReadToEnd(host.get(), page, 4096, &status);
     EXPECT_EQ(status, 0);
     first.insert(first.end(), rest.begin(), rest.end());
-    EXPECT_EQ(first, Cat({Bytes(kData.begin(), kData.begin() + 2048), Payload(100, 9)}));
+    EXPECT_EQ(first, data);
     LumPdaPageClose(page);
 }
 

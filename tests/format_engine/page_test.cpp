@@ -216,7 +216,7 @@ TEST_F(Page, TransfersThatContinueWhereTheStreamStandsMakeNoSeek)
     ASSERT_EQ(LumPdaPageWrite(page, buffer, 10), 10);
     ASSERT_EQ(LumPdaPageWrite(page, buffer, 10), 10);
     EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), afterOpen);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 5) << "the header record, then a length and a payload per chunk";
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 3) << "the header record, then one Write per page write";
     LumPdaPageClose(page);
 }
 

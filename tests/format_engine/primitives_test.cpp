@@ -20,7 +20,7 @@ using namespace PdaBytes;
 namespace {
 
 // An instance whose stream is an in-memory document holding the given bytes,
-// reached through the counting table.
+// reached through the counting table, with the engine and the stream at its start.
 class Primitives : public ::testing::Test {
 protected:
     void Load(const Bytes& bytes)
@@ -68,75 +68,166 @@ TEST(Decimal, ParseAndFormat)
     }
 }
 
-TEST_F(Primitives, CachedSeekSkipsOnlyAbsoluteSeeksToTheKnownPosition)
+TEST_F(Primitives, SeeksAreNotedAndMadeOnlyWhereATransferNeedsTheStream)
 {
     Load(Text("0123456789"));
-    I().position = 0;
-    EXPECT_EQ(PdaSeek(I(), 4, IO_SEEK_SET), 4);
-    EXPECT_EQ(PdaSeek(I(), 4, IO_SEEK_SET), 4);
+    char byte = 0;
+    EXPECT_EQ(PdaSeekExactly(I(), 4), 0);
+    EXPECT_EQ(PdaSeekExactly(I(), 6), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 0) << "a seek alone moves only the engine";
+    ASSERT_EQ(PdaReadBytes(I(), &byte, 1), 0);
+    EXPECT_EQ(byte, '6');
     EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 1);
-    EXPECT_EQ(PdaSeek(I(), 0, IO_SEEK_CUR), 4);
-    EXPECT_EQ(PdaSeek(I(), 0, IO_SEEK_END), 10);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 3);
+    // Back inside what the window holds: no stream call at all.
+    ASSERT_EQ(PdaSeekExactly(I(), 8), 0);
+    ASSERT_EQ(PdaReadBytes(I(), &byte, 1), 0);
+    EXPECT_EQ(byte, '8');
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 1);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 1);
+    // The stream stands where the window ends: a write there needs no seek.
+    ASSERT_EQ(PdaSeekExactly(I(), 10), 0);
+    ASSERT_EQ(PdaWriteBytes(I(), "ab", 2), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 1);
 
-    // A position of -1 never stands for a target of -1.
-    I().position = -1;
-    EXPECT_LT(PdaSeek(I(), -1, IO_SEEK_SET), 0);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 4);
     EXPECT_EQ(PdaSeekExactly(I(), -1), ERR_SEEK_FAILED);
+    EXPECT_EQ(PdaReadBytes(I(), &byte, 1), ERR_SEEK_FAILED) << "no transfer at a position that is not known";
 }
 
-TEST_F(Primitives, AFailedWriteMakesTheNextSeekCallTheStream)
+TEST_F(Primitives, OneReadFillsTheWindowForEverySmallStep)
+{
+    Load(Cat({Text("2"), Text("0000000000"), Chunk(Payload(300)), Chunk(Payload(40, 3)), EndOfData()}));
+    char byte = 0;
+    for (int i = 0; i < 11; ++i) ASSERT_EQ(PdaReadBytes(I(), &byte, 1), 0);
+    int32_t carry = 0;
+    char payload[512];
+    EXPECT_EQ(PdaReadChunk(I(), &carry, payload, sizeof payload), 300);
+    EXPECT_EQ(PdaReadChunk(I(), &carry, payload, sizeof payload), 40);
+    EXPECT_EQ(PdaReadChunk(I(), &carry, payload, sizeof payload), ERR_END_OF_DATA);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 1);
+    EXPECT_EQ(PdaReadBytes(I(), payload, 0), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 1) << "a count of 0 makes no call";
+}
+
+TEST_F(Primitives, OnlyAReadThatDeliversNothingEndsTheDocument)
+{
+    Load(Text("abcdef"));
+    FaultyStreams::ShortCall(IoOp::Read, 1, 2);
+    char buffer[8] = {};
+    ASSERT_EQ(PdaReadBytes(I(), buffer, 5), 0) << "a short fill is not the end";
+    EXPECT_EQ(std::string(buffer, 5), "abcde");
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 2);
+    EXPECT_EQ(PdaReadBytes(I(), buffer, 2), ERR_SHORT_READ);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 3);
+    EXPECT_EQ(I().position, -1) << "after a short read the position is not known";
+    EXPECT_EQ(PdaStreamLength(I()), 6);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 0) << "the end a read has met is the length";
+}
+
+TEST_F(Primitives, AFailedFillIsTheReadsOwnFailure)
+{
+    Load(Text("abcdef"));
+    FaultyStreams::FailCall(IoOp::Read, 1, ERR_READ_FAILED);
+    char byte = 0;
+    EXPECT_EQ(PdaReadBytes(I(), &byte, 1), ERR_READ_FAILED);
+    EXPECT_EQ(I().position, -1);
+    ASSERT_EQ(PdaSeekExactly(I(), 2), 0);
+    ASSERT_EQ(PdaReadBytes(I(), &byte, 1), 0);
+    EXPECT_EQ(byte, 'c');
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 1) << "after a failure the stream is sought again";
+}
+
+TEST_F(Primitives, AReadOfAWholeWindowGoesStraightIntoTheCallersBuffer)
+{
+    const Bytes document = Payload(3 * kPdaBufferSize);
+    Load(document);
+    Bytes head(10), big(2 * kPdaBufferSize);
+    ASSERT_EQ(PdaReadBytes(I(), head.data(), 10), 0);
+    ASSERT_EQ(PdaReadBytes(I(), big.data(), static_cast<int32_t>(big.size())), 0);
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), document.begin() + 10));
+    // The window's rest, then the remainder in one Read past it.
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 2);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 0) << "a sequential stream is never read back";
+}
+
+TEST_F(Primitives, AWriteIsSeenByTheReadsThatFollowIt)
 {
     Load(Text("0123456789"));
-    I().position = 0;
-    FaultyStreams::FailCall(IoOp::Write, 1, ERR_DISK_FULL);
-    EXPECT_EQ(PdaWriteBytes(I(), "ab", 2), ERR_DISK_FULL);
-    EXPECT_EQ(I().position, -1);
-    EXPECT_EQ(PdaSeek(I(), 0, IO_SEEK_SET), 0);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 1);
+    char bytes[4] = {};
+    ASSERT_EQ(PdaReadBytes(I(), bytes, 4), 0);
+    ASSERT_EQ(PdaSeekExactly(I(), 2), 0);
+    ASSERT_EQ(PdaWriteBytes(I(), "ab", 2), 0);
+    ASSERT_EQ(PdaSeekExactly(I(), 1), 0);
+    ASSERT_EQ(PdaReadBytes(I(), bytes, 4), 0);
+    EXPECT_EQ(std::string(bytes, 4), "1ab4");
 }
 
-TEST_F(Primitives, ReadsAreExact)
+TEST_F(Primitives, GatheredBytesGoOutTogetherWhenFlushed)
 {
-    Load(Text("abc"));
-    I().position = 0;
-    char buffer[4];
-    EXPECT_EQ(PdaReadBytes(I(), buffer, 0), 0);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 1) << "a count of 0 still calls Read";
-    EXPECT_EQ(PdaReadBytes(I(), buffer, 4), ERR_SHORT_READ);
-    EXPECT_EQ(I().position, -1) << "after a short read the stream's offset is not known";
+    Load({});
+    ASSERT_EQ(PdaGatherBytes(I(), "abc", 3), 0);
+    ASSERT_EQ(PdaGatherBytes(I(), "def", 3), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 0);
+    ASSERT_EQ(PdaFlushWrites(I()), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 1);
+    EXPECT_EQ(MemoryStreams::Get("doc"), Text("abcdef"));
+    EXPECT_EQ(PdaFlushWrites(I()), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 1) << "nothing gathered, nothing written";
+
+    // Bytes for another place write out what was gathered first.
+    ASSERT_EQ(PdaGatherBytes(I(), "gh", 2), 0);
+    ASSERT_EQ(PdaSeekExactly(I(), 0), 0);
+    ASSERT_EQ(PdaGatherBytes(I(), "A", 1), 0);
+    ASSERT_EQ(PdaFlushWrites(I()), 0);
+    EXPECT_EQ(MemoryStreams::Get("doc"), Text("Abcdefgh"));
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 3);
+
+    // A full gather is written as it fills.
+    const Bytes many = Payload(700 * 100); // more than the buffer holds
+    ASSERT_EQ(PdaSeekExactly(I(), 0), 0);
+    for (size_t done = 0; done < many.size(); done += 100) ASSERT_EQ(PdaGatherBytes(I(), &many[done], 100), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 4);
+    ASSERT_EQ(PdaFlushWrites(I()), 0);
+    EXPECT_EQ(MemoryStreams::Get("doc"), many);
 }
 
-TEST_F(Primitives, WritesRaiseTheKnownLengthOnlyPastIt)
+TEST_F(Primitives, AFailedWriteLeavesThePositionUnknownUntilTheNextSeek)
+{
+    Load(Text("0123456789"));
+    FaultyStreams::FailCall(IoOp::Write, 1, ERR_DISK_FULL);
+    ASSERT_EQ(PdaGatherBytes(I(), "ab", 2), 0);
+    EXPECT_EQ(PdaFlushWrites(I()), ERR_DISK_FULL);
+    EXPECT_EQ(I().position, -1);
+    EXPECT_EQ(PdaWriteBytes(I(), "cd", 2), ERR_SEEK_FAILED);
+    ASSERT_EQ(PdaSeekExactly(I(), 0), 0);
+    ASSERT_EQ(PdaWriteBytes(I(), "cd", 2), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 1);
+    EXPECT_EQ(MemoryStreams::Get("doc"), Text("cd23456789"));
+}
+
+TEST_F(Primitives, TheLengthComesFromTheStreamAndLeavesThePosition)
 {
     Load(Payload(100));
-    I().position = 0;
-    I().endPos = 100;
-    EXPECT_EQ(PdaWriteBytes(I(), "header", 6), 0);
-    EXPECT_EQ(I().endPos, 100);
-    EXPECT_EQ(PdaSeek(I(), 98, IO_SEEK_SET), 98);
-    EXPECT_EQ(PdaWriteBytes(I(), "tail", 4), 0);
+    ASSERT_EQ(PdaSeekExactly(I(), 98), 0);
+    ASSERT_EQ(PdaGatherBytes(I(), "tail", 4), 0);
+    EXPECT_EQ(PdaStreamLength(I()), 102) << "gathered bytes count";
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 2);
     EXPECT_EQ(I().position, 102);
-    EXPECT_EQ(I().endPos, 102);
-    EXPECT_EQ(PdaWriteBytes(I(), "", 0), 0);
-    EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 2) << "a count of 0 makes no call";
 }
 
 TEST_F(Primitives, ALongChunkIsDeliveredInPiecesAndOnlyTheFirstReadsALength)
 {
     Load(Cat({Chunk(Payload(2500)), EndOfData()}));
-    I().position = 0;
     int32_t carry = 0;
     char buffer[1000];
     struct Step {
-        int32_t delivered, carry, reads;
-    } const steps[] = {{1000, 1500, 3}, {1000, 500, 4}, {500, 0, 5}, {ERR_END_OF_DATA, 0, 6}};
+        int32_t delivered, carry, position;
+    } const steps[] = {{1000, 1500, 1004}, {1000, 500, 2004}, {500, 0, 2504}, {ERR_END_OF_DATA, 0, 2505}};
     for (const Step& step : steps) {
         EXPECT_EQ(PdaReadChunk(I(), &carry, buffer, 1000), step.delivered);
         EXPECT_EQ(carry, step.carry);
-        EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), step.reads);
+        EXPECT_EQ(I().position, step.position);
     }
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Read), 1);
 }
 
 TEST_F(Primitives, ChunkLengthsThatAreNotChunks)
@@ -154,7 +245,6 @@ TEST_F(Primitives, ChunkLengthsThatAreNotChunks)
     };
     for (const Case& c : cases) {
         Load(c.bytes);
-        I().position = 0;
         int32_t carry = 0;
         char buffer[16];
         EXPECT_EQ(PdaReadChunk(I(), &carry, buffer, sizeof buffer), c.result) << c.name;
@@ -171,9 +261,9 @@ TEST_F(Primitives, WriteChunkWritesAtMost2048)
     } const cases[] = {{5000, 2048, "2048"}, {100, 100, "0100"}, {0, 0, "0000"}};
     for (const Case& c : cases) {
         Load({});
-        I().position = 0;
         Bytes data = Payload(static_cast<size_t>(c.count));
         EXPECT_EQ(PdaWriteChunk(I(), data.data(), c.count), c.returned);
+        ASSERT_EQ(PdaFlushWrites(I()), 0);
         Bytes file = MemoryStreams::Get("doc");
         ASSERT_EQ(file.size(), 4u + static_cast<size_t>(c.returned));
         EXPECT_EQ(std::string(file.begin(), file.begin() + 4), c.length);

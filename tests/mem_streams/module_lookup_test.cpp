@@ -42,3 +42,32 @@ TEST(ModuleLookup, BesideTheDriverThenTheSystemLibraryPathNeverTheCurrentFolder)
         EXPECT_EQ(host.out, std::to_string(c.create) + "\n") << host.err;
     }
 }
+
+// A host loads the driver as lib/liblumpda.so and then changes folder: the
+// modules still come from the driver's folder, never from a lib/ folder where
+// the host now stands.
+TEST(ModuleLookup, ADriverLoadedByARelativePathLoadsItsModulesFromItsOwnFolder)
+{
+    TempDir home, elsewhere;
+    fs::create_directory(home.File("lib"));
+    fs::create_directory(elsewhere.File("lib"));
+    fs::copy_file(kRealDriver, home.File("lib/liblumpda.so"));
+    for (const auto& entry : fs::directory_iterator(LUM_LIB_DIR)) {
+        const std::string file = entry.path().filename().string();
+        if (file.starts_with("libruredori.so") || file.starts_with("libvazarod.so"))
+            fs::create_symlink(entry.path(), home.File("lib/" + file));
+    }
+    for (const char* module : {"libroradad.so", "liblumnet.so"}) {
+        fs::copy_file(std::string(LUM_LIB_DIR "/") + module, home.File(std::string("lib/") + module));
+        fs::copy_file(std::string(LUM_LIB_DIR "/") + module, elsewhere.File(std::string("lib/") + module));
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(home.path());
+    const RunResult host = RunProgram(MEM_RELATIVE_DRIVER_HOST, {elsewhere.path()},
+                                      {"XDG_CACHE_HOME=" + elsewhere.File("cache")});
+    fs::current_path(previous);
+    ASSERT_EQ(host.exitStatus, 0) << host.err;
+    const std::string folder = fs::canonical(home.File("lib")).string();
+    EXPECT_EQ(host.out, "libroradad.so: " + folder + "/libroradad.so\nliblumnet.so: " + folder + "/liblumnet.so\n")
+        << host.err;
+}

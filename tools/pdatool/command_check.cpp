@@ -1,30 +1,28 @@
-// pdatool check: reads every page to its end and decodes it; data that
-// decodes only with the decoder's warnings counts as a problem.
-#include "bitmap.h"
+// pdatool check: reads every page to its end and decodes it a row at a time;
+// data that decodes only with the decoder's warnings counts as a problem.
 #include "commands.h"
 #include "display_name.h"
 #include "job_runner.h"
 #include "messages.h"
-#include "page_decoding.h"
-#include "pda_page_io.h"
 
 int RunCheck(const Options& options)
 {
     bool ok = RunJobs(options.inputs.size(), options.jobs, [&](size_t i) {
         const std::string& name = options.inputs[i];
         JobResult result;
-        PageImage page;
-        Bitmap pixels;
-        std::string problem;
-        if (PdaFailure failed = ReadPdaPage(name, page)) problem = Describe(failed);
-        else problem = DecodePage(page, pixels);
-        if (problem.empty() && !pixels.damage.empty()) problem = DescribeDamage(pixels.damage);
-        if (problem.empty()) {
-            result.out = DisplayName(name) + ": ok\n";
-        } else {
-            result.ok = false;
-            result.messages = Problem(name, problem);
+        try {
+            lumpda::RowDecoder rows = lumpda::Document(name).Rows();
+            for (std::vector<uint8_t> row(rows.rowBytes()); rows.Next(row);) {
+            }
+            if (rows.damage().empty()) {
+                result.out = DisplayName(name) + ": ok\n";
+                return result;
+            }
+            result.messages = Problem(name, DescribeDamage(rows.damage()));
+        } catch (const lumpda::Error& failure) {
+            result.messages = Problem(name, failure);
         }
+        result.ok = false;
         return result;
     });
     return ok ? 0 : 1;

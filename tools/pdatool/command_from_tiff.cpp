@@ -1,118 +1,71 @@
-// pdatool from-tiff: each page of a bilevel TIFF as a PDA file. A page whose
-// one strip already is what a PDA page holds goes in byte for byte; any other
-// bilevel page is decoded and coded as Group 4, so that it reads back as the
-// same pixels.
+// pdatool from-tiff: each page of a bilevel TIFF as a PDA file, all of them
+// or, when any page fails, none.
 #include <memory>
 #include <vector>
 
-#include "bitmap.h"
 #include "commands.h"
-#include "document_names.h"
 #include "job_runner.h"
 #include "messages.h"
 #include "output_file.h"
 #include "output_names.h"
-#include "page_mapping.h"
-#include "pda_page_io.h"
-#include "tiff_facts.h"
-#include "tiff_conversion.h"
-#include "tiff_strip.h"
+#include "page_writing.h"
 
 namespace {
 
-// The bytes of the current directory's page, as the mapping decided, and
-// what the decoder said of damaged data that it read past.
-std::string PageData(TIFF* tiff, const PageMapping& mapping, PageImage& page, std::string& damage)
+std::string OutputName(const Options& options, const std::string& input, int n, int pages)
 {
-    if (mapping.keepStoredBytes) return ReadStoredStrip(tiff, page.data);
-    Bitmap pixels;
-    std::string problem = DecodeBitmap(tiff, pixels);
-    damage = pixels.damage;
-    return problem.empty() ? EncodeGroup4(pixels, page.data) : problem;
+    if (!options.pageName.empty()) return NameOfPage(options.pageName, n);
+    std::string single = options.output.empty() ? OutputNameFor(input, ".pda") : options.output;
+    return pages > 1 ? NameOfPage(PagePatternFor(single), n) : single;
 }
 
-class TiffConversion {
-public:
-    TiffConversion(const Options& options, const std::string& input) : options_(options), input_(input) {}
-
-    JobResult Run()
-    {
-        if (!NamesLocalFile(input_)) return Fail(input_, "TIFF files are read from local paths or file:// names");
-        TiffHandle tiff = OpenTiffFile(LocalPath(input_), "r");
-        if (!tiff) return Fail(input_, "cannot open it as a TIFF (" + TakeTiffError() + ")");
-        int pages = TIFFNumberOfDirectories(tiff.get());
-        std::vector<std::unique_ptr<OutputFile>> outputs;
-        std::vector<std::string> names;
-        for (int n = 1; n <= pages; ++n) {
-            names.push_back(OutputName(n, pages));
-            outputs.push_back(std::make_unique<OutputFile>());
-            if (std::string problem = outputs.back()->Prepare(names.back(), options_.force); !problem.empty())
-                return Fail(names.back(), problem);
-        }
-        for (int n = 1; n <= pages; ++n) {
-            if (!TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(n - 1)))
-                return Fail(input_, Page(n, pages) + "cannot read it (" + TakeTiffError() + ")");
-            if (!ConvertPage(tiff.get(), n, pages, outputs[n - 1]->TemporaryPath())) return std::move(result_);
-        }
-        for (int n = 1; n <= pages; ++n)
-            if (std::string problem = outputs[n - 1]->Commit(); !problem.empty()) return Fail(names[n - 1], problem);
-        return std::move(result_);
-    }
-
-private:
-    static std::string Page(int n, int pages) { return pages > 1 ? "page " + std::to_string(n) + ": " : ""; }
-
-    std::string OutputName(int n, int pages) const
-    {
-        if (!options_.pageName.empty()) return NameOfPage(options_.pageName, n);
-        std::string single = options_.output.empty() ? OutputNameFor(input_, ".pda") : options_.output;
-        return pages > 1 ? NameOfPage(PagePatternFor(single), n) : single;
-    }
-
-    bool ConvertPage(TIFF* tiff, int n, int pages, const std::string& path)
-    {
-        PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), options_.lossy);
-        if (!mapping.refusal.empty()) {
-            Note(input_, Page(n, pages) + mapping.refusal);
-            return false;
-        }
-        for (const std::string& warning : mapping.warnings) result_.messages += Warning(input_, Page(n, pages) + warning);
-        PageImage page;
-        page.attributes = mapping.attributes;
-        std::string damage;
-        if (std::string problem = PageData(tiff, mapping, page, damage); !problem.empty()) {
-            Note(input_, Page(n, pages) + problem);
-            return false;
-        }
-        if (!damage.empty()) result_.messages += Warning(input_, Page(n, pages) + DescribeDamage(damage));
-        if (PdaFailure failed = WritePdaPage(path, page)) {
-            Note(input_, Page(n, pages) + Describe(failed));
-            return false;
-        }
-        return true;
-    }
-
-    // Notes a failure; the conversion stops with it.
-    void Note(const std::string& file, const std::string& what)
-    {
-        result_.ok = false;
-        result_.messages += Problem(file, what);
-    }
-
-    JobResult Fail(const std::string& file, const std::string& what)
-    {
-        Note(file, what);
-        return std::move(result_);
-    }
-
-    const Options& options_;
-    const std::string& input_;
-    JobResult result_;
-};
+JobResult Fail(JobResult result, const std::string& message)
+{
+    result.ok = false;
+    result.messages += message;
+    return result;
+}
 
 } // namespace
 
-JobResult ConvertTiff(const Options& options, const std::string& input) { return TiffConversion(options, input).Run(); }
+JobResult ConvertTiff(const Options& options, const std::string& input)
+{
+    const lumpda::Fit fit = options.lossy ? lumpda::Fit::Nearest : lumpda::Fit::Exact;
+    JobResult result;
+    std::vector<lumpda::ImportedPage> pages;
+    try {
+        pages = lumpda::ImportTiff(input, fit);
+    } catch (const lumpda::Error& failure) {
+        // A value the page cannot hold exactly, which --lossy would change.
+        if (failure.status() == ERR_INVALID_PARAMETER && failure.reason().empty())
+            return Fail(result, Problem(input, failure.problem() + " (--lossy stores the nearest value)"));
+        if (failure.status() == ERR_NOT_SUPPORTED || failure.status() == ERR_BAD_FORMAT)
+            return Fail(result, Problem(input, failure.problem()));
+        return Fail(result, Problem(input, failure.problem() + " (" + failure.reason() + ")"));
+    }
+    const int count = static_cast<int>(pages.size());
+    std::vector<std::unique_ptr<OutputFile>> outputs;
+    std::vector<std::string> names;
+    for (int n = 1; n <= count; ++n) {
+        names.push_back(OutputName(options, input, n, count));
+        outputs.push_back(std::make_unique<OutputFile>());
+        if (std::string problem = outputs.back()->Prepare(names.back(), options.force); !problem.empty())
+            return Fail(result, Problem(names.back(), problem));
+    }
+    for (int n = 1; n <= count; ++n) {
+        const lumpda::ImportedPage& page = pages[n - 1];
+        for (const std::string& warning : page.warnings) result.messages += Warning(input, warning);
+        try {
+            WriteDocumentFile(outputs[n - 1]->TemporaryPath(), input, page.page.attributes, page.page.data);
+        } catch (const lumpda::Error& failure) {
+            return Fail(result, Problem(input, (count > 1 ? "page " + std::to_string(n) + ": " : "") + Describe(failure)));
+        }
+    }
+    for (int n = 1; n <= count; ++n)
+        if (std::string problem = outputs[n - 1]->Commit(); !problem.empty())
+            return Fail(result, Problem(names[n - 1], problem));
+    return result;
+}
 
 int RunFromTiff(const Options& options)
 {

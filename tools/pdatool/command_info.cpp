@@ -1,44 +1,62 @@
 // pdatool info: the attributes and data of each page, as text or JSON.
+#include <cstdio>
 #include <string>
 
 #include "commands.h"
 #include "display_name.h"
-#include "driver_table.h"
 #include "job_runner.h"
 #include "json_text.h"
 #include "messages.h"
-#include "pda_page_io.h"
 
 namespace {
 
-std::string TextBlock(const std::string& name, const PageImage& page)
+// What info shows of one document.
+struct PageFacts {
+    lumpda::PageAttributes attributes;
+    uint64_t dataBytes = 0;
+    int32_t chunks = 0;
+};
+
+// The resolution in whole dots per inch, as the driver reports it.
+int32_t WholeDpi(const lumpda::PageAttributes& a) { return lumpda::kUnitsPerInch / a.divisor; }
+
+std::string ExactDpi(const lumpda::PageAttributes& a)
 {
-    const PageAttributes& a = page.attributes;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", a.dpi());
+    return text;
+}
+
+std::string TextBlock(const std::string& name, const PageFacts& page)
+{
+    const lumpda::PageAttributes& a = page.attributes;
+    const auto compression = static_cast<int32_t>(a.compression);
     return DisplayName(name) + ":\n" +
-           "  compression  " + CompressionName(a.compression) + " (" + std::to_string(a.compression) + ")\n" +
+           "  compression  " + lumpda::CompressionName(a.compression) + " (" + std::to_string(compression) + ")\n" +
            "  size         " + std::to_string(a.width) + " x " + std::to_string(a.length) + " pixels\n" +
-           "  resolution   " + std::to_string(a.xResolution) + " x " + std::to_string(a.yResolution) + " dpi\n" +
+           "  resolution   " + std::to_string(WholeDpi(a)) + " x " + std::to_string(WholeDpi(a)) + " dpi\n" +
            "  position     " + std::to_string(a.xPosition) + ", " + std::to_string(a.yPosition) + " pixels\n" +
            "  fill order   " + std::to_string(a.fillOrder) + "\n" +
-           "  data         " + std::to_string(page.data.size()) + " bytes in " + std::to_string(page.chunkCount) +
+           "  data         " + std::to_string(page.dataBytes) + " bytes in " + std::to_string(page.chunks) +
            " chunks\n";
 }
 
 std::string Field(const char* key, long long value) { return std::string(", \"") + key + "\": " + std::to_string(value); }
 
-std::string JsonObject(const std::string& name, const PageImage& page)
+std::string JsonObject(const std::string& name, const PageFacts& page)
 {
-    const PageAttributes& a = page.attributes;
-    return "  {\"file\": " + JsonString(DisplayName(name)) + Field("compression", a.compression) +
-           ", \"compressionName\": " + JsonString(CompressionName(a.compression)) + Field("width", a.width) +
-           Field("length", a.length) + Field("xResolution", a.xResolution) + Field("yResolution", a.yResolution) +
-           Field("xPosition", a.xPosition) + Field("yPosition", a.yPosition) + Field("fillOrder", a.fillOrder) +
-           Field("dataBytes", static_cast<long long>(page.data.size())) + Field("chunks", page.chunkCount) + "}";
+    const lumpda::PageAttributes& a = page.attributes;
+    return "  {\"file\": " + JsonString(DisplayName(name)) + Field("compression", static_cast<int32_t>(a.compression)) +
+           ", \"compressionName\": " + JsonString(lumpda::CompressionName(a.compression)) + Field("width", a.width) +
+           Field("length", a.length) + Field("xResolution", WholeDpi(a)) + Field("yResolution", WholeDpi(a)) +
+           Field("divisor", a.divisor) + ", \"dpi\": " + ExactDpi(a) + Field("xPosition", a.xPosition) +
+           Field("yPosition", a.yPosition) + Field("fillOrder", a.fillOrder) +
+           Field("dataBytes", static_cast<long long>(page.dataBytes)) + Field("chunks", page.chunks) + "}";
 }
 
-std::string JsonError(const std::string& name, const PdaFailure& failure)
+std::string JsonError(const std::string& name, const lumpda::Error& failure)
 {
-    return "  {\"file\": " + JsonString(DisplayName(name)) + ", \"error\": " + JsonString(StatusText(failure.status)) +
+    return "  {\"file\": " + JsonString(DisplayName(name)) + ", \"error\": " + JsonString(failure.statusName()) +
            ", \"message\": " + JsonString(Describe(failure)) + "}";
 }
 
@@ -50,15 +68,16 @@ int RunInfo(const Options& options)
     bool ok = RunJobs(options.inputs.size(), options.jobs, [&](size_t i) {
         const std::string& name = options.inputs[i];
         std::string separator = options.json && i > 0 ? ",\n" : "";
-        PageImage page;
         JobResult result;
-        if (PdaFailure failed = ReadPdaPage(name, page)) {
+        try {
+            lumpda::Document document(name);
+            PageFacts page{document.attributes(), document.dataSize(), document.chunkCount()};
+            result.out = options.json ? separator + JsonObject(name, page) : TextBlock(name, page);
+        } catch (const lumpda::Error& failure) {
             result.ok = false;
-            result.messages = Problem(name, Describe(failed));
-            if (options.json) result.out = separator + JsonError(name, failed);
-            return result;
+            result.messages = Problem(name, failure);
+            if (options.json) result.out = separator + JsonError(name, failure);
         }
-        result.out = options.json ? separator + JsonObject(name, page) : TextBlock(name, page);
         return result;
     });
     if (options.json) std::fputs("\n]\n", stdout);

@@ -1,13 +1,10 @@
-// pdatool render: decodes a page and writes it as a PNG; a damaged page is
-// drawn as far as it decodes, with a warning.
-#include "bitmap.h"
+// pdatool render: decodes a page a row at a time and writes it as a PNG; a
+// damaged page is drawn as far as it decodes, with a warning.
 #include "commands.h"
 #include "job_runner.h"
 #include "messages.h"
 #include "output_file.h"
 #include "output_names.h"
-#include "page_decoding.h"
-#include "pda_page_io.h"
 #include "png_output.h"
 
 int RunRender(const Options& options)
@@ -17,22 +14,23 @@ int RunRender(const Options& options)
         const std::string target = options.output.empty() ? OutputNameFor(name, ".png") : options.output;
         JobResult result;
         OutputFile output;
-        PageImage page;
-        Bitmap pixels;
-        std::string problem = output.Prepare(target, options.force);
-        if (!problem.empty()) {
+        if (std::string problem = output.Prepare(target, options.force); !problem.empty()) {
             result.ok = false;
             result.messages = Problem(target, problem);
             return result;
         }
-        if (PdaFailure failed = ReadPdaPage(name, page)) problem = Describe(failed);
-        if (problem.empty()) problem = DecodePage(page, pixels);
-        if (problem.empty() && !pixels.damage.empty()) result.messages = Warning(name, DescribeDamage(pixels.damage));
-        if (problem.empty()) problem = WritePng(pixels, options.scale, output.TemporaryPath());
-        if (problem.empty()) problem = output.Commit();
-        if (!problem.empty()) {
+        try {
+            lumpda::RowDecoder rows = lumpda::Document(name).Rows();
+            std::string problem = WritePng(rows, options.scale, output.TemporaryPath());
+            if (problem.empty() && !rows.damage().empty()) result.messages = Warning(name, DescribeDamage(rows.damage()));
+            if (problem.empty()) problem = output.Commit();
+            if (!problem.empty()) {
+                result.ok = false;
+                result.messages = Problem(name, problem);
+            }
+        } catch (const lumpda::Error& failure) {
             result.ok = false;
-            result.messages = Problem(name, problem);
+            result.messages = Problem(name, failure);
         }
         return result;
     });

@@ -6,24 +6,7 @@
 #include "job_runner.h"
 #include "messages.h"
 #include "output_file.h"
-#include "pda_page_io.h"
-#include "tiff_page_writer.h"
-
-namespace {
-
-std::string WriteTiff(const std::string& path, const std::vector<PageImage>& pages)
-{
-    TiffHandle tiff = OpenTiffFile(path, "w");
-    if (!tiff) return "cannot write a TIFF (" + TakeTiffError() + ")";
-    for (size_t i = 0; i < pages.size(); ++i) {
-        std::string problem = WriteTiffPage(tiff.get(), pages[i]);
-        if (!problem.empty()) return "page " + std::to_string(i + 1) + ": " + problem;
-    }
-    if (TIFFFlush(tiff.get()) != 1) return "cannot finish the TIFF (" + TakeTiffError() + ")";
-    return "";
-}
-
-} // namespace
+#include "tiff_conversion.h"
 
 int RunToTiff(const Options& options)
 {
@@ -32,17 +15,21 @@ int RunToTiff(const Options& options)
         std::fputs(Problem(options.output, problem).c_str(), stderr);
         return 1;
     }
-    std::vector<PageImage> pages(options.inputs.size());
+    std::vector<lumpda::Page> pages(options.inputs.size());
     bool ok = RunJobs(pages.size(), options.jobs, [&](size_t i) {
         JobResult result;
-        if (PdaFailure failed = ReadPdaPage(options.inputs[i], pages[i])) {
+        try {
+            pages[i] = lumpda::Document(options.inputs[i]).ReadPage();
+        } catch (const lumpda::Error& failure) {
             result.ok = false;
-            result.messages = Problem(options.inputs[i], Describe(failed));
+            result.messages = Problem(options.inputs[i], failure);
         }
         return result;
     });
     if (!ok) return 1;
-    std::string problem = WriteTiff(output.TemporaryPath(), pages);
+    TiffHandle tiff = OpenTiffFile(output.TemporaryPath(), "w");
+    std::string problem = tiff ? WriteTiffPages(tiff.get(), pages) : "cannot write a TIFF (" + TakeTiffError() + ")";
+    tiff.reset();
     if (problem.empty()) problem = output.Commit();
     if (!problem.empty()) {
         std::fputs(Problem(options.output, problem).c_str(), stderr);

@@ -1,0 +1,172 @@
+// Document: one driver instance per open document, its page open for reading.
+#include <algorithm>
+#include <optional>
+
+#include "display_name.h"
+#include "driver_instance.h"
+#include "driver_table.h"
+#include "lumpda.hpp"
+#include "page_attributes.h"
+
+namespace lumpda {
+
+namespace {
+
+// Bytes asked for per page read: transfers report their count in 16 bits.
+constexpr int32_t kTransferSize = 16 * 2048;
+constexpr int64_t kChunkLengthWidth = 4;
+constexpr int64_t kEndOfDataMarkSize = 1;
+
+} // namespace
+
+struct Document::State {
+    std::string name;
+    std::string shown; // the name as messages show it
+    StreamWatch watch;
+    DriverInstance instance;
+    PdaPage page = nullptr;
+    PageAttributes attributes;
+    uint64_t delivered = 0; // data bytes handed out since the first data byte
+    bool ended = false;     // the driver has said the data ended
+    std::optional<uint64_t> size;
+    int32_t chunks = 0;
+
+    ~State()
+    {
+        if (page) Driver().PageClose(page);
+    }
+
+    Error Failure(const std::string& problem, int32_t status) const { return Error(status, shown, problem); }
+
+    void Open(int32_t openMode)
+    {
+        instance.Open(name, shown, openMode, watch);
+        const LumPdaEntryTable& driver = Driver();
+        if (driver.DocPageCount(instance.get()) < 1)
+            throw Failure("cannot find a page in the document", ERR_NO_SUCH_PAGE);
+        if (int32_t status = driver.PageOpen(instance.get(), &page, 1, PDA_PAGE_READ); status != 0) {
+            page = nullptr;
+            throw Failure("cannot open its page", status);
+        }
+        if (int32_t status = ReadPageAttributes(driver.PageTags(page), watch.head, attributes); status != 0)
+            throw Failure("cannot read the page's attributes", status);
+    }
+
+    // One read of the driver; the bytes it brought.
+    size_t ReadPiece(uint8_t* buffer, size_t room)
+    {
+        if (ended || room == 0) return 0;
+        int32_t ask = static_cast<int32_t>(std::min<size_t>(room, kTransferSize));
+        int32_t got = Driver().PageRead(page, buffer, ask);
+        if (got < 0) {
+            int32_t status = instance.LastStatus();
+            if (status == ERR_END_OF_DATA) {
+                ended = true;
+                return 0;
+            }
+            throw Failure("cannot read the page data", status);
+        }
+        if (got < ask) ended = true; // the read met the end-of-data mark
+        delivered += static_cast<uint64_t>(got);
+        return static_cast<size_t>(got);
+    }
+
+    void Rewind()
+    {
+        Driver().PageReset(page);
+        delivered = 0;
+        ended = false;
+    }
+
+    // Reads from the first data byte to the end, handing each piece on, and
+    // learns the data's size and chunks on the way.
+    template <typename Keep> void ReadThrough(Keep keep)
+    {
+        Rewind();
+        watch.StartCounting();
+        std::vector<uint8_t> piece(kTransferSize);
+        while (size_t got = ReadPiece(piece.data(), piece.size())) keep(piece.data(), got);
+        size = delivered;
+        int64_t framing = watch.CountedBytes() - static_cast<int64_t>(delivered) - kEndOfDataMarkSize;
+        chunks = framing > 0 ? static_cast<int32_t>(framing / kChunkLengthWidth) : 0;
+        watch.counting = false;
+    }
+
+    // Learns the size and chunks, and comes back to where the reader was.
+    void Measure()
+    {
+        const uint64_t at = delivered;
+        ReadThrough([](const uint8_t*, size_t) {});
+        Rewind();
+        std::vector<uint8_t> scratch(kTransferSize);
+        for (uint64_t skipped = 0; skipped < at;)
+            skipped += ReadPiece(scratch.data(), static_cast<size_t>(std::min<uint64_t>(scratch.size(), at - skipped)));
+    }
+};
+
+Document::Document(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Document::Document(const std::string& name) : state_(std::make_unique<State>())
+{
+    state_->name = name;
+    state_->shown = DisplayName(name);
+    state_->Open(kOpenForReading);
+}
+
+Document Document::FromMemory(std::span<const uint8_t> bytes, const std::string& displayName)
+{
+    auto state = std::make_unique<State>();
+    state->name = displayName.empty() ? "memory" : displayName.substr(0, 260);
+    state->shown = displayName;
+    try {
+        state->watch.memory = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        throw Error(ERR_NO_MEMORY, displayName, "cannot copy the document");
+    }
+    state->Open(kOpenForReading);
+    return Document(std::move(state));
+}
+
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+const std::string& Document::name() const { return state_->name; }
+
+const PageAttributes& Document::attributes() const { return state_->attributes; }
+
+uint64_t Document::dataSize()
+{
+    if (!state_->size) state_->Measure();
+    return *state_->size;
+}
+
+int32_t Document::chunkCount()
+{
+    if (!state_->size) state_->Measure();
+    return state_->chunks;
+}
+
+size_t Document::Read(std::span<uint8_t> buffer)
+{
+    size_t done = 0;
+    while (done < buffer.size() && !state_->ended) done += state_->ReadPiece(buffer.data() + done, buffer.size() - done);
+    return done;
+}
+
+void Document::Rewind() { state_->Rewind(); }
+
+std::vector<uint8_t> Document::ReadData()
+{
+    std::vector<uint8_t> data;
+    state_->ReadThrough([&](const uint8_t* piece, size_t count) { data.insert(data.end(), piece, piece + count); });
+    return data;
+}
+
+Page Document::ReadPage() { return {attributes(), ReadData()}; }
+
+Bitmap Document::Decode() { return DecodePage(attributes(), ReadData()); }
+
+RowDecoder Document::Rows() { return RowDecoder(attributes(), ReadData()); }
+
+} // namespace lumpda

@@ -1,0 +1,19 @@
+// TIFF files made of PDA pages and PDA pages made of TIFF pages, below the
+// public ImportTiff and ExportTiff, for callers that place outputs themselves.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lumpda.hpp"
+#include "tiff_handle.h"
+
+// Every page of the open TIFF as a PDA page; Error names `shown`, and the
+// page when there are several. `file` is the TIFF's bytes when it lives in
+// memory, else null.
+std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit,
+                                                  const std::string& shown);
+
+// Writes the pages into a TIFF open for writing, one directory each. "" or why not.
+std::string WriteTiffPages(TIFF* tiff, std::span<const lumpda::Page> pages);

@@ -1,0 +1,54 @@
+// ExportTiff: PDA pages as one TIFF, each page's bytes its directory's strip.
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "display_name.h"
+#include "document_names.h"
+#include "output_file.h"
+#include "tiff_conversion.h"
+#include "tiff_page_writer.h"
+
+std::string WriteTiffPages(TIFF* tiff, std::span<const lumpda::Page> pages)
+{
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string problem = WriteTiffPage(tiff, pages[i].attributes, pages[i].data);
+        if (!problem.empty()) return "page " + std::to_string(i + 1) + ": " + problem;
+    }
+    if (TIFFFlush(tiff) != 1) return "cannot finish the TIFF (" + TakeTiffError() + ")";
+    return "";
+}
+
+namespace lumpda {
+
+void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace)
+{
+    const std::string shown = DisplayName(name);
+    if (!NamesLocalFile(name))
+        throw Error(ERR_NOT_SUPPORTED, shown, "cannot write the TIFF", "TIFF files are written to local files");
+    struct stat existing {};
+    if (!replace && lstat(LocalPath(name).c_str(), &existing) == 0)
+        throw Error(ERR_CREATE_FAILED, shown, "cannot write the TIFF", std::strerror(EEXIST), EEXIST);
+    OutputFile output;
+    std::string problem = output.Prepare(name, replace);
+    if (problem.empty()) {
+        TiffHandle tiff = OpenTiffFile(output.TemporaryPath(), "w");
+        problem = tiff ? WriteTiffPages(tiff.get(), pages) : "cannot write a TIFF (" + TakeTiffError() + ")";
+    }
+    if (problem.empty()) problem = output.Commit();
+    if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, "cannot write the TIFF", problem);
+}
+
+std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages)
+{
+    std::vector<uint8_t> file;
+    {
+        TiffHandle tiff = OpenTiffInMemory(file, "w");
+        if (!tiff) throw Error(ERR_NO_MEMORY, "memory", "cannot write the TIFF", TakeTiffError());
+        if (std::string problem = WriteTiffPages(tiff.get(), pages); !problem.empty())
+            throw Error(ERR_WRITE_FAILED, "memory", "cannot write the TIFF", problem);
+    }
+    return file;
+}
+
+} // namespace lumpda

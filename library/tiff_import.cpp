@@ -1,0 +1,79 @@
+// ImportTiff: a page whose one strip already is what a PDA page holds goes
+// in byte for byte; any other bilevel page is decoded and coded as Group 4,
+// so that it reads back as the same pixels.
+#include "display_name.h"
+#include "document_names.h"
+#include "page_mapping.h"
+#include "tiff_conversion.h"
+#include "tiff_decoding.h"
+#include "tiff_facts.h"
+#include "tiff_strip.h"
+
+namespace lumpda {
+
+namespace {
+
+std::string DamageText(const std::string& warning) { return "the image data is damaged (" + warning + ")"; }
+
+// The current directory's page as the mapping decided. "" or why not.
+std::string PageData(TIFF* tiff, const std::vector<uint8_t>* file, const PageMapping& mapping, ImportedPage& page)
+{
+    if (mapping.keepStoredBytes)
+        return file ? ReadStoredStrip(tiff, *file, page.page.data) : ReadStoredStrip(tiff, page.page.data);
+    Bitmap pixels;
+    if (std::string problem = DecodeBitmap(tiff, pixels); !problem.empty()) return problem;
+    if (!pixels.damage.empty()) page.warnings.push_back(DamageText(pixels.damage));
+    page.page.data = EncodeGroup4(pixels);
+    return "";
+}
+
+} // namespace
+
+} // namespace lumpda
+
+std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit,
+                                                  const std::string& shown)
+{
+    using namespace lumpda;
+    const int pages = TIFFNumberOfDirectories(tiff);
+    std::vector<ImportedPage> imported;
+    for (int n = 1; n <= pages; ++n) {
+        const std::string prefix = pages > 1 ? "page " + std::to_string(n) + ": " : "";
+        if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(n - 1)))
+            throw Error(ERR_BAD_FORMAT, shown, prefix + "cannot read it", TakeTiffError());
+        PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), fit == Fit::Nearest);
+        if (!mapping.refusal.empty())
+            throw Error(mapping.inexact ? ERR_INVALID_PARAMETER : ERR_NOT_SUPPORTED, shown, prefix + mapping.refusal);
+        ImportedPage page;
+        page.page.attributes = mapping.attributes;
+        page.storedVerbatim = mapping.keepStoredBytes;
+        page.warnings = mapping.warnings;
+        if (std::string problem = PageData(tiff, file, mapping, page); !problem.empty())
+            throw Error(ERR_BAD_FORMAT, shown, prefix + problem);
+        for (std::string& warning : page.warnings) warning = prefix + warning;
+        imported.push_back(std::move(page));
+    }
+    return imported;
+}
+
+namespace lumpda {
+
+std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit)
+{
+    const std::string shown = DisplayName(name);
+    if (!NamesLocalFile(name))
+        throw Error(ERR_NOT_SUPPORTED, shown, "TIFF files are read from local paths or file:// names");
+    TiffHandle tiff = OpenTiffFile(LocalPath(name), "r");
+    if (!tiff) throw Error(ERR_OPEN_FAILED, shown, "cannot open it as a TIFF", TakeTiffError());
+    return ImportTiffPages(tiff.get(), nullptr, fit, shown);
+}
+
+std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit, const std::string& displayName)
+{
+    std::vector<uint8_t> file(bytes.begin(), bytes.end());
+    TiffHandle tiff = OpenTiffInMemory(file, "r");
+    if (!tiff) throw Error(ERR_BAD_FORMAT, displayName, "cannot open it as a TIFF", TakeTiffError());
+    return ImportTiffPages(tiff.get(), &file, fit, displayName);
+}
+
+} // namespace lumpda

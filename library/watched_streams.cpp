@@ -1,0 +1,210 @@
+#include "watched_streams.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "driver_table.h"
+
+namespace {
+
+// Enough for a page header record in its longest accepted layout.
+constexpr size_t kHeadBytes = 64;
+
+// One stream the library's table handed out.
+struct WatchedStream {
+    StreamWatch* watch;
+    StreamHandle baseHandle; // the replaced table's handle; unused for a document in memory
+    int64_t memoryPosition = 0;
+};
+
+thread_local StreamWatch* openingWatch = nullptr;
+
+// Handles are the library's own, so that a memory stream needs no handle of
+// the replaced table; the records live until the driver closes the stream.
+class StreamRegistry {
+public:
+    StreamHandle Add(const WatchedStream& stream)
+    {
+        StreamHandle handle = next_.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard lock(mutex_);
+        streams_.emplace(handle, stream);
+        return handle;
+    }
+    // The record of a live handle, or null. The driver uses a stream on one
+    // thread at a time, so the record may be used after the lock is let go.
+    WatchedStream* Find(StreamHandle handle)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = streams_.find(handle);
+        return it == streams_.end() ? nullptr : &it->second;
+    }
+    void Remove(StreamHandle handle)
+    {
+        std::lock_guard lock(mutex_);
+        streams_.erase(handle);
+    }
+
+private:
+    std::atomic<StreamHandle> next_{1};
+    std::mutex mutex_;
+    std::unordered_map<StreamHandle, WatchedStream> streams_;
+};
+
+StreamRegistry& Registry()
+{
+    // Never destroyed: a host may close documents from its own static destructors.
+    static StreamRegistry* registry = new StreamRegistry;
+    return *registry;
+}
+
+void KeepHead(StreamWatch& watch, const void* bytes, int32_t count)
+{
+    if (watch.head.size() >= kHeadBytes || watch.position != static_cast<int64_t>(watch.head.size())) return;
+    size_t take = std::min(kHeadBytes - watch.head.size(), static_cast<size_t>(count));
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    watch.head.insert(watch.head.end(), first, first + take);
+}
+
+void Moved(StreamWatch& watch, int64_t to)
+{
+    if (watch.counting && watch.countedFrom < 0) watch.countedFrom = watch.position;
+    watch.position = to;
+}
+
+StreamHandle Opened(StreamHandle baseHandle)
+{
+    if (baseHandle < 0) return baseHandle;
+    return Registry().Add({openingWatch, baseHandle});
+}
+
+StreamHandle WatchedCreate(const char* name, int32_t reserved, int32_t user, const char* base, uint32_t attributes)
+{
+    StreamWatch* watch = openingWatch;
+    if (!watch) return ERR_INVALID_HANDLE;
+    if (watch->memory) {
+        watch->memory->clear();
+        return Registry().Add({watch, 0});
+    }
+    return Opened(watch->base.Create(name, reserved, user, base, attributes));
+}
+
+StreamHandle WatchedOpen(const char* name, int32_t reserved, int32_t user, const char* base, uint32_t mode)
+{
+    StreamWatch* watch = openingWatch;
+    if (!watch) return ERR_INVALID_HANDLE;
+    if (watch->memory) return Registry().Add({watch, 0});
+    return Opened(watch->base.Open(name, reserved, user, base, mode));
+}
+
+int32_t WatchedDelete(const char* name, int32_t reserved)
+{
+    StreamWatch* watch = openingWatch;
+    if (!watch) return ERR_INVALID_HANDLE;
+    if (watch->memory) {
+        watch->memory->clear();
+        return 0;
+    }
+    return watch->base.Delete(name, reserved);
+}
+
+int32_t WatchedClose(StreamHandle handle)
+{
+    WatchedStream* stream = Registry().Find(handle);
+    if (!stream) return ERR_INVALID_HANDLE;
+    int32_t status = stream->watch->memory ? 0 : stream->watch->base.Close(stream->baseHandle);
+    Registry().Remove(handle);
+    return status;
+}
+
+int32_t WatchedRead(StreamHandle handle, void* buffer, uint32_t count)
+{
+    WatchedStream* stream = Registry().Find(handle);
+    if (!stream) return ERR_INVALID_HANDLE;
+    StreamWatch& watch = *stream->watch;
+    int32_t got = 0;
+    if (watch.memory) {
+        const std::vector<uint8_t>& bytes = *watch.memory;
+        int64_t available = std::max<int64_t>(0, static_cast<int64_t>(bytes.size()) - stream->memoryPosition);
+        got = static_cast<int32_t>(std::min<int64_t>({available, count, INT32_MAX}));
+        if (got > 0) std::memcpy(buffer, bytes.data() + stream->memoryPosition, static_cast<size_t>(got));
+        stream->memoryPosition += got;
+    } else {
+        got = watch.base.Read(stream->baseHandle, buffer, count);
+    }
+    if (got > 0) {
+        KeepHead(watch, buffer, got);
+        Moved(watch, watch.position + got);
+    }
+    return got;
+}
+
+int32_t WatchedWrite(StreamHandle handle, const void* buffer, uint32_t count)
+{
+    WatchedStream* stream = Registry().Find(handle);
+    if (!stream) return ERR_INVALID_HANDLE;
+    StreamWatch& watch = *stream->watch;
+    if (!watch.memory) {
+        int32_t status = watch.base.Write(stream->baseHandle, buffer, count);
+        if (status == 0) watch.position += count;
+        return status;
+    }
+    std::vector<uint8_t>& bytes = *watch.memory;
+    const uint64_t end = static_cast<uint64_t>(stream->memoryPosition) + count;
+    if (end > INT32_MAX) return ERR_DISK_FULL;
+    try {
+        if (end > bytes.size()) bytes.resize(end);
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+    if (count) std::memcpy(bytes.data() + stream->memoryPosition, buffer, count);
+    stream->memoryPosition = static_cast<int64_t>(end);
+    watch.position = stream->memoryPosition;
+    return 0;
+}
+
+int32_t WatchedSeek(StreamHandle handle, int32_t offset, int32_t origin)
+{
+    WatchedStream* stream = Registry().Find(handle);
+    if (!stream) return ERR_INVALID_HANDLE;
+    StreamWatch& watch = *stream->watch;
+    int64_t reached = 0;
+    if (watch.memory) {
+        int64_t from = origin == IO_SEEK_CUR   ? stream->memoryPosition
+                       : origin == IO_SEEK_END ? static_cast<int64_t>(watch.memory->size())
+                                               : 0;
+        if (origin != IO_SEEK_SET && origin != IO_SEEK_CUR && origin != IO_SEEK_END) return ERR_INVALID_PARAMETER;
+        reached = from + offset;
+        if (reached < 0 || reached > INT32_MAX) return ERR_SEEK_FAILED;
+        stream->memoryPosition = reached;
+    } else {
+        reached = watch.base.Seek(stream->baseHandle, offset, origin);
+        if (reached < 0) return static_cast<int32_t>(reached);
+    }
+    watch.position = reached;
+    return static_cast<int32_t>(reached);
+}
+
+} // namespace
+
+void WatchStreams(PdaInstance instance, StreamWatch& watch)
+{
+    Driver().GetIOFns(instance, &watch.base);
+    IOFns watched{};
+    watched.version = IOFNS_VERSION;
+    watched.Create = WatchedCreate;
+    watched.Delete = WatchedDelete;
+    watched.Open = WatchedOpen;
+    watched.Close = WatchedClose;
+    watched.Write = WatchedWrite;
+    watched.Read = WatchedRead;
+    watched.Seek = WatchedSeek;
+    Driver().SetIOFns(instance, &watched);
+}
+
+OpeningWith::OpeningWith(StreamWatch& watch) : previous_(openingWatch) { openingWatch = &watch; }
+
+OpeningWith::~OpeningWith() { openingWatch = previous_; }

@@ -96,6 +96,15 @@ struct ConversionJob {
     std::string title;
 };
 
+// A failure or warning of a conversion: the file it concerns (as people may
+// see it: the password of a URL masked) and what happened there, naming
+// the page where it matters ("page 2: not a bilevel image ...").
+struct ConversionNote {
+    std::string file;
+    std::string what;
+    std::string text() const { return file + ": " + what; }
+};
+
 // A planned batch.
 struct ConversionPlan {
     std::vector<ConversionJob> jobs; // in the order of the inputs, each folder's tree in natural order
@@ -136,15 +145,6 @@ struct ConversionOptions {
     // just done; it must be safe to call from several threads at once when
     // jobs run on several.
     std::function<void(int64_t pages)> onPages;
-};
-
-// A failure or warning of a conversion: the file it concerns (as people may
-// see it: the password of a URL masked) and what happened there, naming
-// the page where it matters ("page 2: not a bilevel image ...").
-struct ConversionNote {
-    std::string file;
-    std::string what;
-    std::string text() const { return file + ": " + what; }
 };
 
 struct ConversionResult {

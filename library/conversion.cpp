@@ -8,6 +8,7 @@
 #include "output_step.h"
 #include "pdf_writer.h"
 #include "png_output.h"
+#include "tiff_conversion.h"
 
 namespace lumpda {
 
@@ -25,6 +26,20 @@ ConversionNote NoteOf(const Error& failure, const std::string& fallbackName)
     return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), what};
 }
 
+std::string DamageText(const std::string& warning) { return "the image data is damaged (" + warning + ")"; }
+
+// A TIFF page's failure as from-tiff reports it: a value the page cannot
+// hold exactly names what --lossy would do; a page that is not bilevel or
+// does not decode needs no status.
+ConversionNote ImportNote(const Error& failure, const std::string& source)
+{
+    if (failure.status() == ERR_INVALID_PARAMETER && failure.reason().empty())
+        return {failure.document(), failure.problem() + " (--lossy stores the nearest value)"};
+    if (failure.status() == ERR_NOT_SUPPORTED || failure.status() == ERR_BAD_FORMAT)
+        return {failure.document().empty() ? DisplayName(source) : failure.document(), failure.problem()};
+    return NoteOf(failure, source);
+}
+
 class Conversion {
 public:
     Conversion(const ConversionJob& job, const ConversionOptions& options) : job_(job), options_(options) {}
@@ -39,7 +54,8 @@ public:
             case Target::Pda: ImportPages(); break;
             }
         } catch (const Error& failure) {
-            result_.failures.push_back(NoteOf(failure, job_.output));
+            result_.failures.push_back(job_.target == Target::Pda ? ImportNote(failure, job_.sources.at(0))
+                                                                 : NoteOf(failure, job_.output));
         } catch (const std::exception& failure) {
             result_.failures.push_back(Note(job_.output, failure.what()));
         }
@@ -81,7 +97,7 @@ private:
             pages.push_back(Document(job_.sources[i]).ReadPage());
             PagesDone(1);
         }
-        if (pages.empty()) throw Error(ERR_INVALID_PARAMETER, job_.output, "cannot make it", "--pages selects no page");
+        if (pages.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
         WriteOutput(job_.output, options_.replace, [&](int fd) {
             if (job_.target == Target::Pdf) return WritePdf(pages, {job_.title}, fd, job_.output);
             WriteAll(fd, ExportTiffToMemory(pages), job_.output);
@@ -89,21 +105,23 @@ private:
         Written(job_.output, static_cast<int64_t>(pages.size()));
     }
 
-    // Png: the one source drawn; a damaged page is drawn as far as it decodes.
+    // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
     void Render()
     {
         if (Skips(job_.output)) return Skipped(1);
-        Document document(job_.sources.at(0));
-        Bitmap pixels = document.Decode();
-        if (pixels.damaged()) result_.warnings.push_back(Note(job_.sources[0], "the image data is damaged (" + pixels.damage + ")"));
+        const std::string& source = job_.sources.at(0);
+        Document document(source);
+        RowDecoder rows = document.Rows();
         WriteOutput(job_.output, options_.replace, [&](int fd) {
-            WritePng(pixels, options_.scale, document.attributes().dpi(), fd, job_.output);
+            std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
+            if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
         });
+        if (!rows.damage().empty()) result_.warnings.push_back(Note(source, DamageText(rows.damage())));
         PagesDone(1);
         Written(job_.output, 1);
     }
 
-    std::string PageName(int64_t page, size_t pages) const
+    std::string PageName(int page, int pages) const
     {
         if (!job_.pagePattern.empty()) return NameOfPage(job_.pagePattern, page);
         return pages > 1 ? NameOfPage(PagePatternFor(job_.output), page) : job_.output;
@@ -114,23 +132,32 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        std::vector<ImportedPage> pages = ImportTiff(source, options_.fit);
-        for (size_t i = 0; i < pages.size(); ++i) {
-            const int64_t number = static_cast<int64_t>(i) + 1;
-            if (!options_.pages.Contains(number)) continue;
-            const std::string output = PageName(number, pages.size());
+        TiffHandle tiff = OpenTiffToImport(source);
+        const int pages = TIFFNumberOfDirectories(tiff.get());
+        bool skippedAll = true;
+        int selected = 0;
+        for (int n = 1; n <= pages; ++n) {
+            if (!options_.pages.Contains(n)) continue;
+            ++selected;
+            const std::string output = PageName(n, pages);
             if (Skips(output)) {
                 PagesDone(1);
                 continue;
             }
-            std::string label = pages.size() > 1 ? "page " + std::to_string(number) + ": " : "";
-            for (const std::string& warning : pages[i].warnings) result_.warnings.push_back(Note(source, label + warning));
-            std::vector<uint8_t> bytes = WritePageToMemory(pages[i].page.attributes, pages[i].page.data);
-            WriteOutput(output, options_.replace, [&](int fd) { WriteAll(fd, bytes, output); });
+            skippedAll = false;
+            try {
+                ImportedPage page = ImportTiffPage(tiff.get(), nullptr, options_.fit, DisplayName(source), n, pages);
+                for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
+                std::vector<uint8_t> bytes = WritePageToMemory(page.page.attributes, page.page.data);
+                WriteOutput(output, options_.replace, [&](int fd) { WriteAll(fd, bytes, output); });
+                Written(output, 1);
+            } catch (const Error& failure) {
+                result_.failures.push_back(ImportNote(failure, source));
+            }
             PagesDone(1);
-            Written(output, 1);
         }
-        if (result_.outputs.empty() && result_.failures.empty()) result_.outcome = Outcome::Skipped;
+        if (selected == 0) throw Error(ERR_INVALID_PARAMETER, DisplayName(source), "--pages selects no page of it");
+        if (skippedAll) result_.outcome = Outcome::Skipped;
     }
 
     const ConversionJob& job_;

@@ -25,7 +25,9 @@ ProgressBar::ProgressBar(size_t documents, int64_t pages)
     : documents_(documents), pages_(pages), shown_((documents > 1 || pages > 1) && isatty(STDERR_FILENO)),
       start_(std::chrono::steady_clock::now())
 {
-    if (shown_) drawer_ = std::thread([this] { DrawLoop(); });
+    if (!shown_) return;
+    Redraw(); // at once, so that even a short batch shows what it does
+    drawer_ = std::thread([this] { DrawLoop(); });
 }
 
 ProgressBar::~ProgressBar()
@@ -87,8 +89,6 @@ void ProgressBar::Redraw()
 void ProgressBar::DrawLoop()
 {
     std::unique_lock<std::mutex> hold(lock_);
-    while (!stopping_) {
+    while (!wake_.wait_for(hold, kRedrawInterval, [this] { return stopping_; }))
         if (!hidden_) Redraw();
-        wake_.wait_for(hold, kRedrawInterval, [this] { return stopping_; });
-    }
 }

@@ -1,16 +1,19 @@
 // Documents per second: open, scan, page open, read a typical fax page, close,
 // over a folder of files, against libtiff's TIFFOpen/TIFFReadRawStrip/TIFFClose
-// on the equivalent TIFF files.
+// on the equivalent TIFF files (with its mapping of the file and without), and
+// against the plain system calls that read each file whole. Also the open of a
+// hostile document: 16 MiB of the smallest skipped records before its page.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench_folder.h"
+#include "bench_inputs.h"
 #include "bench_main.h"
 #include "driver_check.h"
 #include "page_bytes.h"
-#include "stream_table_floor.h"
-#include "syscall_floor.h"
+#include "pda_layout.h"
+#include "plain_syscalls.h"
 #include "tiff_raw.h"
 
 namespace {
@@ -22,8 +25,7 @@ struct DocumentFolder {
     bool complete = true;
 };
 
-// The documents, each with its own bytes; the PDA files are written by the
-// floor, byte for byte what the driver writes.
+// The documents, each with its own bytes, laid down alike (bench_inputs.h).
 DocumentFolder MakeDocuments(size_t count)
 {
     DocumentFolder folder;
@@ -33,10 +35,24 @@ DocumentFolder MakeDocuments(size_t count)
         folder.pdaFiles.push_back(stem + ".pda");
         folder.tiffFiles.push_back(stem + ".tif");
         folder.complete = folder.complete &&
-                          FloorWritePage(folder.pdaFiles.back().c_str(), page.data(), page.size(), page.size()) == 0 &&
-                          TiffWritePage(folder.tiffFiles.back().c_str(), page.data(), page.size(), page.size()) == 0;
+                          WritePdaInput(folder.pdaFiles.back().c_str(), page.data(), page.size(), page.size()) == 0 &&
+                          WriteTiffInput(folder.tiffFiles.back().c_str(), page.data(), page.size()) == 0;
     }
     return folder;
+}
+
+// Records of a type byte 3 and a line feed, each with no data but its
+// end-of-data mark, filling size bytes, then a page with no data.
+std::string MakeHostileDocument(size_t size)
+{
+    const std::string path = BenchFolder().File("hostile.pda");
+    const uint8_t skipped[] = {'3', '\n', pda_layout::kEndOfData};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size + 64);
+    while (bytes.size() + sizeof skipped <= size) bytes.insert(bytes.end(), skipped, skipped + sizeof skipped);
+    const std::vector<uint8_t> page = pda_layout::PdaFileBytes(nullptr, 0, 1);
+    bytes.insert(bytes.end(), page.begin(), page.end());
+    return LayDownFile(path.c_str(), bytes) == 0 ? path : std::string();
 }
 
 // Reads every file of the list once per iteration; items are documents.
@@ -69,23 +85,31 @@ void RegisterBenchmarks()
         ReadEveryDocument(state, folder.pdaFiles,
                           [](const char* path) { return host.ReadPage(path, buffer.data(), kHostBuffer) == 0; });
     })->UseRealTime();
-    benchmark::RegisterBenchmark(("documents/floor/" + count).c_str(), [](benchmark::State& state) {
-        ReadEveryDocument(state, folder.pdaFiles,
-                          [](const char* path) { return FloorReadPage(path, buffer.data(), kHostBuffer) == 0; });
-    })->UseRealTime();
-    // The floor's calls through the default stream table: the stream layer's share.
-    benchmark::RegisterBenchmark(("documents/streams/" + count).c_str(), [](benchmark::State& state) {
-        ReadEveryDocument(state, folder.pdaFiles,
-                          [](const char* path) { return StreamTableReadPage(path, buffer.data(), kHostBuffer) == 0; });
+    benchmark::RegisterBenchmark(("documents/plain/" + count).c_str(), [](benchmark::State& state) {
+        ReadEveryDocument(state, folder.pdaFiles, [](const char* path) { return PlainReadFile(path) > 0; });
     })->UseRealTime();
     benchmark::RegisterBenchmark(("documents/libtiff/" + count).c_str(), [](benchmark::State& state) {
         ReadEveryDocument(state, folder.tiffFiles,
                           [](const char* path) { return TiffReadPage(path, buffer.data(), buffer.size()) > 0; });
     })->UseRealTime();
-    // For reference: libtiff reading through read(2) as the driver does, not through a mapping.
+    // libtiff reading through read(2) as the driver does, not through a mapping.
     benchmark::RegisterBenchmark(("documents/libtiff-read/" + count).c_str(), [](benchmark::State& state) {
         ReadEveryDocument(state, folder.tiffFiles, [](const char* path) {
             return TiffReadPage(path, buffer.data(), buffer.size(), TiffAccess::read) > 0;
         });
     })->UseRealTime();
+
+    static const size_t hostileSize = (BenchShortMode() ? 1 : 16) << 20;
+    static const std::string hostile = MakeHostileDocument(hostileSize);
+    const std::string size = std::to_string(hostileSize);
+    benchmark::RegisterBenchmark(("hostile/driver/" + size).c_str(), [](benchmark::State& state) {
+        if (!driverFault.empty()) return state.SkipWithError(driverFault.c_str());
+        for (auto _ : state)
+            if (hostile.empty() || host.OpenAndClose(hostile.c_str()) != 0)
+                return state.SkipWithError("the hostile document does not open");
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("hostile/plain/" + size).c_str(), [](benchmark::State& state) {
+        for (auto _ : state)
+            if (PlainReadFile(hostile.c_str()) <= 0) return state.SkipWithError("cannot read the hostile document");
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
 }

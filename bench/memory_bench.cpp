@@ -17,7 +17,7 @@
 #include "heap_counter.h"
 #include "page_bytes.h"
 #include "pda_host.h"
-#include "syscall_floor.h"
+#include "bench_inputs.h"
 
 namespace {
 constexpr size_t KiB = 1024, MiB = 1024 * KiB;
@@ -65,7 +65,7 @@ void RegisterPeaks(size_t size, const std::string& fault)
     benchmark::RegisterBenchmark(("heap/read/" + std::to_string(size)).c_str(), [=](benchmark::State& state) {
         const std::vector<uint8_t> page = MakePageBytes(size);
         std::vector<uint8_t> buffer(kHostBuffer);
-        if (FloorWritePage(path.c_str(), page.data(), size, kHostBuffer) != 0)
+        if (WritePdaInput(path.c_str(), page.data(), size, kHostBuffer) != 0)
             return state.SkipWithError("cannot write the page to read");
         MeasurePeak(state, fault, [&] { return host.ReadPage(path.c_str(), buffer.data(), kHostBuffer); });
     })->Iterations(1);
@@ -79,7 +79,7 @@ void RegisterCycles(int cycles, const std::string& fault)
         if (!fault.empty()) return state.SkipWithError(fault.c_str());
         const std::string path = BenchFolder().File("cycles.pda");
         const std::vector<uint8_t> page = MakePageBytes(kTypicalFaxPageBytes);
-        if (FloorWritePage(path.c_str(), page.data(), page.size(), kHostBuffer) != 0)
+        if (WritePdaInput(path.c_str(), page.data(), page.size(), kHostBuffer) != 0)
             return state.SkipWithError("cannot write the document");
         for (int i = 0; i < kWarmUpCycles; ++i) host.OpenAndClose(path.c_str());
         const int64_t heapBefore = CurrentHeap().inUse, descriptorsBefore = OpenDescriptors();
@@ -177,8 +177,8 @@ void RegisterMemUnload(const std::string& fault)
 void RegisterBenchmarks()
 {
     static const std::string fault = DriverFault(host, BenchFolder().path());
-    const std::vector<size_t> sizes = BenchShortMode() ? std::vector<size_t>{4 * KiB, 64 * KiB}
-                                                       : std::vector<size_t>{4 * KiB, 64 * KiB, MiB, 64 * MiB};
+    const std::vector<size_t> sizes = BenchShortMode() ? std::vector<size_t>{4 * KiB, 50 * KiB}
+                                                       : std::vector<size_t>{4 * KiB, 50 * KiB, MiB, 64 * MiB};
     for (size_t size : sizes) RegisterPeaks(size, fault);
     RegisterCycles(BenchShortMode() ? 1000 : 100000, fault);
     RegisterMemDeletes(BenchShortMode() ? 10 : 1000, fault);

@@ -1,5 +1,5 @@
 // One page transfer and nothing else, for counting system calls with strace:
-//   bench_one_page write|read driver|floor|streams|tiff|none SIZE HOST_BUFFER FILE
+//   bench_one_page write|read driver|plain|tiff|none SIZE HOST_BUFFER FILE
 // "none" does no transfer, so that its count is the program's own start-up.
 // A read reads FILE as written by a write of the same variant.
 #include <cstdio>
@@ -9,8 +9,8 @@
 
 #include "driver_host.h"
 #include "page_bytes.h"
-#include "stream_table_floor.h"
-#include "syscall_floor.h"
+#include "pda_layout.h"
+#include "plain_syscalls.h"
 #include "tiff_raw.h"
 
 namespace {
@@ -26,12 +26,9 @@ int Transfer(const std::string& direction, const std::string& variant, size_t si
         return writing ? host.WritePage(path, page.data(), size, hostBuffer)
                        : host.ReadPage(path, buffer.data(), hostBuffer);
     }
-    if (variant == "floor")
-        return writing ? FloorWritePage(path, page.data(), size, hostBuffer)
-                       : FloorReadPage(path, buffer.data(), hostBuffer);
-    if (variant == "streams")
-        return writing ? StreamTableWritePage(path, page.data(), size, hostBuffer)
-                       : StreamTableReadPage(path, buffer.data(), hostBuffer);
+    if (variant == "plain")
+        return writing ? PlainWriteFile(path, pda_layout::PdaFileBytes(page.data(), size, hostBuffer))
+                       : (PlainReadFile(path) > 0 ? 0 : -1);
     if (variant == "tiff")
         return writing ? TiffWritePage(path, page.data(), size, hostBuffer)
                        : (TiffReadPage(path, buffer.data(), size) == static_cast<int64_t>(size) ? 0 : -1);
@@ -42,7 +39,7 @@ int Transfer(const std::string& direction, const std::string& variant, size_t si
 int main(int argc, char** argv)
 {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s write|read driver|floor|streams|tiff|none SIZE HOST_BUFFER FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s write|read driver|plain|tiff|none SIZE HOST_BUFFER FILE\n", argv[0]);
         return 2;
     }
     const int status = Transfer(argv[1], argv[2], std::strtoul(argv[3], nullptr, 10),

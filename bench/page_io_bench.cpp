@@ -1,7 +1,7 @@
 // Page write and page read throughput through the entry table on local files,
-// against (a) plain write(2)/read(2) in the format's pieces and (b) libtiff's
-// raw strip of a Group 4 TIFF holding the same bytes. The pieces of (a) made
-// through the default stream table show what the stream layer alone costs.
+// whole pages in one call and in 2 KiB calls, against (a) the plain system
+// calls that move the same file's bytes in 64 KiB pieces and (b) libtiff's raw
+// strip of a Group 4 TIFF holding the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -9,16 +9,18 @@
 #include <string>
 
 #include "bench_folder.h"
+#include "bench_inputs.h"
 #include "bench_main.h"
 #include "driver_check.h"
 #include "page_bytes.h"
-#include "stream_table_floor.h"
-#include "syscall_floor.h"
+#include "pda_layout.h"
+#include "plain_syscalls.h"
 #include "tiff_raw.h"
 #include "write_afresh.h"
 
 namespace {
 constexpr size_t KiB = 1024, MiB = 1024 * KiB;
+constexpr size_t kSmallCalls = 2048;
 
 const std::vector<uint8_t>& PageOfSize(size_t size)
 {
@@ -33,14 +35,14 @@ std::string FileName(const char* variant, size_t size, const char* extension)
     return BenchFolder().File(std::string(variant) + "-" + std::to_string(size) + extension);
 }
 
-// The files the read cases read, written once per size: the PDA file by the
-// floor (byte for byte what the driver writes, which the check confirms).
+// The files the read cases read, laid down once per size. The chunks are the
+// same for whole pages and 2 KiB calls: 2048 bytes each, the last one shorter.
 std::string PdaFileOfSize(size_t size)
 {
     const std::string path = FileName("read", size, ".pda");
     const auto& page = PageOfSize(size);
     static std::map<size_t, bool> written;
-    if (!written[size]) written[size] = FloorWritePage(path.c_str(), page.data(), page.size(), 2048) == 0;
+    if (!written[size]) written[size] = WritePdaInput(path.c_str(), page.data(), page.size(), page.size()) == 0;
     return path;
 }
 
@@ -49,7 +51,7 @@ std::string TiffFileOfSize(size_t size)
     const std::string path = FileName("read", size, ".tif");
     const auto& page = PageOfSize(size);
     static std::map<size_t, bool> written;
-    if (!written[size]) written[size] = TiffWritePage(path.c_str(), page.data(), page.size(), page.size()) == 0;
+    if (!written[size]) written[size] = WriteTiffInput(path.c_str(), page.data(), page.size()) == 0;
     return path;
 }
 
@@ -83,64 +85,59 @@ void RegisterCase(const std::string& name, size_t size, const std::string& fault
     bench->UseRealTime()->Unit(size >= MiB ? benchmark::kMillisecond : benchmark::kMicrosecond);
 }
 
-std::string CaseName(const char* direction, const char* variant, size_t size, const std::string& buffer)
+// direction/variant/page size/bytes per host call
+std::string CaseName(const char* direction, const char* variant, size_t size, size_t hostCall)
 {
-    return std::string(direction) + "/" + variant + "/" + std::to_string(size) + "/" + buffer;
+    return std::string(direction) + "/" + variant + "/" + std::to_string(size) + "/" + std::to_string(hostCall);
 }
 
-void RegisterWrites(size_t size, size_t hostBuffer, const std::string& driverFault)
+void RegisterWrites(size_t size, size_t hostCall, const std::string& driverFault)
 {
     const std::string path = FileName("write", size, ".pda"), tiffPath = FileName("write", size, ".tif");
-    const std::string buffer = std::to_string(hostBuffer);
     const uint8_t* data = PageOfSize(size).data();
-    RegisterCase(CaseName("write", "driver", size, buffer), size, driverFault, [=](benchmark::State& state) {
+    RegisterCase(CaseName("write", "driver", size, hostCall), size, driverFault, [=](benchmark::State& state) {
         Measure(state, size, [&] {
-            return WriteAfresh(path, [&] { return host.WritePage(path.c_str(), data, size, hostBuffer); });
+            return WriteAfresh(path, [&] { return host.WritePage(path.c_str(), data, size, hostCall); });
         });
     });
-    RegisterCase(CaseName("write", "floor", size, buffer), size, {}, [=](benchmark::State& state) {
+    RegisterCase(CaseName("write", "libtiff", size, hostCall), size, {}, [=](benchmark::State& state) {
         Measure(state, size, [&] {
-            return WriteAfresh(path, [&] { return FloorWritePage(path.c_str(), data, size, hostBuffer); });
-        });
-    });
-    RegisterCase(CaseName("write", "streams", size, buffer), size, {}, [=](benchmark::State& state) {
-        Measure(state, size, [&] {
-            return WriteAfresh(path, [&] { return StreamTableWritePage(path.c_str(), data, size, hostBuffer); });
-        });
-    });
-    RegisterCase(CaseName("write", "libtiff", size, buffer), size, {}, [=](benchmark::State& state) {
-        Measure(state, size, [&] {
-            return WriteAfresh(tiffPath, [&] { return TiffWritePage(tiffPath.c_str(), data, size, hostBuffer); });
+            return WriteAfresh(tiffPath, [&] { return TiffWritePage(tiffPath.c_str(), data, size, hostCall); });
         });
     });
 }
 
-void RegisterReads(size_t size, size_t hostBuffer, const std::string& driverFault)
+// The plain calls write the file's bytes whatever the host's calls: one case per size.
+void RegisterPlainWrite(size_t size)
 {
-    const std::string path = PdaFileOfSize(size), buffer = std::to_string(hostBuffer);
-    RegisterCase(CaseName("read", "driver", size, buffer), size, driverFault, [=](benchmark::State& state) {
-        std::vector<uint8_t> hostMemory(hostBuffer);
-        Measure(state, size, [&] { return host.ReadPage(path.c_str(), hostMemory.data(), hostBuffer); });
-    });
-    RegisterCase(CaseName("read", "floor", size, buffer), size, {}, [=](benchmark::State& state) {
-        std::vector<uint8_t> hostMemory(hostBuffer);
-        Measure(state, size, [&] { return FloorReadPage(path.c_str(), hostMemory.data(), hostBuffer); });
-    });
-    RegisterCase(CaseName("read", "streams", size, buffer), size, {}, [=](benchmark::State& state) {
-        std::vector<uint8_t> hostMemory(hostBuffer);
-        Measure(state, size, [&] { return StreamTableReadPage(path.c_str(), hostMemory.data(), hostBuffer); });
+    const std::string path = FileName("write", size, ".pda");
+    RegisterCase(CaseName("write", "plain", size, size), size, {}, [=](benchmark::State& state) {
+        const std::vector<uint8_t> file = pda_layout::PdaFileBytes(PageOfSize(size).data(), size, size);
+        Measure(state, size, [&] { return WriteAfresh(path, [&] { return PlainWriteFile(path.c_str(), file); }); });
     });
 }
 
-// libtiff reads a raw strip whole, so its read has one case per size, with a
-// buffer of the strip's size.
-void RegisterTiffRead(size_t size)
+void RegisterReads(size_t size, size_t hostCall, const std::string& driverFault)
 {
-    const std::string path = TiffFileOfSize(size);
-    RegisterCase(CaseName("read", "libtiff", size, "strip"), size, {}, [=](benchmark::State& state) {
+    const std::string path = PdaFileOfSize(size);
+    RegisterCase(CaseName("read", "driver", size, hostCall), size, driverFault, [=](benchmark::State& state) {
+        std::vector<uint8_t> hostMemory(hostCall);
+        Measure(state, size, [&] { return host.ReadPage(path.c_str(), hostMemory.data(), hostCall); });
+    });
+}
+
+// libtiff reads a raw strip whole, and the plain calls read the whole file,
+// so each has one read case per size.
+void RegisterWholeReads(size_t size)
+{
+    const std::string path = PdaFileOfSize(size), tiffPath = TiffFileOfSize(size);
+    RegisterCase(CaseName("read", "plain", size, size), size, {}, [=](benchmark::State& state) {
+        Measure(state, size, [&] { return PlainReadFile(path.c_str()) > 0 ? 0 : -1; });
+    });
+    RegisterCase(CaseName("read", "libtiff", size, size), size, {}, [=](benchmark::State& state) {
         std::vector<uint8_t> strip(size);
         Measure(state, size, [&] {
-            return TiffReadPage(path.c_str(), strip.data(), strip.size()) == static_cast<int64_t>(size) ? 0 : -1;
+            return TiffReadPage(tiffPath.c_str(), strip.data(), strip.size()) == static_cast<int64_t>(size) ? 0 : -1;
         });
     });
 }
@@ -149,14 +146,14 @@ void RegisterTiffRead(size_t size)
 void RegisterBenchmarks()
 {
     const std::string driverFault = DriverFault(host, BenchFolder().path());
-    const std::vector<size_t> sizes = BenchShortMode() ? std::vector<size_t>{4 * KiB, 64 * KiB}
-                                                       : std::vector<size_t>{4 * KiB, 64 * KiB, MiB, 64 * MiB};
-    const std::vector<size_t> hostBuffers = BenchShortMode() ? std::vector<size_t>{512, 64 * KiB}
-                                                             : std::vector<size_t>{512, 2048, 64 * KiB};
-    for (size_t size : sizes)
-        for (size_t hostBuffer : hostBuffers) RegisterWrites(size, hostBuffer, driverFault);
+    const std::vector<size_t> sizes = BenchShortMode() ? std::vector<size_t>{4 * KiB, 50 * KiB}
+                                                       : std::vector<size_t>{4 * KiB, 50 * KiB, MiB, 64 * MiB};
     for (size_t size : sizes) {
-        for (size_t hostBuffer : hostBuffers) RegisterReads(size, hostBuffer, driverFault);
-        RegisterTiffRead(size);
+        for (size_t hostCall : {size, kSmallCalls}) RegisterWrites(size, hostCall, driverFault);
+        RegisterPlainWrite(size);
+    }
+    for (size_t size : sizes) {
+        for (size_t hostCall : {size, kSmallCalls}) RegisterReads(size, hostCall, driverFault);
+        RegisterWholeReads(size);
     }
 }

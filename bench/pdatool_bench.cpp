@@ -14,7 +14,7 @@
 #include "bench_main.h"
 #include "page_bytes.h"
 #include "program_run.h"
-#include "syscall_floor.h"
+#include "bench_inputs.h"
 #include "tiff_raw.h"
 
 namespace {
@@ -30,8 +30,8 @@ std::string PagePath(const std::string& stem, size_t page, const char* extension
     return BenchFolder().File(stem + "-" + std::to_string(page) + extension);
 }
 
-// Each page with its own bytes; the PDA inputs are written by the floor, byte
-// for byte what the driver writes.
+// Each page with its own bytes; the PDA inputs are laid out byte for byte as
+// the driver writes them, and every input is laid down whole (bench_inputs.h).
 Batch MakeBatch(size_t pages)
 {
     Batch batch;
@@ -41,8 +41,8 @@ Batch MakeBatch(size_t pages)
         batch.tiffPages.push_back(PagePath("scan", i, ".tif"));
         batch.pdaOutputs.push_back(PagePath("scan", i, ".pda"));
         batch.pdaPages.push_back(PagePath("fax", i, ".pda"));
-        if (TiffWritePage(batch.tiffPages.back().c_str(), page.data(), page.size(), page.size()) != 0 ||
-            FloorWritePage(batch.pdaPages.back().c_str(), page.data(), page.size(), page.size()) != 0)
+        if (WriteTiffInput(batch.tiffPages.back().c_str(), page.data(), page.size()) != 0 ||
+            WritePdaInput(batch.pdaPages.back().c_str(), page.data(), page.size(), page.size()) != 0)
             batch.fault = "cannot write the batch's page " + std::to_string(i);
     }
     return batch;

@@ -1,10 +1,11 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Builds the benchmark table from one run's Google Benchmark JSON files.
 
 Every figure of the driver is set against its baseline from the same run, as
 a ratio; absolute rates on a shared machine mean little. Usage:
-    ratios.py RESULTS_FOLDER [--short]
-RESULTS_FOLDER holds page_io.json, documents.json, ... and strace-*.txt.
+    ratios.py RESULTS_FOLDER [--short] [--picture=FILE.png]
+RESULTS_FOLDER holds page_io.json, documents.json, ... and strace-*.txt;
+--picture draws the page ratios against page size (matplotlib).
 """
 import json
 import os
@@ -12,34 +13,36 @@ import platform
 import sys
 
 KIB = 1024
-# The targets the driver is held to, for pages of 64 KiB and up.
-FLOOR_TARGET = 0.90
-LIBTIFF_TARGET = 1.0
+MIB = KIB * KIB
 
 
 def load(folder, program):
-    """Median (or single) result per benchmark name; errors as their message."""
+    """Per benchmark name: the median of its repetitions (or its one run),
+    with every repetition's entry by its round under "reps"; errors as their
+    message."""
     path = os.path.join(folder, program + ".json")
     if not os.path.exists(path):
         return {}
-    results = {}
+    medians, reps, errors = {}, {}, {}
     for entry in json.load(open(path))["benchmarks"]:
-        name = entry.get("run_name", entry["name"]).removesuffix("/real_time")
-        name = name.split("/iterations:")[0]
+        name = entry.get("run_name", entry["name"]).removesuffix("/real_time").split("/iterations:")[0]
         if entry.get("error_occurred"):
-            results[name] = {"error": entry.get("error_message", "failed")}
-        elif entry.get("run_type") == "aggregate":
-            if entry.get("aggregate_name") == "median":
-                results[name] = entry
-        elif name not in results:
-            results[name] = entry
+            errors[name] = {"error": entry.get("error_message", "failed")}
+        elif entry.get("run_type") != "aggregate":
+            reps.setdefault(name, {})[entry.get("repetition_index", 0)] = entry
+        elif entry.get("aggregate_name") == "median":
+            medians[name] = entry
+    results = {}
+    for name, rounds in reps.items():
+        results[name] = dict(medians.get(name, rounds[min(rounds)]), reps=rounds)
+    results.update(errors)
     return results
 
 
 def size_text(size):
     size = int(size)
-    if size >= KIB * KIB:
-        return f"{size // (KIB * KIB)} MiB"
+    if size >= MIB:
+        return f"{size // MIB} MiB"
     return f"{size // KIB} KiB" if size >= KIB else f"{size} B"
 
 
@@ -47,23 +50,35 @@ def rate(entry, key):
     return None if entry is None or "error" in entry else entry.get(key)
 
 
-def ratio_text(numerator, denominator):
-    if numerator is None or denominator in (None, 0):
-        return "n/a"
-    return f"{numerator / denominator:.2f}"
+def ratio_of(numerator, denominator, key):
+    """The ratio of the medians and the spread of the ratios of the
+    repetitions taken in the same round: (ratio, low, high), or None."""
+    n, d = rate(numerator, key), rate(denominator, key)
+    if n is None or not d:
+        return None
+    pairs = [(numerator["reps"][i].get(key), denominator["reps"][i].get(key))
+             for i in numerator["reps"] if i in denominator["reps"]]
+    each = [a / b for a, b in pairs if a and b]
+    low, high = (min(each), max(each)) if len(each) > 1 else (None, None)
+    return n / d, low, high
+
+
+def ratio_text(ratio):
+    return "n/a" if ratio is None else f"{ratio[0]:.2f}"
+
+
+def spread_text(ratio):
+    if ratio is None or ratio[1] is None:
+        return "-"
+    return f"{ratio[1]:.2f}-{ratio[2]:.2f}"
+
+
+def quotient_text(numerator, denominator):
+    return "n/a" if numerator is None or not denominator else f"{numerator / denominator:.2f}"
 
 
 def mib_per_s(value):
-    return "n/a" if value is None else f"{value / (KIB * KIB):.0f}"
-
-
-def verdict(size, value, ok):
-    """Whether one ratio meets its target; pages below 64 KiB have none."""
-    if int(size) < 64 * KIB:
-        return "-"
-    if value is None:
-        return "not measured"
-    return "met" if ok(value) else "MISSED"
+    return "n/a" if value is None else f"{value / MIB:.0f}"
 
 
 def skipped_note(entries):
@@ -71,56 +86,69 @@ def skipped_note(entries):
     return f"\n(driver cases skipped: {'; '.join(sorted(errors))})\n" if errors else ""
 
 
+def calls_text(size, call):
+    return "whole page" if call == size else size_text(call)
+
+
+def page_cases(results, direction):
+    return sorted({(int(n.split("/")[2]), int(n.split("/")[3]))
+                   for n in results if n.startswith(direction + "/driver/")}, key=lambda c: (c[0], -c[1]))
+
+
+def page_ratios(results, direction, size, call):
+    """driver/plain and driver/libtiff for one case; the baselines read whole
+    pages (libtiff's raw strip, the plain calls' file), and plain writes the
+    file's bytes whatever the host's calls."""
+    driver = results.get(f"{direction}/driver/{size}/{call}")
+    plain = results.get(f"{direction}/plain/{size}/{size}")
+    tiff = results.get(f"{direction}/libtiff/{size}/{call if direction == 'write' else size}")
+    key = "bytes_per_second"
+    return driver, plain, tiff, ratio_of(driver, plain, key), ratio_of(driver, tiff, key), ratio_of(plain, tiff, key)
+
+
 def throughput_table(results, direction):
-    lines = [f"### Page {direction}, MiB/s (driver / baseline ratios)", "",
-             "| page | host buffer | driver | floor (a) | driver/floor | >= 0.90 | libtiff (b) | driver/libtiff | > 1 |"
-             " floor/libtiff | stream table | streams/floor |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
-    cases = sorted({tuple(n.split("/")[2:4]) for n in results if n.startswith(direction + "/driver/")},
-                   key=lambda c: (int(c[0]), int(c[1])))
+    lines = [f"### Page {direction}, MiB/s", "",
+             "| page | host calls | driver | plain calls | driver/plain | libtiff | driver/libtiff | spread |"
+             " plain/libtiff |", "|---|---|---|---|---|---|---|---|---|"]
     drivers = []
-    for size, buffer in cases:
-        driver = results.get(f"{direction}/driver/{size}/{buffer}")
+    for size, call in page_cases(results, direction):
+        driver, plain, tiff, r_plain, r_tiff, r_ceiling = page_ratios(results, direction, size, call)
         drivers.append(driver)
-        floor = results.get(f"{direction}/floor/{size}/{buffer}")
-        tiff_buffer = buffer if direction == "write" else "strip"
-        tiff = results.get(f"{direction}/libtiff/{size}/{tiff_buffer}")
-        streams = results.get(f"{direction}/streams/{size}/{buffer}")
-        d, f, t, s = (rate(e, "bytes_per_second") for e in (driver, floor, tiff, streams))
-        r_floor = None if None in (d, f) else d / f
-        r_tiff = None if None in (d, t) else d / t
-        lines.append(f"| {size_text(size)} | {size_text(buffer)} | {mib_per_s(d)} | {mib_per_s(f)} | "
-                     f"{ratio_text(d, f)} | {verdict(size, r_floor, lambda v: v >= FLOOR_TARGET)} | "
-                     f"{mib_per_s(t)} | {ratio_text(d, t)} | {verdict(size, r_tiff, lambda v: v > LIBTIFF_TARGET)} | "
-                     f"{ratio_text(f, t)} | {mib_per_s(s)} | {ratio_text(s, f)} |")
-    lines.append("\nfloor (a): the format's read(2), write(2) and lseek(2) calls straight on the descriptor; a read"
-                 " takes the page header record one byte per call and the open's two seeks, then three reads a chunk.")
-    lines.append("stream table: the floor's calls made through the default stream table, without the engine.")
-    lines.append("floor/libtiff is the most that any driver making the format's calls (no buffer in the"
-                 " stream layer) can reach against libtiff.")
+        d, p, t = (rate(e, "bytes_per_second") for e in (driver, plain, tiff))
+        lines.append(f"| {size_text(size)} | {calls_text(size, call)} | {mib_per_s(d)} | {mib_per_s(p)} | "
+                     f"{ratio_text(r_plain)} | {mib_per_s(t)} | {ratio_text(r_tiff)} | {spread_text(r_tiff)} | "
+                     f"{ratio_text(r_ceiling)} |")
+    lines.append("\nplain calls: the file's bytes moved with read(2) or write(2) in 64 KiB pieces straight on a"
+                 " descriptor, with no format work; plain/libtiff is the most a driver that moves the file through"
+                 " a 64 KiB buffer can reach. spread: lowest and highest driver/libtiff of the rounds.")
     if direction == "read":
-        lines.append("libtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer,"
-                     " from a mapping of the file.")
+        lines.append("libtiff reads its strip whole with one TIFFReadRawStrip into a page-sized buffer, from a"
+                     " mapping of the file, whatever the driver's host calls.")
     return "\n".join(lines) + "\n" + skipped_note(drivers)
+
+
+def documents_ratios(results):
+    count = next((n.split("/")[2] for n in results if n.startswith("documents/driver/")), None)
+    get = lambda v: results.get(f"documents/{v}/{count}")
+    key = "items_per_second"
+    return count, {v: get(v) for v in ("driver", "plain", "libtiff", "libtiff-read")}, {
+        v: ratio_of(get("driver"), get(v), key) for v in ("plain", "libtiff", "libtiff-read")}
 
 
 def documents_table(results):
+    count, entries, ratios = documents_ratios(results)
+    if count is None:
+        return ""
+    text = lambda e: "n/a" if rate(e, "items_per_second") is None else f"{rate(e, 'items_per_second'):.0f}"
     lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
-             "| documents | driver | floor (a) | libtiff | driver/floor | driver/libtiff | target | floor/libtiff |"
-             " libtiff without mmap | driver/that | stream table | streams/floor |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
-    counts = sorted({n.split("/")[2] for n in results if n.startswith("documents/driver/")})
-    drivers = []
-    for count in counts:
-        driver = results.get(f"documents/driver/{count}")
-        drivers.append(driver)
-        d, f, t, tr, s = (rate(results.get(f"documents/{v}/{count}"), "items_per_second")
-                          for v in ("driver", "floor", "libtiff", "libtiff-read", "streams"))
-        met = "not measured" if None in (d, t) else ("met" if d > t else "MISSED")
-        text = lambda v: "n/a" if v is None else f"{v:.0f}"
-        lines.append(f"| {count} | {text(d)} | {text(f)} | {text(t)} | {ratio_text(d, f)} | {ratio_text(d, t)} | {met} | "
-                     f"{ratio_text(f, t)} | {text(tr)} | {ratio_text(d, tr)} | {text(s)} | {ratio_text(s, f)} |")
-    return "\n".join(lines) + "\n" + skipped_note(drivers)
+             "| documents | driver | libtiff (mapped) | driver/libtiff | spread | libtiff (read(2)) | driver/that |"
+             " spread | plain calls | driver/plain |", "|---|---|---|---|---|---|---|---|---|---|",
+             f"| {count} | {text(entries['driver'])} | {text(entries['libtiff'])} | {ratio_text(ratios['libtiff'])} | "
+             f"{spread_text(ratios['libtiff'])} | {text(entries['libtiff-read'])} | "
+             f"{ratio_text(ratios['libtiff-read'])} | {spread_text(ratios['libtiff-read'])} | "
+             f"{text(entries['plain'])} | {ratio_text(ratios['plain'])} |"]
+    lines.append("\nplain calls: open, read(2) of the whole file, close.")
+    return "\n".join(lines) + "\n" + skipped_note([entries["driver"]])
 
 
 def mem_streams_table(results):
@@ -134,7 +162,7 @@ def mem_streams_table(results):
         skipped += [mem, local]
         m, l = rate(mem, "bytes_per_second"), rate(local, "bytes_per_second")
         lines.append(f"| {op} | {size_text(size)} | {size_text(buffer)} | {mib_per_s(m)} | {mib_per_s(l)} | "
-                     f"{ratio_text(m, l)} |")
+                     f"{quotient_text(m, l)} |")
     return "\n".join(lines) + "\n" + skipped_note(skipped)
 
 
@@ -149,8 +177,8 @@ def urls_table(results):
                                    for kind in ("local", "http-cached", "http-download"))
         skipped += [local, cached, download]
         l, c, d = (rate(e, "bytes_per_second") for e in (local, cached, download))
-        lines.append(f"| {size_text(size)} | {mib_per_s(l)} | {mib_per_s(c)} | {ratio_text(c, l)} | "
-                     f"{mib_per_s(d)} | {ratio_text(d, l)} |")
+        lines.append(f"| {size_text(size)} | {mib_per_s(l)} | {mib_per_s(c)} | {quotient_text(c, l)} | "
+                     f"{mib_per_s(d)} | {quotient_text(d, l)} |")
     lines.append("\nA document in the cache opens without network traffic and is read from the cached copy;"
                  " downloaded: the cache is emptied before each read, so the open fetches the whole document.")
     return "\n".join(lines) + "\n" + skipped_note(skipped)
@@ -170,7 +198,7 @@ def pdatool_table(results):
         skipped += [single, parallel]
         one, many = rate(single, "items_per_second"), rate(parallel, "items_per_second")
         text = lambda v: "n/a" if v is None else f"{v:.0f}"
-        lines.append(f"| {command} | {pages} | {text(one)} | {most} | {text(many)} | {ratio_text(many, one)} |")
+        lines.append(f"| {command} | {pages} | {text(one)} | {most} | {text(many)} | {quotient_text(many, one)} |")
     lines.append("\nfrom-tiff: one TIFF per page to one PDA file per page; to-tiff: one PDA file per page to one"
                  " TIFF of all the pages. Each figure is whole runs of the program, start-up included.")
     return "\n".join(lines) + "\n" + skipped_note(skipped)
@@ -178,25 +206,24 @@ def pdatool_table(results):
 
 def calls_table(results):
     lines = ["### Stream calls per page (counting stream table)", "",
-             "| op | page | host buffer | chunks | reads | writes | seeks | opens | closes | per chunk | outside the chunks |",
-             "|---|---|---|---|---|---|---|---|---|---|---|"]
+             "| op | page | host calls | chunks | reads | writes | seeks | opens | closes |",
+             "|---|---|---|---|---|---|---|---|---|"]
     entries = []
     for name, entry in results.items():
-        _, op, size, buffer = name.split("/")
-        entries.append((op, int(size), int(buffer), entry))
-    for op, size, buffer, entry in sorted(entries):
+        _, op, size, call = name.split("/")
+        entries.append((op, int(size), -int(call), entry))
+    for op, size, call, entry in sorted(entries):
+        call = -call
         if "error" in entry:
-            lines.append(f"| {op} | {size_text(size)} | {size_text(buffer)} | skipped: {entry['error']} |||||||")
+            lines.append(f"| {op} | {size_text(size)} | {calls_text(size, call)} | skipped: {entry['error']} ||||||")
             continue
         c = {k: int(entry[k]) for k in ("chunks", "reads", "writes", "seeks", "opens", "closes")}
-        moved = c["reads"] if op == "read" else c["writes"]
-        per_chunk = 3 if op == "read" else 2
-        lines.append(f"| {op} | {size_text(size)} | {size_text(buffer)} | {c['chunks']} | {c['reads']} | "
-                     f"{c['writes']} | {c['seeks']} | {c['opens']} | {c['closes']} | "
-                     f"{'read' if op == 'read' else 'write'}s {moved / max(c['chunks'], 1):.2f} | "
-                     f"{moved - per_chunk * c['chunks']} {op}s, {c['seeks']} seeks |")
-    lines.append("\nA chunk costs three reads (one byte, three bytes, payload) and two writes (length, payload);"
-                 " the seeks stay the same whatever the number of chunks.")
+        lines.append(f"| {op} | {size_text(size)} | {calls_text(size, call)} | {c['chunks']} | {c['reads']} | "
+                     f"{c['writes']} | {c['seeks']} | {c['opens']} | {c['closes']} |")
+    lines.append("\nA read costs one Read per 64 KiB of the document (a local file's Read goes on to the end of"
+                 " a shorter file: one more read(2)); a write one Write per page write call, or per 64 KiB of its chunks,"
+                 " besides the page header record that page open writes and the marks and the record that page"
+                 " close writes. A seek is made only where the stream must move back: to rewrite the record.")
     return "\n".join(lines) + "\n"
 
 
@@ -212,7 +239,7 @@ def memory_table(results):
                 lines.append(f"| page {op} | {size_text(size)} | skipped: {entry['error']} | |")
                 continue
             peak = entry["peak_heap_bytes"]
-            lines.append(f"| page {op} | {size_text(size)} | {peak:.0f} | {ratio_text(peak, base)} |")
+            lines.append(f"| page {op} | {size_text(size)} | {peak:.0f} | {quotient_text(peak, base)} |")
     held_rows = {
         "heap/cycles/": lambda n, e: (f"{n} open/close cycles", f"growth {e['heap_growth_bytes']:.0f} bytes, "
                                       f"{e['descriptor_growth']:.0f} descriptors"),
@@ -240,22 +267,105 @@ def strace_counts(path):
     return counts
 
 
-def strace_table(folder):
+def strace_rows(folder):
+    """(op, variant, size, call, counts less the program's start-up) per strace run."""
     names = sorted(f for f in os.listdir(folder) if f.startswith("strace-") and "-none-" not in f)
-    if not names:
+    rows = []
+    for name in names:
+        _, op, variant, size, call = name.removesuffix(".txt").split("-")
+        counts = strace_counts(os.path.join(folder, name))
+        startup = strace_counts(os.path.join(folder, f"strace-{op}-none-{size}-{call}.txt"))
+        extra = {k: counts.get(k, 0) - startup.get(k, 0) for k in set(counts) | set(startup)}
+        rows.append((op, variant, int(size), int(call), {k: v for k, v in extra.items() if v}))
+    return rows
+
+
+def strace_table(folder):
+    rows = strace_rows(folder)
+    if not rows:
         return ""
     lines = ["### System calls per page (strace -c, the program's start-up subtracted)", "",
-             "| op | variant | page | host buffer | read | write | lseek | other |", "|---|---|---|---|---|---|---|---|"]
-    for name in names:
-        _, op, variant, size, buffer = name.removesuffix(".txt").split("-")
-        counts = strace_counts(os.path.join(folder, name))
-        startup = strace_counts(os.path.join(folder, f"strace-{op}-none-{size}-{buffer}.txt"))
-        extra = {k: counts.get(k, 0) - startup.get(k, 0) for k in set(counts) | set(startup)}
-        main = {k: extra.pop(k, 0) for k in ("read", "write", "lseek")}
-        other = ", ".join(f"{k} {v}" for k, v in sorted(extra.items()) if v)
-        lines.append(f"| {op} | {variant} | {size_text(size)} | {size_text(buffer)} | {main['read']} | "
-                     f"{main['write']} | {main['lseek']} | {other or '-'} |")
+             "| op | variant | page | host calls | all | read | write | lseek | other |",
+             "|---|---|---|---|---|---|---|---|---|"]
+    for op, variant, size, call, extra in rows:
+        main = {k: extra.get(k, 0) for k in ("read", "write", "lseek")}
+        other = ", ".join(f"{k} {v}" for k, v in sorted(extra.items()) if k not in main)
+        lines.append(f"| {op} | {variant} | {size_text(size)} | {calls_text(size, call)} | {sum(extra.values())} | "
+                     f"{main['read']} | {main['write']} | {main['lseek']} | {other or '-'} |")
+    lines.append("\nbrk and mmap calls of the heap (a negative count: the start-up's own) are part of 'all'.")
     return "\n".join(lines) + "\n"
+
+
+def goals_table(folder, page_io, documents, memory, short):
+    """The figures the driver is held to, each with its goal and verdict."""
+    rows = []
+
+    def add(figure, value, spread, goal_text, met):
+        verdict = "-" if short or value is None else ("met" if met else "MISSED")
+        rows.append(f"| {figure} | {value if value is not None else 'n/a'} | {spread} | {goal_text} | {verdict} |")
+
+    _, _, doc = documents_ratios(documents)
+    for variant, label, goal in (("libtiff", "libtiff with its mapping", 2.0), ("libtiff-read", "libtiff by read(2)", None)):
+        r = doc[variant]
+        add(f"documents per second vs {label}", ratio_text(r) if r else None, spread_text(r),
+            f">= {goal}" if goal else "-", r is not None and (goal is None or r[0] >= goal))
+    goals = {51200: (2.0, 1.5), MIB: (1.0, 1.0), 64 * MIB: (0.75, 0.75)}
+    for size, (read_goal, write_goal) in goals.items():
+        for direction, goal in (("read", read_goal), ("write", write_goal)):
+            r = page_ratios(page_io, direction, size, size)[4]
+            add(f"{size_text(size)} page {direction} vs libtiff (whole page)", ratio_text(r) if r else None,
+                spread_text(r), f">= {goal}", r is not None and r[0] >= goal)
+    for op, variant, size, call, extra in strace_rows(folder):
+        if variant == "driver" and size == 51200:
+            total = sum(v for k, v in extra.items() if k not in ("brk", "mmap", "munmap"))
+            add(f"system calls, one 50 KiB page {op}", total, "-", "<= 8", total <= 8)
+    peaks = [rate(e, "peak_heap_bytes") for n, e in memory.items() if n.startswith("heap/read/") or
+             n.startswith("heap/write/")]
+    peaks = [p for p in peaks if p is not None]
+    if peaks:
+        add("heap per open document (largest, any page size)", f"{max(peaks) / KIB:.1f} KiB",
+            f"{min(peaks) / KIB:.1f}-{max(peaks) / KIB:.1f} KiB", "<= 70 KiB, flat", max(peaks) <= 70 * KIB)
+    hostile = next((e for n, e in documents.items() if n.startswith("hostile/driver/")), None)
+    seconds = rate(hostile, "real_time")
+    if seconds is not None:
+        seconds /= {"ms": 1e3, "us": 1e6, "ns": 1e9}.get(hostile.get("time_unit", "ns"), 1e9)
+        add("open of a hostile 16 MiB file of minimal skipped records", f"{seconds:.3f} s", "-", "< 1 s",
+            seconds < 1.0)
+    return "\n".join(["### Goals", "", "| figure | driver | spread of the rounds | goal | verdict |",
+                      "|---|---|---|---|---|", *rows]) + "\n"
+
+
+def draw(page_io, picture):
+    """driver/libtiff and driver/plain against page size, read and write."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    figure, panels = plt.subplots(1, 2, figsize=(11, 4.2), sharey=True)
+    for panel, direction in zip(panels, ("read", "write")):
+        cases = page_cases(page_io, direction)
+        for calls, style in (("whole", "-"), ("2 KiB", "--")):
+            chosen = [(size, call) for size, call in cases if (call == size) == (calls == "whole")]
+            for against, index, colour in (("libtiff", 4, "tab:blue"), ("plain calls", 3, "tab:orange")):
+                points = [(size, page_ratios(page_io, direction, size, call)[index]) for size, call in chosen]
+                points = [(size, r) for size, r in points if r is not None]
+                if not points:
+                    continue
+                xs = [size / KIB for size, _ in points]
+                panel.plot(xs, [r[0] for _, r in points], style, color=colour, marker="o",
+                           label=f"driver / {against}, {calls} host calls")
+                lows = [r[1] if r[1] is not None else r[0] for _, r in points]
+                highs = [r[2] if r[2] is not None else r[0] for _, r in points]
+                panel.fill_between(xs, lows, highs, color=colour, alpha=0.12)
+        panel.axhline(1.0, color="grey", linewidth=0.8)
+        panel.set_xscale("log")
+        panel.set_xticks([4, 50, 1024, 65536], ["4 KiB", "50 KiB", "1 MiB", "64 MiB"])
+        panel.set_title(f"page {direction}")
+        panel.set_xlabel("page size")
+        panel.grid(True, which="major", alpha=0.3)
+    panels[0].set_ylabel("throughput ratio (shaded: spread of the rounds)")
+    panels[1].legend(fontsize=8, loc="best")
+    figure.tight_layout()
+    figure.savefig(picture, dpi=110)
 
 
 def machine():
@@ -273,16 +383,20 @@ def machine():
 def main():
     folder = sys.argv[1]
     short = "--short" in sys.argv[2:]
-    page_io = load(folder, "page_io")
+    picture = next((a.removeprefix("--picture=") for a in sys.argv[2:] if a.startswith("--picture=")), None)
+    page_io, documents, memory = load(folder, "page_io"), load(folder, "documents"), load(folder, "memory")
     how = ("SHORT MODE: single runs at small sizes, not measurements" if short
-           else "figures are medians of repetitions run interleaved")
+           else "figures are medians of rounds run interleaved; spread: the lowest and highest ratio of the rounds")
     parts = [f"Machine: {machine()}; files on the local disk through the page cache; {how}.", "",
+             goals_table(folder, page_io, documents, memory, short),
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
-             documents_table(load(folder, "documents")),
+             documents_table(documents),
              mem_streams_table(load(folder, "mem_streams")), urls_table(load(folder, "urls")),
              pdatool_table(load(folder, "pdatool")), calls_table(load(folder, "syscalls")),
-             strace_table(folder), memory_table(load(folder, "memory"))]
+             strace_table(folder), memory_table(memory)]
     print("\n".join(part for part in parts if part))
+    if picture:
+        draw(page_io, picture)
 
 
 if __name__ == "__main__":

@@ -23,8 +23,9 @@ else
   flags=()
   # Interleaved repetitions: a slow spell of the machine hits driver and
   # baselines alike instead of one of them.
+  # Every round goes to the results, so that the table can give the spread.
   repeated=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
-            --benchmark_report_aggregates_only=true --benchmark_min_time=0.2)
+            --benchmark_display_aggregates_only=true --benchmark_min_time=0.2)
 fi
 
 run() { # program, flags...
@@ -43,26 +44,29 @@ run syscalls "${flags[@]}"
 # System calls as the kernel sees them, for one page, less the program's start-up.
 if [ $short = 0 ] && command -v strace >/dev/null; then
   page="$raw/page"
-  for size in 65536 1048576; do
-    for variant in none driver floor streams tiff; do
+  # Whole pages in one host call, as a toolkit hands them over.
+  for size in 51200 1048576; do
+    for variant in none driver plain tiff; do
       for op in write read; do
-        counts="$raw/strace-$op-$variant-$size-2048.txt"
+        counts="$raw/strace-$op-$variant-$size-$size.txt"
         # Every write makes a new file, as in the timed cases.
         if [ $op = write ]; then rm -f "$page.$variant"; fi
         # A transfer that fails leaves no row.
-        strace -c -f -o "$counts" "$build/bin/bench_one_page" "$op" "$variant" "$size" 2048 "$page.$variant" \
+        strace -c -f -o "$counts" "$build/bin/bench_one_page" "$op" "$variant" "$size" "$size" "$page.$variant" \
           >/dev/null 2>&1 || rm -f "$counts"
       done
     done
   done
 fi
 
-table=$(python3 bench/ratios.py "$raw" $([ $short = 1 ] && echo --short))
-echo "$table"
-if [ $short = 0 ]; then
+# Debian's interpreter, which has matplotlib.
+if [ $short = 1 ]; then
+  /usr/bin/python3 bench/ratios.py "$raw" --short --picture="$raw/ratios.png"
+else
   mkdir -p bench/results
   stamp=$(date -u +%Y%m%dT%H%M%SZ)
-  echo "$table" > "bench/results/$stamp.md"
+  /usr/bin/python3 bench/ratios.py "$raw" --picture="bench/results/$stamp.png" | tee "bench/results/$stamp.md"
   cp "bench/results/$stamp.md" bench/results/latest.md
-  echo "(table written to bench/results/$stamp.md and bench/results/latest.md)" >&2
+  cp "bench/results/$stamp.png" bench/results/latest.png
+  echo "(table and picture written to bench/results/$stamp.md, .png and latest.md, .png)" >&2
 fi

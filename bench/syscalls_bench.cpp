@@ -1,6 +1,7 @@
 // Stream calls per page write and page read, counted by a stream table wrapped
-// around the default one. The figures are counts, not times: they show what
-// each chunk costs and that the cached position spares a seek per chunk.
+// around the default one. The figures are counts, not times: they show that a
+// read costs a Read per 64 KiB of the document, a write a Write per page write
+// call (or per 64 KiB of its chunks), and that seeks do not grow with the page.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -52,10 +53,10 @@ void CountOnce(benchmark::State& state, const std::string& fault, int64_t chunks
 void RegisterBenchmarks()
 {
     static const std::string fault = DriverFault(countingHost, BenchFolder().path());
-    const std::vector<size_t> sizes = BenchShortMode() ? std::vector<size_t>{4 * KiB, 64 * KiB}
-                                                       : std::vector<size_t>{4 * KiB, 64 * KiB, MiB, 64 * MiB};
+    const std::vector<size_t> sizes = BenchShortMode() ? std::vector<size_t>{4 * KiB, 50 * KiB}
+                                                       : std::vector<size_t>{4 * KiB, 50 * KiB, MiB, 64 * MiB};
     for (size_t size : sizes) {
-        for (size_t hostBuffer : {size_t{512}, size_t{2048}, 64 * KiB}) {
+        for (size_t hostBuffer : {size, kLargestChunk}) {
             const std::string path = BenchFolder().File("calls-" + std::to_string(size) + ".pda");
             const std::string suffix = std::to_string(size) + "/" + std::to_string(hostBuffer);
             const int64_t chunks = ChunksOf(size, hostBuffer);

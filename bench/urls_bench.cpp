@@ -15,7 +15,7 @@
 #include "bench_main.h"
 #include "driver_check.h"
 #include "page_bytes.h"
-#include "syscall_floor.h"
+#include "bench_inputs.h"
 #include "test_server.h"
 
 namespace {
@@ -81,7 +81,7 @@ void RegisterSize(const Server& served, size_t size, const std::string& driverFa
     const std::string local = ServedFolder() + "/" + file;
     const std::string url = served.server ? served.server->Url("http", file) : std::string();
     const std::vector<uint8_t> page = MakePageBytes(size);
-    const bool written = FloorWritePage(local.c_str(), page.data(), size, kHostBuffer) == 0;
+    const bool written = WritePdaInput(local.c_str(), page.data(), size, kHostBuffer) == 0;
     const std::string fault = !driverFault.empty() ? driverFault
                               : !written           ? "cannot write the served page"
                                                    : served.fault;

@@ -250,7 +250,9 @@ public:
     // through once (the driver keeps no count); it leaves the read position
     // where it was.
     uint64_t dataSize();
-    // The number of chunks the data is stored in, counted as dataSize().
+    // The number of chunks the data is stored in, counted as dataSize(); -1
+    // when the document does not begin with a page header record in the
+    // layout the driver writes (the count is then not known).
     int32_t chunkCount();
 
     // Reads the next piece of the data into the buffer: the number of bytes,

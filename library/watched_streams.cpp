@@ -69,12 +69,6 @@ void KeepHead(StreamWatch& watch, const void* bytes, int32_t count)
     watch.head.insert(watch.head.end(), first, first + take);
 }
 
-void Moved(StreamWatch& watch, int64_t to)
-{
-    if (watch.counting && watch.countedFrom < 0) watch.countedFrom = watch.position;
-    watch.position = to;
-}
-
 StreamHandle Opened(StreamHandle baseHandle)
 {
     if (baseHandle < 0) return baseHandle;
@@ -137,7 +131,8 @@ int32_t WatchedRead(StreamHandle handle, void* buffer, uint32_t count)
     }
     if (got > 0) {
         KeepHead(watch, buffer, got);
-        Moved(watch, watch.position + got);
+        watch.chunks.Feed(watch.head, watch.position, static_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
+        watch.position += got;
     }
     return got;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "chunk_counter.h"
 #include "lumpda.h"
 
 // What the library learns of one document's stream. It belongs to the
@@ -25,18 +26,7 @@ struct StreamWatch {
 
     int64_t position = 0;      // where the stream is
     std::vector<uint8_t> head; // the first bytes of the stream, as read from offset 0
-
-    // Counting the stream bytes from the next read on.
-    void StartCounting()
-    {
-        counting = true;
-        countedFrom = -1;
-    }
-    // The bytes passed over since StartCounting.
-    int64_t CountedBytes() const { return countedFrom < 0 ? 0 : position - countedFrom; }
-
-    bool counting = false;
-    int64_t countedFrom = -1;
+    ChunkCounter chunks;       // the data's chunks, as their framing is read
 };
 
 // Puts the library's table in front of the instance's, keeping the one it

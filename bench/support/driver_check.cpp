@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "page_bytes.h"
-#include "syscall_floor.h"
+#include "pda_layout.h"
 
 namespace {
 // Two full chunks and a short one, handed over in two calls.
@@ -26,12 +26,11 @@ std::string StatusText(const char* step, int32_t status)
 std::string DriverFault(const DriverHost& host, const std::string& folder)
 {
     const std::vector<uint8_t> page = MakePageBytes(kCheckBytes);
-    const std::string driverFile = folder + "/check-driver.pda", floorFile = folder + "/check-floor.pda";
+    const std::string driverFile = folder + "/check-driver.pda";
     if (int32_t status = host.WritePage(driverFile.c_str(), page.data(), page.size(), kCheckHostBuffer))
         return StatusText("page write", status);
-    if (FloorWritePage(floorFile.c_str(), page.data(), page.size(), kCheckHostBuffer) != 0)
-        return "the floor baseline cannot write its check file";
-    if (FileBytes(driverFile) != FileBytes(floorFile)) return "the driver's file differs from the floor's";
+    if (FileBytes(driverFile) != pda_layout::PdaFileBytes(page.data(), page.size(), kCheckHostBuffer))
+        return "the driver's file differs from the format's layout";
     std::vector<uint8_t> buffer(kCheckHostBuffer), readBack;
     if (int32_t status = host.ReadPage(driverFile.c_str(), buffer.data(), buffer.size(), &readBack))
         return StatusText("page read", status);

@@ -1,6 +1,6 @@
 // A check, before anything is measured, that the driver round-trips a page
-// and writes the same bytes as the floor baseline; benchmarks of a driver that
-// does not work are skipped with the reason instead of timing failures.
+// and writes the bytes of the format's layout (pda_layout.h); benchmarks of a
+// driver that does not work are skipped with the reason instead of timing failures.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "run_paths.h"
 #include "temp_dir.h"
 
 namespace {
@@ -74,6 +75,11 @@ TEST_F(Installed, LibrariesCarryVersionedSonames)
         RunResult r = RunProgram("readelf", {"-d", At(row.file)});
         EXPECT_NE(r.out.find(row.soname), std::string::npos) << row.file << "\n" << r.out;
     }
+}
+
+TEST_F(Installed, NoObjectSearchesAnEmptyOrRelativeFolder)
+{
+    ExpectOnlyAnchoredSearchEntries(prefix_->path());
 }
 
 TEST_F(Installed, PdatoolRunsFromThePrefix)

@@ -55,15 +55,19 @@ public:
             }
         } catch (const Error& failure) {
             result_.failures.push_back(job_.target == Target::Pda ? ImportNote(failure, job_.sources.at(0))
-                                                                 : NoteOf(failure, job_.output));
+                                                                 : NoteOf(failure, Concerned()));
         } catch (const std::exception& failure) {
-            result_.failures.push_back(Note(job_.output, failure.what()));
+            result_.failures.push_back(Note(Concerned(), failure.what()));
         }
         if (!result_.failures.empty()) result_.outcome = Outcome::Failed;
         return std::move(result_);
     }
 
 private:
+    // The file a failure that names none concerns: a rendered page's source
+    // (its decoding fails), else the output.
+    const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
+
     // True when the output is kept as it is.
     bool Skips(const std::string& output) const
     {

@@ -123,7 +123,7 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
 // Every file the conversion says it made holds its page, and nothing else is left.
 Finding CheckOutputs(const Workspace& w, const std::vector<std::string>& outputs, bool lossy)
 {
-    TiffHandle tiff = OpenTiffFile(w.input, "r");
+    TiffHandle tiff = OpenTiffFile(w.input, kReadStoredStrips);
     if (!tiff) return "the converted input does not open as a TIFF";
     if (EntriesIn(w.outputs) != outputs.size())
         return std::to_string(outputs.size()) + " pages converted left " + std::to_string(EntriesIn(w.outputs)) +

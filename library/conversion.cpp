@@ -7,6 +7,9 @@
 #include "output_names.h"
 #include "output_step.h"
 #include "pdf_writer.h"
+#include "document_names.h"
+#include "output_file.h"
+#include "page_writing.h"
 #include "png_output.h"
 #include "tiff_conversion.h"
 
@@ -92,21 +95,26 @@ private:
     }
 
     // Tiff and Pdf: the selected sources as the pages of one document.
+    // The output is made first: its destination is settled before the
+    // sources are read, however long they take.
     void MakeDocument()
     {
         if (Skips(job_.output)) return Skipped(static_cast<int64_t>(job_.sources.size()));
-        std::vector<Page> pages;
-        for (size_t i = 0; i < job_.sources.size(); ++i) {
-            if (!options_.pages.Contains(static_cast<int64_t>(i) + 1)) continue;
-            pages.push_back(Document(job_.sources[i]).ReadPage());
-            PagesDone(1);
-        }
-        if (pages.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
+        std::vector<size_t> selected;
+        for (size_t i = 0; i < job_.sources.size(); ++i)
+            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) selected.push_back(i);
+        if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
         WriteOutput(job_.output, options_.replace, [&](int fd) {
+            std::vector<Page> pages;
+            for (size_t i : selected) {
+                pages.push_back(Document(job_.sources[i]).ReadPage());
+                PagesDone(1);
+            }
             if (job_.target == Target::Pdf) return WritePdf(pages, {job_.title}, fd, job_.output);
-            WriteAll(fd, ExportTiffToMemory(pages), job_.output);
+            if (std::string problem = WriteTiffTo(fd, pages); !problem.empty())
+                throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), "cannot write the TIFF", problem);
         });
-        Written(job_.output, static_cast<int64_t>(pages.size()));
+        Written(job_.output, static_cast<int64_t>(selected.size()));
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
@@ -114,13 +122,15 @@ private:
     {
         if (Skips(job_.output)) return Skipped(1);
         const std::string& source = job_.sources.at(0);
-        Document document(source);
-        RowDecoder rows = document.Rows();
+        std::string damage;
         WriteOutput(job_.output, options_.replace, [&](int fd) {
+            Document document(source);
+            RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
+            damage = rows.damage();
         });
-        if (!rows.damage().empty()) result_.warnings.push_back(Note(source, DamageText(rows.damage())));
+        if (!damage.empty()) result_.warnings.push_back(Note(source, DamageText(damage)));
         PagesDone(1);
         Written(job_.output, 1);
     }
@@ -136,8 +146,14 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        TiffHandle tiff = OpenTiffToImport(source);
+        if (!NamesLocalFile(source))
+            throw Error(ERR_NOT_SUPPORTED, DisplayName(source), "TIFF files are read from local paths or file:// names");
+        TiffHandle tiff = OpenTiffInput(source, DisplayName(source));
         const int pages = TIFFNumberOfDirectories(tiff.get());
+        if (pages > 1 && job_.output == kStandardOutputName && job_.pagePattern.empty())
+            throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
+                        "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
+                            " (--page-name names files for them)");
         bool skippedAll = true;
         int selected = 0;
         for (int n = 1; n <= pages; ++n) {
@@ -152,8 +168,9 @@ private:
             try {
                 ImportedPage page = ImportTiffPage(tiff.get(), nullptr, options_.fit, DisplayName(source), n, pages);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
-                std::vector<uint8_t> bytes = WritePageToMemory(page.page.attributes, page.page.data);
-                WriteOutput(output, options_.replace, [&](int fd) { WriteAll(fd, bytes, output); });
+                WriteOutput(output, options_.replace, [&](int fd) {
+                    WriteDocumentTo(fd, DisplayName(source), page.page.attributes, page.page.data);
+                });
                 Written(output, 1);
             } catch (const Error& failure) {
                 result_.failures.push_back(ImportNote(failure, source));

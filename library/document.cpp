@@ -7,6 +7,7 @@
 #include "driver_table.h"
 #include "lumpda.hpp"
 #include "page_attributes.h"
+#include "standard_input.h"
 
 namespace lumpda {
 
@@ -103,6 +104,11 @@ Document::Document(const std::string& name) : state_(std::make_unique<State>())
 {
     state_->name = name;
     state_->shown = DisplayName(name);
+    if (NamesStandardInput(name)) {
+        const char* problem = nullptr;
+        state_->watch.descriptor = StandardInputCopy(problem);
+        if (state_->watch.descriptor < 0) throw Error(ERR_READ_FAILED, state_->shown, "cannot read standard input", problem);
+    }
     state_->Open(kOpenForReading);
 }
 

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
+#include "display_name.h"
 #include "document_names.h"
 #include "lumpda.hpp"
 #include "lumpda_status.h"
@@ -13,36 +13,16 @@
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes it; the errno of a failure, else 0.
-    int Close()
-    {
-        int failed = close(fd_) == 0 ? 0 : errno;
-        fd_ = -1;
-        return failed;
-    }
-
-private:
-    int fd_;
-};
-
 void MakeFoldersFor(const std::string& path)
 {
+    if (path == kStandardOutputName) return;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) return;
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure)
-        throw lumpda::Error(ERR_CREATE_FAILED, path, "cannot make its folder", failure.message(), failure.value());
+        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(path), "cannot make its folder", failure.message(),
+                            failure.value());
 }
 
 } // namespace
@@ -52,15 +32,11 @@ void WriteOutput(const std::string& name, bool replace, const std::function<void
     const std::string path = LocalPath(name);
     MakeFoldersFor(path);
     OutputFile output;
-    if (std::string problem = output.Prepare(path, replace); !problem.empty())
-        throw lumpda::Error(ERR_CREATE_FAILED, name, problem);
-    Descriptor fd(open(output.TemporaryPath().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) throw lumpda::Error(ERR_CREATE_FAILED, name, "cannot write it", std::strerror(errno), errno);
-    write(fd.get());
-    if (fsync(fd.get()) != 0) throw lumpda::Error(ERR_WRITE_FAILED, name, "cannot write it", std::strerror(errno), errno);
-    if (int failed = fd.Close(); failed != 0)
-        throw lumpda::Error(ERR_CLOSE_FAILED, name, "cannot finish it", std::strerror(failed), failed);
-    if (std::string problem = output.Commit(); !problem.empty()) throw lumpda::Error(ERR_CREATE_FAILED, name, problem);
+    if (std::string problem = output.Create(path, replace); !problem.empty())
+        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, "", output.errorNumber());
+    write(output.descriptor());
+    if (std::string problem = output.Commit(); !problem.empty())
+        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), problem, "", output.errorNumber());
 }
 
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name)
@@ -70,7 +46,7 @@ void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name)
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             int failure = written < 0 ? errno : ENOSPC;
-            throw lumpda::Error(ERR_WRITE_FAILED, name, "cannot write it", std::strerror(failure), failure);
+            throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), "cannot write it", std::strerror(failure), failure);
         }
         bytes = bytes.subspan(static_cast<size_t>(written));
     }

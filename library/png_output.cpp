@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <cerrno>
+#include <cstring>
 #include <png.h>
 #include <unistd.h>
 #include <vector>
@@ -159,18 +161,25 @@ std::string WritePng(lumpda::RowDecoder& rows, double scale, double dpi, int fd)
     if (width * length > kMaxRenderPixels) return "the scaled page would be too large";
     ScaledRows scaled(rows, scale, static_cast<uint32_t>(width));
     std::vector<uint8_t> grey(static_cast<size_t>(width));
-    const int own = dup(fd); // the stream closes its own descriptor; the caller keeps `fd`
+    // libpng writes through a FILE of its own, over a second descriptor of the output.
+    int own = dup(fd);
     FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
     if (!file) {
+        const std::string why = std::strerror(errno);
         if (own >= 0) close(own);
-        return "cannot write the PNG";
+        return "cannot write the PNG (" + why + ")";
     }
     const auto pixelsPerMetre = static_cast<png_uint_32>(std::lround(dpi * scale / kMetresPerInch));
     PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), pixelsPerMetre, &scaled, &grey, {}};
     const char* problem = WriteRows(job);
-    bool closed = std::fclose(file) == 0;
+    bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    std::string why = std::strerror(errno);
+    if (std::fclose(file) != 0 && flushed) {
+        flushed = false;
+        why = std::strerror(errno);
+    }
     if (!problem) std::rethrow_exception(scaled.failure());
     if (*problem) return std::string("cannot write the PNG (") + problem + ")";
-    if (!closed) return "cannot write the PNG";
+    if (!flushed) return "cannot write the PNG (" + why + ")";
     return "";
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "descriptor_streams.h"
 #include "driver_table.h"
 
 namespace {
@@ -83,6 +84,7 @@ StreamHandle WatchedCreate(const char* name, int32_t reserved, int32_t user, con
         watch->memory->clear();
         return Registry().Add({watch, 0});
     }
+    if (watch->descriptor >= 0) return Opened(DescriptorStreams::HandleOf(watch->descriptor));
     return Opened(watch->base.Create(name, reserved, user, base, attributes));
 }
 
@@ -91,6 +93,7 @@ StreamHandle WatchedOpen(const char* name, int32_t reserved, int32_t user, const
     StreamWatch* watch = openingWatch;
     if (!watch) return ERR_INVALID_HANDLE;
     if (watch->memory) return Registry().Add({watch, 0});
+    if (watch->descriptor >= 0) return Opened(DescriptorStreams::HandleOf(watch->descriptor));
     return Opened(watch->base.Open(name, reserved, user, base, mode));
 }
 
@@ -188,6 +191,7 @@ int32_t WatchedSeek(StreamHandle handle, int32_t offset, int32_t origin)
 void WatchStreams(PdaInstance instance, StreamWatch& watch)
 {
     Driver().GetIOFns(instance, &watch.base);
+    if (watch.descriptor >= 0) watch.base = DescriptorStreams::Table();
     IOFns watched{};
     watched.version = IOFNS_VERSION;
     watched.Create = WatchedCreate;

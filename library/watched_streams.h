@@ -23,6 +23,10 @@ struct StreamWatch {
     // A document in memory: its bytes, read from and written to in place of
     // a file. Null for a named document.
     std::shared_ptr<std::vector<uint8_t>> memory;
+    // A document read or written through this descriptor, which its owner
+    // holds and closes (an OutputFile's, standard input's copy), in place of
+    // a named file; -1 for a named document.
+    int descriptor = -1;
 
     int64_t position = 0;      // where the stream is
     std::vector<uint8_t> head; // the first bytes of the stream, as read from offset 0

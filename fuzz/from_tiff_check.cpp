@@ -125,7 +125,7 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
 
 Finding CheckOutputs(const Workspace& w, bool lossy)
 {
-    TiffHandle tiff = OpenTiffFile(w.input, "r");
+    TiffHandle tiff = OpenTiffFile(w.input, kReadStoredStrips);
     if (!tiff) return "the converted input does not open as a TIFF";
     const int pages = TIFFNumberOfDirectories(tiff.get());
     if (EntriesIn(w.outputs) != static_cast<size_t>(pages))

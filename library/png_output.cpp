@@ -5,7 +5,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <cerrno>
+#include <cstring>
 #include <png.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,7 +30,14 @@ public:
     ScaledRows(lumpda::RowDecoder& rows, double scale, uint32_t width)
         : rows_(rows), scale_(scale), row_(rows.rowBytes()), black_(width), xFirst_(width), xLast_(width)
     {
-        for (uint32_t ox = 0; ox < width; ++ox) Span(ox, scale, static_cast<uint32_t>(rows.width()), xFirst_[ox], xLast_[ox]);
+        const auto pageWidth = static_cast<uint32_t>(rows.width());
+        for (uint32_t ox = 0; ox < width; ++ox) Span(ox, scale, pageWidth, xFirst_[ox], xLast_[ox]);
+        if (scale < 1) {
+            // Shrinking, the spans of the output columns lie side by side.
+            columnOf_.assign(pageWidth, width);
+            for (uint32_t ox = 0; ox < width; ++ox)
+                for (uint32_t x = xFirst_[ox]; x < xLast_[ox]; ++x) columnOf_[x] = ox;
+        }
     }
 
     // Fills output row oy; false with the decoder's failure kept when it fails.
@@ -39,8 +49,7 @@ public:
             std::fill(black_.begin(), black_.end(), 0);
             for (uint32_t y = y0; y < y1; ++y) {
                 if (y + 1 != decoded_) Decode(y);
-                for (size_t ox = 0; ox < black_.size(); ++ox)
-                    for (uint32_t x = xFirst_[ox]; x < xLast_[ox]; ++x) black_[ox] += (row_[x / 8] >> (7 - x % 8)) & 1;
+                CountInk();
             }
             for (size_t ox = 0; ox < black_.size(); ++ox) {
                 uint64_t area = uint64_t{y1 - y0} * (xLast_[ox] - xFirst_[ox]);
@@ -56,6 +65,24 @@ public:
     std::exception_ptr failure() const { return failure_; }
 
 private:
+    bool Ink(uint32_t x) const { return (row_[x / 8] >> (7 - x % 8)) & 1; }
+
+    // Adds the ink of the current page row to the columns it falls in: by
+    // column when enlarging, by inked pixel when shrinking, so that paper
+    // costs a look at each byte.
+    void CountInk()
+    {
+        if (columnOf_.empty()) {
+            for (size_t ox = 0; ox < black_.size(); ++ox) black_[ox] += Ink(xFirst_[ox]);
+            return;
+        }
+        for (size_t i = 0; i < row_.size(); ++i) {
+            if (!row_[i]) continue;
+            for (uint32_t x = static_cast<uint32_t>(i * 8); x < std::min<size_t>(i * 8 + 8, columnOf_.size()); ++x)
+                if (Ink(x) && columnOf_[x] < black_.size()) ++black_[columnOf_[x]];
+        }
+    }
+
     // Decodes up to page row y; decoded_ counts the rows decoded so far.
     void Decode(uint32_t y)
     {
@@ -71,6 +98,7 @@ private:
     std::vector<uint64_t> black_;
     std::vector<uint32_t> xFirst_;
     std::vector<uint32_t> xLast_;
+    std::vector<uint32_t> columnOf_; // the output column of each page column when shrinking
     uint32_t decoded_ = 0;
     std::exception_ptr failure_;
 };
@@ -122,7 +150,7 @@ const char* WriteRows(PngJob& job)
 
 } // namespace
 
-std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& path)
+std::string WritePng(lumpda::RowDecoder& rows, double scale, int fd)
 {
     if (rows.width() == 0 || rows.length() == 0) return "the page is empty";
     double width = std::max(1.0, std::round(rows.width() * scale));
@@ -130,13 +158,24 @@ std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& 
     if (width * length > kMaxRenderPixels) return "the scaled page would be too large";
     ScaledRows scaled(rows, scale, static_cast<uint32_t>(width));
     std::vector<uint8_t> grey(static_cast<size_t>(width));
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "cannot write the PNG";
+    // libpng writes through a FILE of its own, over a second descriptor of the output.
+    int own = dup(fd);
+    FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
+    if (!file) {
+        const std::string why = std::strerror(errno);
+        if (own >= 0) close(own);
+        return "cannot write the PNG (" + why + ")";
+    }
     PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), &scaled, &grey, {}};
     const char* problem = WriteRows(job);
-    bool closed = std::fclose(file) == 0;
+    bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    std::string why = std::strerror(errno);
+    if (std::fclose(file) != 0 && flushed) {
+        flushed = false;
+        why = std::strerror(errno);
+    }
     if (!problem) std::rethrow_exception(scaled.failure());
     if (*problem) return std::string("cannot write the PNG (") + problem + ")";
-    if (!closed) return "cannot write the PNG";
+    if (!flushed) return "cannot write the PNG (" + why + ")";
     return "";
 }

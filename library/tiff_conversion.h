@@ -17,3 +17,9 @@ std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<
 
 // Writes the pages into a TIFF open for writing, one directory each. "" or why not.
 std::string WriteTiffPages(TIFF* tiff, std::span<const lumpda::Page> pages);
+// The same TIFF written through the descriptor (an OutputFile's), which stays open.
+std::string WriteTiffTo(int fd, std::span<const lumpda::Page> pages);
+
+// A TIFF to import: a local file or standard input ("-"), its strips as
+// stored. Throws lumpda::Error naming `shown`.
+TiffHandle OpenTiffInput(const std::string& name, const std::string& shown);

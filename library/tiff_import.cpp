@@ -4,6 +4,7 @@
 #include "display_name.h"
 #include "document_names.h"
 #include "page_mapping.h"
+#include "standard_input.h"
 #include "tiff_conversion.h"
 #include "tiff_decoding.h"
 #include "tiff_facts.h"
@@ -56,6 +57,22 @@ std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<
     return imported;
 }
 
+TiffHandle OpenTiffInput(const std::string& name, const std::string& shown)
+{
+    using lumpda::Error;
+    TiffHandle tiff;
+    if (NamesStandardInput(name)) {
+        const char* problem = nullptr;
+        int fd = StandardInputCopy(problem);
+        if (fd < 0) throw Error(ERR_READ_FAILED, shown, "cannot read standard input", problem);
+        tiff = OpenTiffOnDescriptor(fd, shown, kReadStoredStrips);
+    } else {
+        tiff = OpenTiffFile(LocalPath(name), kReadStoredStrips);
+    }
+    if (!tiff) throw Error(ERR_OPEN_FAILED, shown, "cannot open it as a TIFF", TakeTiffError());
+    return tiff;
+}
+
 namespace lumpda {
 
 std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit)
@@ -63,15 +80,14 @@ std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit)
     const std::string shown = DisplayName(name);
     if (!NamesLocalFile(name))
         throw Error(ERR_NOT_SUPPORTED, shown, "TIFF files are read from local paths or file:// names");
-    TiffHandle tiff = OpenTiffFile(LocalPath(name), "r");
-    if (!tiff) throw Error(ERR_OPEN_FAILED, shown, "cannot open it as a TIFF", TakeTiffError());
+    TiffHandle tiff = OpenTiffInput(name, shown);
     return ImportTiffPages(tiff.get(), nullptr, fit, shown);
 }
 
 std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit, const std::string& displayName)
 {
     std::vector<uint8_t> file(bytes.begin(), bytes.end());
-    TiffHandle tiff = OpenTiffInMemory(file, "r");
+    TiffHandle tiff = OpenTiffInMemory(file, kReadStoredStrips);
     if (!tiff) throw Error(ERR_BAD_FORMAT, displayName, "cannot open it as a TIFF", TakeTiffError());
     return ImportTiffPages(tiff.get(), &file, fit, displayName);
 }

@@ -44,19 +44,22 @@ JobResult ConvertTiff(const Options& options, const std::string& input)
         return Fail(result, Problem(input, failure.problem() + " (" + failure.reason() + ")"));
     }
     const int count = static_cast<int>(pages.size());
+    if (count > 1 && options.output == kStandardOutputName)
+        return Fail(result, Problem(input, "standard output (-) takes one page, and the TIFF has " +
+                                               std::to_string(count) + " (--page-name names files for them)"));
     std::vector<std::unique_ptr<OutputFile>> outputs;
     std::vector<std::string> names;
     for (int n = 1; n <= count; ++n) {
         names.push_back(OutputName(options, input, n, count));
         outputs.push_back(std::make_unique<OutputFile>());
-        if (std::string problem = outputs.back()->Prepare(names.back(), options.force); !problem.empty())
+        if (std::string problem = outputs.back()->Create(names.back(), options.force); !problem.empty())
             return Fail(result, Problem(names.back(), problem));
     }
     for (int n = 1; n <= count; ++n) {
         const lumpda::ImportedPage& page = pages[n - 1];
         for (const std::string& warning : page.warnings) result.messages += Warning(input, warning);
         try {
-            WriteDocumentFile(outputs[n - 1]->TemporaryPath(), input, page.page.attributes, page.page.data);
+            WriteDocumentTo(outputs[n - 1]->descriptor(), input, page.page.attributes, page.page.data);
         } catch (const lumpda::Error& failure) {
             return Fail(result, Problem(input, (count > 1 ? "page " + std::to_string(n) + ": " : "") + Describe(failure)));
         }

@@ -1,10 +1,12 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 #include "display_name.h"
 #include "document_names.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -112,6 +114,10 @@ std::string CheckCommand(const Options& o, const std::vector<std::string>& given
     if (!row->needsOutput && !o.output.empty() && o.inputs.size() > 1)
         return "-o names the output of one file; with several, each output is named after its input";
     if (!o.pageName.empty() && o.inputs.size() > 1) return "--page-name goes with one input file";
+    const auto standardInputs = std::count(o.inputs.begin(), o.inputs.end(), kStandardInputName);
+    if (standardInputs > 1) return "standard input (-) can be read only once";
+    if (standardInputs == 1 && o.output.empty() && o.pageName.empty() && (o.command == "from-tiff" || o.command == "render"))
+        return o.command + " of standard input (-) needs -o OUTPUT, which may be - for standard output";
     for (const std::string* output : {&o.output, &o.pageName})
         if (!output->empty() && !NamesLocalFile(*output))
             return "outputs are local files (a path or a file:// name), not '" + DisplayName(*output) + "'";
@@ -178,12 +184,15 @@ const char* UsageText()
            "\n"
            "Options:\n"
            "  -o, --output FILE            the output, for one input (else named after the input)\n"
-           "  -f, --force                  replace outputs that exist\n"
+           "  -f, --force                  replace output files that exist (they keep their mode;\n"
+           "                               a link stays, the file it names is replaced)\n"
            "  -j, --jobs N                 work on N files at once\n"
            "  -h, --help                   show this help\n"
            "  -V, --version                show the version of pdatool and the driver\n"
            "\n"
            "PDA inputs may be local paths, file://, mem:// or URLs, as the driver takes them;\n"
-           "TIFF inputs and outputs are local paths or file:// names.\n"
-           "Exit status: 0 when every file succeeded, 1 when any failed, 2 on bad usage.\n";
+           "TIFF inputs and outputs are local paths or file:// names. - reads standard input\n"
+           "(once) and -o - writes standard output; a FIFO or a device is written in place.\n"
+           "Exit status: 0 when every file succeeded, 1 when any failed, 2 on bad usage,\n"
+           "128 + the signal when SIGINT, SIGTERM or SIGHUP stopped it (nothing is left half-written).\n";
 }

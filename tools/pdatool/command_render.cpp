@@ -14,19 +14,21 @@ int RunRender(const Options& options)
         const std::string target = options.output.empty() ? OutputNameFor(name, ".png") : options.output;
         JobResult result;
         OutputFile output;
-        if (std::string problem = output.Prepare(target, options.force); !problem.empty()) {
+        if (std::string problem = output.Create(target, options.force); !problem.empty()) {
             result.ok = false;
             result.messages = Problem(target, problem);
             return result;
         }
         try {
             lumpda::RowDecoder rows = lumpda::Document(name).Rows();
-            std::string problem = WritePng(rows, options.scale, output.TemporaryPath());
+            std::string problem = WritePng(rows, options.scale, output.descriptor());
             if (problem.empty() && !rows.damage().empty()) result.messages = Warning(name, DescribeDamage(rows.damage()));
-            if (problem.empty()) problem = output.Commit();
             if (!problem.empty()) {
                 result.ok = false;
                 result.messages = Problem(name, problem);
+            } else if (problem = output.Commit(); !problem.empty()) {
+                result.ok = false;
+                result.messages += Problem(target, problem);
             }
         } catch (const lumpda::Error& failure) {
             result.ok = false;

@@ -11,7 +11,7 @@
 int RunToTiff(const Options& options)
 {
     OutputFile output;
-    if (std::string problem = output.Prepare(options.output, options.force); !problem.empty()) {
+    if (std::string problem = output.Create(options.output, options.force); !problem.empty()) {
         std::fputs(Problem(options.output, problem).c_str(), stderr);
         return 1;
     }
@@ -27,9 +27,7 @@ int RunToTiff(const Options& options)
         return result;
     });
     if (!ok) return 1;
-    TiffHandle tiff = OpenTiffFile(output.TemporaryPath(), "w");
-    std::string problem = tiff ? WriteTiffPages(tiff.get(), pages) : "cannot write a TIFF (" + TakeTiffError() + ")";
-    tiff.reset();
+    std::string problem = WriteTiffTo(output.descriptor(), pages);
     if (problem.empty()) problem = output.Commit();
     if (!problem.empty()) {
         std::fputs(Problem(options.output, problem).c_str(), stderr);

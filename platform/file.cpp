@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "last_error.h"
@@ -93,87 +92,64 @@ bool Overwrite(int fd, const struct stat& st, uint32_t attributes)
     return true;
 }
 
-// The name a creation makes a file under: the caller's path, or what the
-// symbolic links standing there name, followed one at a time while they name
-// no file yet, as an ordinary open with O_CREAT follows them.
-class CreationTarget {
-public:
-    explicit CreationTarget(const char* path) : name_(path) {}
-    CreationTarget(const CreationTarget&) = delete;
-    CreationTarget& operator=(const CreationTarget&) = delete;
-
-    const char* name() const { return name_; }
-
-    // Moves to what the link at name() names; a relative target is taken from
-    // the link's folder. False with errno set when name() is no link (EINVAL),
-    // has gone (ENOENT) or its target does not fit (ENAMETOOLONG).
-    bool FollowLink()
-    {
-        char target[PATH_MAX];
-        const ssize_t length = readlink(name_, target, sizeof target);
-        if (length < 0) return false;
-        if (length == static_cast<ssize_t>(sizeof target)) return FailWith(ENAMETOOLONG);
-        target[length] = '\0';
-        const char* slash = target[0] == '/' ? nullptr : std::strrchr(name_, '/');
-        const int folderLength = slash ? static_cast<int>(slash - name_) + 1 : 0;
-        char joined[PATH_MAX];
-        const int written = std::snprintf(joined, sizeof joined, "%.*s%s", folderLength, name_, target);
-        if (written < 0 || written >= static_cast<int>(sizeof joined)) return FailWith(ENAMETOOLONG);
-        std::memcpy(buffer_, joined, static_cast<size_t>(written) + 1);
-        name_ = buffer_;
-        return true;
-    }
-
-private:
-    static bool FailWith(int error)
-    {
-        errno = error;
-        return false;
-    }
-
-    const char* name_;
-    char buffer_[PATH_MAX];
-};
-
-// How often a creation may start over: once for each link that names no file
-// yet (the system follows no more than 40 in one name) or for a file removed
-// between two calls. Every creation ends.
-constexpr int kMaxCreationSteps = 40;
-
-// The descriptor for a disposition; *created tells whether the file is new,
-// made under target.name(). CREATE_ALWAYS opens an existing file for writing
-// whatever the access, since it is emptied.
-int OpenForDisposition(CreationTarget& target, uint32_t access, uint32_t disposition, uint32_t attributes,
-                       bool* created)
-{
-    const int flags = OpenFlags(access);
-    const mode_t mode = (attributes & kFileAttributeReadonly) ? kReadonlyFileMode : kNewFileMode;
-    *created = false;
-    if (disposition == kOpenExisting) return open(target.name(), flags);
-    for (int step = 0; step < kMaxCreationSteps; ++step) {
-        // Creating exclusively first tells a new file from an existing one,
-        // which CREATE_ALWAYS must check before it empties it.
-        int fd = open(target.name(), flags | O_CREAT | O_EXCL, mode);
-        if (fd >= 0) {
-            *created = true;
-            return fd;
-        }
-        if (errno != EEXIST || disposition == kCreateNew) return -1;
-        fd = open(target.name(), OpenFlags(access | kGenericWrite));
-        if (fd >= 0 || errno != ENOENT) return fd;
-        // A link that names no file yet: its target is created next. Else the
-        // file went in between (no link, or no name at all): try anew.
-        if (!target.FollowLink() && errno != EINVAL && errno != ENOENT) return -1;
-    }
-    errno = ELOOP;
-    return -1;
-}
-
 // The name under which the kernel reopens what a descriptor has open.
 struct ProcFdPath {
     char text[32];
     explicit ProcFdPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
 };
+
+// What a creation made: whether the file is new, and the name that removes it
+// again should the opening fail after all.
+struct Creation {
+    bool created = false;
+    const char* name = nullptr; // null: none known
+    char linkedName[PATH_MAX];
+
+    void MadeAt(const char* path)
+    {
+        created = true;
+        name = path;
+    }
+    // A file made through a symbolic link goes by the name the system knows
+    // the descriptor's file by.
+    void MadeThrough(int fd)
+    {
+        created = true;
+        const ssize_t length = readlink(ProcFdPath(fd).text, linkedName, sizeof linkedName - 1);
+        if (length <= 0) return;
+        linkedName[length] = '\0';
+        name = linkedName;
+    }
+};
+
+// The descriptor for a disposition, and what it made. CREATE_ALWAYS opens an
+// existing file for writing whatever the access, since it empties it.
+int OpenForDisposition(const char* path, uint32_t access, uint32_t disposition, uint32_t attributes,
+                       Creation* creation)
+{
+    const int flags = OpenFlags(access);
+    const int overwriting = OpenFlags(access | kGenericWrite);
+    const mode_t mode = (attributes & kFileAttributeReadonly) ? kReadonlyFileMode : kNewFileMode;
+    if (disposition == kOpenExisting) return open(path, flags);
+    // Creating exclusively first tells a new file from an existing one, which
+    // CREATE_ALWAYS must check before it empties it.
+    int fd = open(path, flags | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) {
+        creation->MadeAt(path);
+        return fd;
+    }
+    if (errno != EEXIST || disposition == kCreateNew) return -1;
+    fd = open(path, overwriting);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    // The name stands but names no file: a symbolic link to a file that is
+    // not there yet, or a file removed in between. An ordinary creating open
+    // makes it, following the link under the system's own rules for links; a
+    // folder that is missing ends the creation. (A file that appears in
+    // between is opened as one made here, not emptied.)
+    fd = open(path, overwriting | O_CREAT, mode);
+    if (fd >= 0) creation->MadeThrough(fd);
+    return fd;
+}
 
 bool IsKnownDisposition(uint32_t disposition)
 {
@@ -237,17 +213,16 @@ File* CreateFile(const char* path, uint32_t access, uint32_t share, uint32_t dis
         SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
-    CreationTarget target(path);
-    bool created = false;
-    const int fd = OpenForDisposition(target, access, disposition, attributes, &created);
+    Creation creation;
+    const int fd = OpenForDisposition(path, access, disposition, attributes, &creation);
     if (fd < 0) {
         SetLastErrorFromErrno(errno);
         return nullptr;
     }
-    File* file = FinishOpen(fd, access, share, created, disposition, attributes);
-    if (!file && created) {
+    File* file = FinishOpen(fd, access, share, creation.created, disposition, attributes);
+    if (!file && creation.name) {
         const uint32_t error = GetLastError();
-        unlink(target.name()); // a failed creation leaves nothing behind
+        unlink(creation.name); // a failed creation leaves nothing behind
         SetLastError(error);
     }
     return file;

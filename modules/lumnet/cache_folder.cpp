@@ -1,11 +1,14 @@
 #include "cache_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "sha256.h"
 
@@ -15,6 +18,8 @@ namespace {
 
 constexpr const char* kCacheSubfolder = "/lumpda";
 constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
+constexpr int kEntryOpenFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 std::string HomeFolder()
 {
@@ -39,24 +44,92 @@ bool MakeFolder(const std::string& path)
     return mkdir(path.c_str(), kPrivateFolderMode) == 0 || errno == EEXIST;
 }
 
-// The folder must be a real folder (not a link) owned by this user; its mode
-// is narrowed to 0700 if someone widened it.
-bool IsPrivateFolder(const std::string& path)
+// What the cache serves: what this user's downloads leave, and nothing that
+// someone else made, can change or has linked in from elsewhere.
+bool IsTrustedEntry(const struct stat& info)
 {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
-    return (info.st_mode & 077) == 0 || chmod(path.c_str(), kPrivateFolderMode) == 0;
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & kWritableByOthers) == 0 &&
+           info.st_nlink == 1;
 }
 
 } // namespace
 
-std::optional<std::string> CacheEntryPath(const std::string& canonicalUrl)
+std::optional<CacheFolder> CacheFolder::Open()
 {
     const std::string base = CacheBase();
     if (base.empty() || !MakeFolder(base)) return std::nullopt;
-    const std::string folder = base + kCacheSubfolder;
-    if (!MakeFolder(folder) || !IsPrivateFolder(folder)) return std::nullopt;
-    return folder + "/" + Sha256Hex(canonicalUrl);
+    const std::string path = base + kCacheSubfolder;
+    if (!MakeFolder(path)) return std::nullopt;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    CacheFolder folder(fd);
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_uid != geteuid()) return std::nullopt;
+    if ((info.st_mode & 077) == 0) return folder;
+    // Narrowed before it is emptied, so that nothing new arrives meanwhile.
+    if (fchmod(fd, kPrivateFolderMode) != 0) return std::nullopt;
+    if ((info.st_mode & kWritableByOthers) != 0 && !folder.RemoveEverything()) return std::nullopt;
+    return folder;
+}
+
+CacheFolder::~CacheFolder()
+{
+    if (fd_ >= 0) close(fd_);
+}
+
+std::string CacheFolder::EntryName(const std::string& canonicalUrl) { return Sha256Hex(canonicalUrl); }
+
+int CacheFolder::OpenEntry(const std::string& name) const
+{
+    // Checked before the open, so that no device or FIFO is opened at all,
+    // and again on what the open reached, in case the name changed between.
+    struct stat info {};
+    if (fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !IsTrustedEntry(info)) return -1;
+    const int fd = openat(fd_, name.c_str(), kEntryOpenFlags);
+    if (fd < 0) return -1;
+    if (fstat(fd, &info) != 0 || !IsTrustedEntry(info)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::vector<std::string>> CacheFolder::Names() const
+{
+    // A descriptor of its own, so that reading the folder moves no shared position.
+    const int listing = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return std::nullopt;
+    DIR* folder = fdopendir(listing);
+    if (!folder) {
+        close(listing);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0; // the end and a failure both return null
+        const dirent* entry = readdir(folder);
+        if (!entry) break;
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    const bool complete = errno == 0;
+    closedir(folder);
+    if (!complete) return std::nullopt;
+    return names;
+}
+
+// Every file goes; an empty subfolder too. A subfolder that cannot be emptied
+// this way stays: only regular files are ever served.
+bool CacheFolder::RemoveEverything() const
+{
+    const std::optional<std::vector<std::string>> names = Names();
+    if (!names) return false;
+    for (const std::string& name : *names) {
+        if (unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+        if (errno != EISDIR) return false;
+        unlinkat(fd_, name.c_str(), AT_REMOVEDIR);
+    }
+    return true;
 }
 
 } // namespace lumnet

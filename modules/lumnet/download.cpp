@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include "lumnet.h"
+#include "partial_files.h"
 
 namespace lumnet {
 
@@ -29,10 +30,17 @@ struct EasyDeleter {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
-// The body being written to the temporary file.
+// The body being written to the partial file.
 struct Sink {
     int fd = -1;
     curl_off_t written = 0;
+};
+
+// What the requests of one transfer have used so far: once a request went
+// over https, no later one of its redirects may go in plain text.
+struct ProtocolFloor {
+    CURL* easy = nullptr;
+    bool secure = false;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* sinkAddress)
@@ -48,6 +56,18 @@ size_t WriteBody(char* data, size_t size, size_t count, void* sinkAddress)
     }
     sink->written += static_cast<curl_off_t>(total);
     return total;
+}
+
+// Called before each request, the first and every redirect, is sent.
+int KeepProtocolFloor(void* floorAddress, char*, char*, int, int)
+{
+    auto* floor = static_cast<ProtocolFloor*>(floorAddress);
+    const char* scheme = nullptr;
+    if (curl_easy_getinfo(floor->easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return CURL_PREREQFUNC_ABORT;
+    const bool secure = strcasecmp(scheme, "https") == 0;
+    if (floor->secure && !secure) return CURL_PREREQFUNC_ABORT;
+    floor->secure = secure;
+    return CURL_PREREQFUNC_OK;
 }
 
 void InitialiseCurlOnce()
@@ -67,7 +87,8 @@ void AddExtraAuthorities(CURL* easy)
     if (info->capath) curl_easy_setopt(easy, CURLOPT_CAPATH, info->capath);
 }
 
-void SetTransferOptions(CURL* easy, const std::string& url, const std::string& agent, Sink* sink)
+void SetTransferOptions(CURL* easy, const std::string& url, const std::string& agent, Sink* sink,
+                        ProtocolFloor* floor)
 {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
@@ -85,6 +106,8 @@ void SetTransferOptions(CURL* easy, const std::string& url, const std::string& a
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, KeepProtocolFloor);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, floor);
     AddExtraAuthorities(easy);
 }
 
@@ -105,21 +128,29 @@ bool Transfer(const std::string& url, const std::string& agent, int fd)
     EasyHandle easy(curl_easy_init());
     if (!easy) return false;
     Sink sink{fd, 0};
-    SetTransferOptions(easy.get(), url, agent, &sink);
+    ProtocolFloor floor{easy.get(), false};
+    SetTransferOptions(easy.get(), url, agent, &sink, &floor);
     return curl_easy_perform(easy.get()) == CURLE_OK && IsWholeResource(easy.get());
 }
 
 } // namespace
 
-bool DownloadToCache(const std::string& url, const std::string& entryPath, const std::string& agent)
+bool DownloadToCache(const std::string& url, const CacheFolder& folder, const std::string& entryName,
+                     const std::string& agent)
 {
-    std::string partial = entryPath + ".part-XXXXXX";
-    const int fd = mkostemp(partial.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool complete = Transfer(url, agent, fd);
-    complete = (close(fd) == 0) && complete;
-    if (complete && std::rename(partial.c_str(), entryPath.c_str()) == 0) return true;
-    unlink(partial.c_str());
+    RemoveStalePartialFiles(folder);
+    PartialFile partial = CreatePartialFile(folder, entryName);
+    if (partial.fd < 0) return false;
+    // The lock goes with the descriptor: it is closed only once the partial
+    // file has its final name or is gone.
+    if (Transfer(url, agent, partial.fd) &&
+        renameat(folder.fd(), partial.name.c_str(), folder.fd(), entryName.c_str()) == 0) {
+        if (close(partial.fd) == 0) return true;
+        unlinkat(folder.fd(), entryName.c_str(), 0); // the data may not all have reached the file
+        return false;
+    }
+    unlinkat(folder.fd(), partial.name.c_str(), 0);
+    close(partial.fd);
     return false;
 }
 

@@ -2,7 +2,6 @@
 // cached copy of a URL with local file operations.
 #include "lumnet.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,14 +33,13 @@ namespace {
 
 constexpr int64_t kMaxPosition = INT32_MAX;
 
-// Opens a cache entry as a resource; nothing when it is missing, not a plain
-// file, or too large for a signed 32-bit position.
-LumNetHandle* OpenCacheEntry(const std::string& path)
+// The opened cache entry as a resource; nothing when the entry was not
+// opened or is too large for a signed 32-bit position.
+LumNetHandle* ResourceOfEntry(int fd)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return nullptr;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxPosition) {
+    if (fstat(fd, &info) != 0 || info.st_size > kMaxPosition) {
         close(fd);
         return nullptr;
     }
@@ -93,10 +91,11 @@ LUMNET_EXPORT LumNetHandle* LumNetOpenUrl(LumNetHandle* session, const char* url
     try {
         const std::optional<std::string> canonical = lumnet::CanonicalUrl(url);
         if (!canonical) return nullptr;
-        const std::optional<std::string> entry = lumnet::CacheEntryPath(*canonical);
-        if (!entry) return nullptr;
-        if (!session->offline && !lumnet::DownloadToCache(*canonical, *entry, session->agent)) return nullptr;
-        return OpenCacheEntry(*entry);
+        const std::optional<lumnet::CacheFolder> folder = lumnet::CacheFolder::Open();
+        if (!folder) return nullptr;
+        const std::string entry = lumnet::CacheFolder::EntryName(*canonical);
+        if (!session->offline && !lumnet::DownloadToCache(*canonical, *folder, entry, session->agent)) return nullptr;
+        return ResourceOfEntry(folder->OpenEntry(entry));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

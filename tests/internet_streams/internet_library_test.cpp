@@ -2,7 +2,9 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "internet_stream_fixture.h"
 #include "lumnet.h"
@@ -102,6 +104,45 @@ TEST_F(InternetLibraryServed, FollowsAFewRedirectsOnlyToTheWeb)
         SCOPED_TRACE(c.target + " after " + c.path);
         TestServer redirect("redirect", {c.target});
         EXPECT_EQ(OpenUrl(redirect.Url("http", c.path))->status, c.status);
+    }
+}
+
+// Once a request went over https, no redirect may take the download back to
+// plain text: the body would be cached under the https URL.
+TEST_F(InternetLibraryServed, RedirectsNeverLowerTheProtocol)
+{
+    auto web = Serve("http");
+    auto secureWeb = Serve("https");
+    const std::vector<std::string> tls = {temp_.File("server.pem"), temp_.File("server.key")};
+    auto redirect = [&](const std::string& target, bool secure) {
+        std::vector<std::string> arguments = {target};
+        if (secure) arguments.insert(arguments.end(), tls.begin(), tls.end());
+        return std::make_unique<TestServer>("redirect", arguments);
+    };
+    struct Case {
+        std::vector<bool> hops; // the redirecting servers, first asked first: true for https
+        std::string target;     // the scheme of the server that holds the document
+        int32_t status;
+    };
+    const Case cases[] = {
+        {{true}, "http", ERR_OPEN_FAILED},
+        {{true}, "https", 0},
+        {{false}, "https", 0},
+        {{false, true}, "http", ERR_OPEN_FAILED}, // up to https, then down again
+    };
+    for (const Case& c : cases) {
+        std::string url = (c.target == "https" ? secureWeb : web)->Url(c.target, "doc.pda");
+        std::vector<std::unique_ptr<TestServer>> chain;
+        for (auto hop = c.hops.rbegin(); hop != c.hops.rend(); ++hop) {
+            chain.push_back(redirect(url, *hop));
+            url = chain.back()->Url(*hop ? "https" : "http", "doc.pda");
+        }
+        SCOPED_TRACE(url + " to " + c.target);
+        const size_t cached = CacheFiles().size();
+        auto stream = OpenUrl(url);
+        ASSERT_EQ(stream->status, c.status);
+        if (c.status == 0) EXPECT_EQ(ReadToEnd(stream->record), document_);
+        else EXPECT_EQ(CacheFiles().size(), cached); // neither an entry nor a partial download
     }
 }
 

@@ -1,6 +1,7 @@
 #include "test_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -30,8 +31,9 @@ int ReadPort(int fd)
 
 TestServer::TestServer(const std::string& mode, const std::vector<std::string>& arguments)
 {
+    // Close-on-exec, so that no later server holds this one's input open.
     int input[2], output[2];
-    if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe");
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> words = {kPython, kScript, mode};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -4,8 +4,12 @@
     test_server.py https ROOT CERT KEY
     test_server.py ftp ROOT [USER PASSWORD]   (with a user, no anonymous login)
     test_server.py cutoff          (announces a long body, sends half of it, hangs up)
-    test_server.py redirect URL    (answers /hop/N with a redirect to /hop/N-1, and
-                                    /hop/0 or any other path with a redirect to URL)
+    test_server.py redirect URL [CERT KEY]
+                                   (answers /hop/N with a redirect to /hop/N-1, and
+                                    /hop/0 or any other path with a redirect to URL;
+                                    over https with a certificate)
+    test_server.py stall           (announces a body of 1 GiB, sends 256 KiB of it,
+                                    then holds the connection without sending more)
 
 Prints the port on the first line of its output, then serves until its input
 closes (the test is done or gone) or until a fixed lifetime ends.
@@ -20,6 +24,8 @@ import threading
 
 LIFETIME_SECONDS = 300
 CUTOFF_ANNOUNCED = 100000
+STALL_ANNOUNCED = 1 << 30
+STALL_SENT = 256 << 10
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -49,6 +55,19 @@ class CutOffHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class StallHandler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(STALL_ANNOUNCED))
+        self.end_headers()
+        self.wfile.write(b"S" * STALL_SENT)
+        self.wfile.flush()
+        threading.Event().wait(LIFETIME_SECONDS)
+
+    def log_message(self, *args):
+        pass
+
+
 class RedirectHandler(http.server.BaseHTTPRequestHandler):
     target = ""
 
@@ -69,19 +88,25 @@ def http_server(handler):
     return http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 
 
+def over_tls(server, certificate, key):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    return server
+
+
 def make_server(mode, args):
     if mode == "http":
         return http_server(functools.partial(QuietHandler, directory=args[0]))
     if mode == "https":
-        server = http_server(functools.partial(QuietHandler, directory=args[0]))
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args[1], args[2])
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-        return server
+        return over_tls(http_server(functools.partial(QuietHandler, directory=args[0])), args[1], args[2])
     if mode == "cutoff":
         return http_server(CutOffHandler)
+    if mode == "stall":
+        return http_server(StallHandler)
     if mode == "redirect":
-        return http_server(type("Handler", (RedirectHandler,), {"target": args[0]}))
+        server = http_server(type("Handler", (RedirectHandler,), {"target": args[0]}))
+        return over_tls(server, args[1], args[2]) if len(args) >= 3 else server
     if mode == "ftp":
         from pyftpdlib.authorizers import DummyAuthorizer
         from pyftpdlib.handlers import FTPHandler

@@ -7,6 +7,7 @@
 #include "driver_table.h"
 #include "lumpda.hpp"
 #include "page_attributes.h"
+#include "standard_input.h"
 
 namespace lumpda {
 
@@ -14,8 +15,6 @@ namespace {
 
 // Bytes asked for per page read: transfers report their count in 16 bits.
 constexpr int32_t kTransferSize = 16 * 2048;
-constexpr int64_t kChunkLengthWidth = 4;
-constexpr int64_t kEndOfDataMarkSize = 1;
 
 } // namespace
 
@@ -29,7 +28,6 @@ struct Document::State {
     uint64_t delivered = 0; // data bytes handed out since the first data byte
     bool ended = false;     // the driver has said the data ended
     std::optional<uint64_t> size;
-    int32_t chunks = 0;
 
     ~State()
     {
@@ -79,17 +77,13 @@ struct Document::State {
     }
 
     // Reads from the first data byte to the end, handing each piece on, and
-    // learns the data's size and chunks on the way.
+    // learns the data's size on the way (and the watch its chunks).
     template <typename Keep> void ReadThrough(Keep keep)
     {
         Rewind();
-        watch.StartCounting();
         std::vector<uint8_t> piece(kTransferSize);
         while (size_t got = ReadPiece(piece.data(), piece.size())) keep(piece.data(), got);
         size = delivered;
-        int64_t framing = watch.CountedBytes() - static_cast<int64_t>(delivered) - kEndOfDataMarkSize;
-        chunks = framing > 0 ? static_cast<int32_t>(framing / kChunkLengthWidth) : 0;
-        watch.counting = false;
     }
 
     // Learns the size and chunks, and comes back to where the reader was.
@@ -110,6 +104,11 @@ Document::Document(const std::string& name) : state_(std::make_unique<State>())
 {
     state_->name = name;
     state_->shown = DisplayName(name);
+    if (NamesStandardInput(name)) {
+        const char* problem = nullptr;
+        state_->watch.descriptor = StandardInputCopy(problem);
+        if (state_->watch.descriptor < 0) throw Error(ERR_READ_FAILED, state_->shown, "cannot read standard input", problem);
+    }
     state_->Open(kOpenForReading);
 }
 
@@ -143,8 +142,8 @@ uint64_t Document::dataSize()
 
 int32_t Document::chunkCount()
 {
-    if (!state_->size) state_->Measure();
-    return state_->chunks;
+    if (!state_->size || !state_->watch.chunks.settled()) state_->Measure();
+    return state_->watch.chunks.chunks();
 }
 
 size_t Document::Read(std::span<uint8_t> buffer)

@@ -70,7 +70,7 @@ void DriverInstance::Open(const std::string& name, const std::string& shownName,
     WatchStreams(instance_, watch);
     OpeningWith opening(watch);
     if (status = driver.DocOpen(instance_); status != 0) {
-        int problem = watch.memory ? 0 : LocalFileProblem(name);
+        int problem = watch.memory || watch.descriptor >= 0 ? 0 : LocalFileProblem(name);
         throw lumpda::Error(status, shownName, "cannot open the document", problem ? std::strerror(problem) : "",
                             problem);
     }

@@ -1,26 +1,91 @@
-// An output written under a temporary name beside its final one and renamed
-// into place only once it is complete, so that a failure leaves no half-written
-// file. An existing file is replaced only when that was asked for.
+// An output laid down whole or not at all. Its bytes go through a descriptor
+// made for it and never opened again by name, so that nobody who can write
+// the folder can redirect them; it takes its final name only once it is
+// complete and on the disk.
+//
+//   OutputFile output;
+//   if (std::string problem = output.Create("scan.pda", replace); !problem.empty()) ... "scan.pda: " + problem
+//   write through output.descriptor() (a stream table over it, libtiff's
+//   client procedures, a FILE of a dup of it); never close it
+//   if (std::string problem = output.Commit(); !problem.empty()) ... nothing is left
+//   (an OutputFile that goes without Commit leaves nothing either)
+//
+// A name's destination decides how it is written:
+//   - a new name: a file without a name in the folder (O_TMPFILE), linked
+//     under the name at the end; where the file system cannot keep a file
+//     without a name, a hidden file of a name nobody can guess, created
+//     exclusively and renamed at the end (and removed by
+//     unfinished_outputs::RemoveAllAndStop when a signal stops the program);
+//   - an existing regular file, or a symbolic link to one: refused unless
+//     `replace`; the file is replaced whole, and keeps its mode; a link stays
+//     a link and the file it names is replaced;
+//   - an existing file of another kind (a FIFO, a device), and "-" for
+//     standard output: written in place at the end, the bytes gathered in
+//     memory until then, so that the writer can seek;
+//   - a folder, or a link to nothing: refused.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
+
+// The destination that is standard output.
+constexpr const char* kStandardOutputName = "-";
 
 class OutputFile {
 public:
     OutputFile() = default;
-    ~OutputFile(); // removes the temporary file unless it was committed
+    ~OutputFile(); // Abort() unless committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Checks the final name (a path or a file:// name) and makes an empty
-    // temporary file beside it. "" or why not.
-    std::string Prepare(const std::string& finalName, bool replace);
-    const std::string& TemporaryPath() const { return temporary_; }
-    // Moves the finished file into place. "" or why not.
+    // Opens the output for its destination: a path, a file:// name or
+    // kStandardOutputName.
+    // "" or why not, as "exists (--force replaces it)".
+    std::string Create(const std::string& destination, bool replace);
+
+    // Open for reading and writing, seekable, at offset 0 when made.
+    int descriptor() const { return fd_; }
+
+    // Flushes the file to the disk, closes it and gives it its name (or
+    // copies the gathered bytes to the destination written in place). "" or
+    // why not; after a failure nothing is left of it, and a file it was to
+    // replace stays as it was.
     std::string Commit();
 
+    // Leaves nothing of the output.
+    void Abort();
+
+    // The system's error number behind the last problem, or 0; EEXIST when
+    // the destination exists and is not to be replaced.
+    int errorNumber() const { return errorNumber_; }
+
 private:
-    std::string final_;
-    std::string temporary_;
-    bool replace_ = false;
+    enum class Kind { None, Unnamed, Named, InPlace };
+
+    std::string Resolve(const std::string& path, bool replace);
+    std::string MakeFile(const std::string& path, const struct stat* replaced);
+    std::string MakeNamedFile(mode_t mode);
+    std::string OpenInPlace(int target, bool ownsTarget);
+    std::string CommitUnnamed();
+    std::string CommitNamed();
+    std::string CommitInPlace();
+    bool LinkUnnamed(int holder, const std::string& name) const;
+    bool StillOurs(const std::string& name) const;
+    std::string Failure(const std::string& what);
+    std::string Exists();
+
+    Kind kind_ = Kind::None;
+    int fd_ = -1;
+    int folder_ = -1;      // the final name's folder (unnamed and named files)
+    std::string name_;     // the final name in it
+    std::string hidden_;   // a named file's name while it is unfinished
+    uint64_t record_ = 0;  // its entry in unfinished_outputs
+    dev_t device_ = 0;     // what fd_ is, to find it again under hidden_
+    ino_t inode_ = 0;
+    bool replace_ = false; // the final name holds a file to replace
+    int target_ = -1;      // a destination written in place
+    bool ownsTarget_ = false;
+    int errorNumber_ = 0;
 };

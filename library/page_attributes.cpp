@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "chunk_counter.h"
 #include "driver_instance.h"
 #include "pda_resolution.h"
 
@@ -10,18 +11,15 @@ namespace {
 // The page header record as written: a type digit, four five-digit values
 // (positions, width, length), a zero, the two-digit divisor, the fill-order
 // digit and a line feed.
-constexpr size_t kRecordSize = 26;
 constexpr size_t kWidthAt = 11;
 constexpr size_t kValueDigits = 5;
 constexpr size_t kDivisorAt = 22;
-
-bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
 bool Digits(const std::vector<uint8_t>& bytes, size_t at, size_t count, int32_t& value)
 {
     value = 0;
     for (size_t i = at; i < at + count; ++i) {
-        if (!IsDigit(bytes[i])) return false;
+        if (bytes[i] < '0' || bytes[i] > '9') return false;
         value = value * 10 + (bytes[i] - '0');
     }
     return true;
@@ -32,9 +30,7 @@ bool Digits(const std::vector<uint8_t>& bytes, size_t at, size_t count, int32_t&
 // (so that a record of another layout is never misread); else 0.
 int32_t RecordedDivisor(const std::vector<uint8_t>& head, const lumpda::PageAttributes& reported, int32_t driverDpi)
 {
-    if (head.size() < kRecordSize || head[kRecordSize - 1] != '\n' || head[0] < '0' || head[0] > '2') return 0;
-    for (size_t i = 1; i < kRecordSize - 1; ++i)
-        if (!IsDigit(head[i])) return 0;
+    if (!IsWrittenLayout(head)) return 0;
     int32_t divisor = 0;
     int32_t widthUnits = 0;
     if (!Digits(head, kDivisorAt, 2, divisor) || !Digits(head, kWidthAt, kValueDigits, widthUnits)) return 0;

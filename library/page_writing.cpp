@@ -1,11 +1,10 @@
 // WritePage and its kin: the attributes checked against what a page header
-// record holds, then one driver instance writes the document, into a file
-// beside the final name (moved into place once whole), a stream module, or
+// record holds, then one driver instance writes the document, into an
+// OutputFile (which takes the final name once whole), a stream module, or
 // memory.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "display_name.h"
 #include "document_names.h"
@@ -81,8 +80,11 @@ PageAttributes Writable(PageAttributes a, Fit fit)
     return a;
 }
 
-// Writes the document under the name the driver is given (for a file, the
-// temporary one); Error names `shown`.
+// The name the driver is given for a document written through a descriptor,
+// which it passes to no stream.
+constexpr const char* kDescriptorDocumentName = "output";
+
+// Writes the document under the name the driver is given; Error names `shown`.
 void WriteDocument(const std::string& name, const std::string& shown, StreamWatch& watch, const PageAttributes& a,
                    std::span<const uint8_t> data)
 {
@@ -132,14 +134,17 @@ Error Exists(const std::string& shown)
 void WriteLocalFile(const std::string& name, const std::string& shown, const PageAttributes& a,
                     std::span<const uint8_t> data, bool replace)
 {
-    struct stat existing {};
-    if (!replace && lstat(LocalPath(name).c_str(), &existing) == 0) throw Exists(shown);
     OutputFile output;
-    if (std::string problem = output.Prepare(name, replace); !problem.empty())
-        throw Error(ERR_CREATE_FAILED, shown, "cannot write the document", problem);
-    WriteDocumentFile(output.TemporaryPath(), shown, a, data);
-    if (std::string problem = output.Commit(); !problem.empty())
-        throw Error(ERR_CREATE_FAILED, shown, "cannot write the document", problem);
+    std::string problem = output.Create(name, replace);
+    if (problem.empty()) {
+        StreamWatch watch;
+        watch.descriptor = output.descriptor();
+        WriteDocument(kDescriptorDocumentName, shown, watch, a, data);
+        problem = output.Commit();
+    }
+    if (output.errorNumber() == EEXIST) throw Exists(shown);
+    if (!problem.empty())
+        throw Error(ERR_CREATE_FAILED, shown, "cannot write the document", problem, output.errorNumber());
 }
 
 // Attributes refused before anything is written name the document too.
@@ -201,9 +206,11 @@ void WriteBitmap(const std::string& name, const Bitmap& bitmap, int32_t divisor,
 
 } // namespace lumpda
 
-void WriteDocumentFile(const std::string& path, const std::string& shown, const lumpda::PageAttributes& attributes,
-                       std::span<const uint8_t> data, lumpda::Fit fit)
+void WriteDocumentTo(int fd, const std::string& shown, const lumpda::PageAttributes& attributes,
+                     std::span<const uint8_t> data, lumpda::Fit fit)
 {
     StreamWatch watch;
-    lumpda::WriteDocument(path, shown, watch, lumpda::Writable(attributes, fit, shown), data);
+    watch.descriptor = fd;
+    lumpda::WriteDocument(lumpda::kDescriptorDocumentName, shown, watch, lumpda::Writable(attributes, fit, shown),
+                          data);
 }

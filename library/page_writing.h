@@ -1,5 +1,5 @@
-// Writing a PDA document straight into a file, for callers that place the
-// file themselves (a temporary file they move into place).
+// Writing a PDA document through a descriptor, for callers that place the
+// file themselves (an OutputFile they commit).
 #pragma once
 
 #include <span>
@@ -7,8 +7,8 @@
 
 #include "lumpda.hpp"
 
-// Writes a document holding the page into the file at `path`, which is
-// created or emptied; attributes the format cannot hold exactly are refused
-// or fitted as WritePage does. Error names `shown`.
-void WriteDocumentFile(const std::string& path, const std::string& shown, const lumpda::PageAttributes& attributes,
-                       std::span<const uint8_t> data, lumpda::Fit fit = lumpda::Fit::Exact);
+// Writes a document holding the page through the descriptor, from its
+// offset, which stays open; attributes the format cannot hold exactly are
+// refused or fitted as WritePage does. Error names `shown`.
+void WriteDocumentTo(int fd, const std::string& shown, const lumpda::PageAttributes& attributes,
+                     std::span<const uint8_t> data, lumpda::Fit fit = lumpda::Fit::Exact);

@@ -5,12 +5,16 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <cerrno>
+#include <cstring>
 #include <png.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr unsigned kWhite = 255;
+constexpr double kMetresPerInch = 0.0254;
 
 // The source span [first, last) that output pixel i covers.
 void Span(uint32_t i, double scale, uint32_t size, uint32_t& first, uint32_t& last)
@@ -27,7 +31,14 @@ public:
     ScaledRows(lumpda::RowDecoder& rows, double scale, uint32_t width)
         : rows_(rows), scale_(scale), row_(rows.rowBytes()), black_(width), xFirst_(width), xLast_(width)
     {
-        for (uint32_t ox = 0; ox < width; ++ox) Span(ox, scale, static_cast<uint32_t>(rows.width()), xFirst_[ox], xLast_[ox]);
+        const auto pageWidth = static_cast<uint32_t>(rows.width());
+        for (uint32_t ox = 0; ox < width; ++ox) Span(ox, scale, pageWidth, xFirst_[ox], xLast_[ox]);
+        if (scale < 1) {
+            // Shrinking, the spans of the output columns lie side by side.
+            columnOf_.assign(pageWidth, width);
+            for (uint32_t ox = 0; ox < width; ++ox)
+                for (uint32_t x = xFirst_[ox]; x < xLast_[ox]; ++x) columnOf_[x] = ox;
+        }
     }
 
     // Fills output row oy; false with the decoder's failure kept when it fails.
@@ -39,8 +50,7 @@ public:
             std::fill(black_.begin(), black_.end(), 0);
             for (uint32_t y = y0; y < y1; ++y) {
                 if (y + 1 != decoded_) Decode(y);
-                for (size_t ox = 0; ox < black_.size(); ++ox)
-                    for (uint32_t x = xFirst_[ox]; x < xLast_[ox]; ++x) black_[ox] += (row_[x / 8] >> (7 - x % 8)) & 1;
+                CountInk();
             }
             for (size_t ox = 0; ox < black_.size(); ++ox) {
                 uint64_t area = uint64_t{y1 - y0} * (xLast_[ox] - xFirst_[ox]);
@@ -56,6 +66,24 @@ public:
     std::exception_ptr failure() const { return failure_; }
 
 private:
+    bool Ink(uint32_t x) const { return (row_[x / 8] >> (7 - x % 8)) & 1; }
+
+    // Adds the ink of the current page row to the columns it falls in: by
+    // column when enlarging, by inked pixel when shrinking, so that paper
+    // costs a look at each byte.
+    void CountInk()
+    {
+        if (columnOf_.empty()) {
+            for (size_t ox = 0; ox < black_.size(); ++ox) black_[ox] += Ink(xFirst_[ox]);
+            return;
+        }
+        for (size_t i = 0; i < row_.size(); ++i) {
+            if (!row_[i]) continue;
+            for (uint32_t x = static_cast<uint32_t>(i * 8); x < std::min<size_t>(i * 8 + 8, columnOf_.size()); ++x)
+                if (Ink(x) && columnOf_[x] < black_.size()) ++black_[columnOf_[x]];
+        }
+    }
+
     // Decodes up to page row y; decoded_ counts the rows decoded so far.
     void Decode(uint32_t y)
     {
@@ -71,6 +99,7 @@ private:
     std::vector<uint64_t> black_;
     std::vector<uint32_t> xFirst_;
     std::vector<uint32_t> xLast_;
+    std::vector<uint32_t> columnOf_; // the output column of each page column when shrinking
     uint32_t decoded_ = 0;
     std::exception_ptr failure_;
 };
@@ -79,6 +108,7 @@ struct PngJob {
     FILE* file;
     uint32_t width;
     uint32_t length;
+    png_uint_32 pixelsPerMetre; // the pHYs chunk: the page's resolution, scaled
     ScaledRows* rows;
     std::vector<uint8_t>* grey;
     char message[256];
@@ -107,6 +137,7 @@ const char* WriteRows(PngJob& job)
     png_init_io(png, job.file);
     png_set_IHDR(png, info, job.width, job.length, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, job.pixelsPerMetre, job.pixelsPerMetre, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (uint32_t oy = 0; oy < job.length; ++oy) {
         if (!job.rows->Make(oy, job.grey->data())) {
@@ -122,7 +153,7 @@ const char* WriteRows(PngJob& job)
 
 } // namespace
 
-std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& path)
+std::string WritePng(lumpda::RowDecoder& rows, double scale, double dpi, int fd)
 {
     if (rows.width() == 0 || rows.length() == 0) return "the page is empty";
     double width = std::max(1.0, std::round(rows.width() * scale));
@@ -130,13 +161,25 @@ std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& 
     if (width * length > kMaxRenderPixels) return "the scaled page would be too large";
     ScaledRows scaled(rows, scale, static_cast<uint32_t>(width));
     std::vector<uint8_t> grey(static_cast<size_t>(width));
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "cannot write the PNG";
-    PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), &scaled, &grey, {}};
+    // libpng writes through a FILE of its own, over a second descriptor of the output.
+    int own = dup(fd);
+    FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
+    if (!file) {
+        const std::string why = std::strerror(errno);
+        if (own >= 0) close(own);
+        return "cannot write the PNG (" + why + ")";
+    }
+    const auto pixelsPerMetre = static_cast<png_uint_32>(std::lround(dpi * scale / kMetresPerInch));
+    PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), pixelsPerMetre, &scaled, &grey, {}};
     const char* problem = WriteRows(job);
-    bool closed = std::fclose(file) == 0;
+    bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    std::string why = std::strerror(errno);
+    if (std::fclose(file) != 0 && flushed) {
+        flushed = false;
+        why = std::strerror(errno);
+    }
     if (!problem) std::rethrow_exception(scaled.failure());
     if (*problem) return std::string("cannot write the PNG (") + problem + ")";
-    if (!closed) return "cannot write the PNG";
+    if (!flushed) return "cannot write the PNG (" + why + ")";
     return "";
 }

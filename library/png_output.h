@@ -11,6 +11,8 @@
 // The largest number of output pixels a render makes.
 constexpr double kMaxRenderPixels = 1u << 30;
 
-// Decodes the rows and writes the PNG to the file at `path`. "" or why not;
-// the decoder's damage stays in `rows`. Throws the decoder's lumpda::Error.
-std::string WritePng(lumpda::RowDecoder& rows, double scale, const std::string& path);
+// Decodes the rows and writes the PNG through the descriptor (an
+// OutputFile's), which stays open, with the page's resolution times the
+// scale as its pixel size (pHYs). "" or why not; the decoder's damage stays
+// in `rows`. Throws the decoder's lumpda::Error.
+std::string WritePng(lumpda::RowDecoder& rows, double scale, double dpi, int fd);

@@ -1,7 +1,6 @@
 // ExportTiff: PDA pages as one TIFF, each page's bytes its directory's strip.
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "display_name.h"
 #include "document_names.h"
@@ -19,6 +18,12 @@ std::string WriteTiffPages(TIFF* tiff, std::span<const lumpda::Page> pages)
     return "";
 }
 
+std::string WriteTiffTo(int fd, std::span<const lumpda::Page> pages)
+{
+    TiffHandle tiff = OpenTiffOnDescriptor(fd, "output", "w");
+    return tiff ? WriteTiffPages(tiff.get(), pages) : "cannot write a TIFF (" + TakeTiffError() + ")";
+}
+
 namespace lumpda {
 
 void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace)
@@ -26,17 +31,13 @@ void ExportTiff(const std::string& name, std::span<const Page> pages, bool repla
     const std::string shown = DisplayName(name);
     if (!NamesLocalFile(name))
         throw Error(ERR_NOT_SUPPORTED, shown, "cannot write the TIFF", "TIFF files are written to local files");
-    struct stat existing {};
-    if (!replace && lstat(LocalPath(name).c_str(), &existing) == 0)
-        throw Error(ERR_CREATE_FAILED, shown, "cannot write the TIFF", std::strerror(EEXIST), EEXIST);
     OutputFile output;
-    std::string problem = output.Prepare(name, replace);
-    if (problem.empty()) {
-        TiffHandle tiff = OpenTiffFile(output.TemporaryPath(), "w");
-        problem = tiff ? WriteTiffPages(tiff.get(), pages) : "cannot write a TIFF (" + TakeTiffError() + ")";
-    }
+    std::string problem = output.Create(name, replace);
+    if (output.errorNumber() == EEXIST)
+        throw Error(ERR_CREATE_FAILED, shown, "cannot write the TIFF", std::strerror(EEXIST), EEXIST);
+    if (problem.empty()) problem = WriteTiffTo(output.descriptor(), pages);
     if (problem.empty()) problem = output.Commit();
-    if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, "cannot write the TIFF", problem);
+    if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, "cannot write the TIFF", problem, output.errorNumber());
 }
 
 std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages)

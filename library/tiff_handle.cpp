@@ -1,6 +1,9 @@
 #include "tiff_handle.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +73,42 @@ int MemoryClose(thandle_t handle)
 
 toff_t MemorySize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes->size(); }
 
+// A descriptor as libtiff's client procedures see it; the caller closes it.
+int DescriptorOf(thandle_t handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
+
+tmsize_t DescriptorRead(thandle_t handle, void* buffer, tmsize_t size)
+{
+    for (;;) {
+        ssize_t n = read(DescriptorOf(handle), buffer, static_cast<size_t>(size));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+tmsize_t DescriptorWrite(thandle_t handle, void* buffer, tmsize_t size)
+{
+    const char* bytes = static_cast<const char*>(buffer);
+    for (tmsize_t done = 0; done < size;) {
+        ssize_t n = write(DescriptorOf(handle), bytes + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        done += n;
+    }
+    return size;
+}
+
+toff_t DescriptorSeek(thandle_t handle, toff_t offset, int whence)
+{
+    return static_cast<toff_t>(lseek(DescriptorOf(handle), static_cast<off_t>(offset), whence));
+}
+
+int LeaveOpen(thandle_t) { return 0; }
+
+toff_t DescriptorSize(thandle_t handle)
+{
+    struct stat s {};
+    return fstat(DescriptorOf(handle), &s) == 0 ? static_cast<toff_t>(s.st_size) : 0;
+}
+
 int NoMap(thandle_t, void**, toff_t*) { return 0; }
 void NoUnmap(thandle_t, void*, toff_t) {}
 
@@ -102,6 +141,16 @@ TiffHandle OpenTiffFile(const std::string& path, const char* mode)
 {
     InstallTiffMessageHandlers();
     return TiffHandle(TIFFOpen(path.c_str(), mode));
+}
+
+TiffHandle OpenTiffOnDescriptor(int fd, const std::string& name, const char* mode)
+{
+    InstallTiffMessageHandlers();
+    auto* handle = reinterpret_cast<thandle_t>(static_cast<intptr_t>(fd));
+    TIFF* tiff = TIFFClientOpen(name.c_str(), mode, handle, DescriptorRead, DescriptorWrite, DescriptorSeek,
+                                LeaveOpen, DescriptorSize, NoMap, NoUnmap);
+    if (tiff) TIFFSetFileno(tiff, fd);
+    return TiffHandle(tiff);
 }
 
 TiffHandle OpenTiffInMemory(std::vector<uint8_t>& bytes, const char* mode)

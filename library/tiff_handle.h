@@ -23,8 +23,17 @@ std::string TakeTiffError();
 // libtiff's first warning on this thread since the last call, or ""; clears it.
 std::string TakeTiffWarning();
 
-// A TIFF file opened through libtiff ("r" or "w").
+// libtiff's mode for reading a TIFF whose strips matter: strips as stored,
+// never chopped into smaller ones.
+constexpr const char* kReadStoredStrips = "rc";
+
+// A TIFF file opened through libtiff (kReadStoredStrips, "r" or "w").
 TiffHandle OpenTiffFile(const std::string& path, const char* mode);
+
+// A TIFF read or written through a descriptor the caller holds and closes
+// (an OutputFile's, standard input's copy); `name` names it in libtiff's
+// messages. TIFFFileno gives the descriptor.
+TiffHandle OpenTiffOnDescriptor(int fd, const std::string& name, const char* mode);
 
 // A TIFF that lives in a byte buffer, for coding and decoding pages with
 // libtiff without touching the disk. The buffer must outlive the handle.

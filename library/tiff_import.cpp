@@ -4,6 +4,7 @@
 #include "display_name.h"
 #include "document_names.h"
 #include "page_mapping.h"
+#include "standard_input.h"
 #include "tiff_conversion.h"
 #include "tiff_decoding.h"
 #include "tiff_facts.h"
@@ -31,29 +32,49 @@ std::string PageData(TIFF* tiff, const std::vector<uint8_t>* file, const PageMap
 
 } // namespace lumpda
 
+lumpda::ImportedPage ImportTiffPage(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit, const std::string& shown,
+                                    int n, int pages)
+{
+    using namespace lumpda;
+    const std::string prefix = pages > 1 ? "page " + std::to_string(n) + ": " : "";
+    if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(n - 1)))
+        throw Error(ERR_BAD_FORMAT, shown, prefix + "cannot read it", TakeTiffError());
+    PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), fit == Fit::Nearest);
+    if (!mapping.refusal.empty())
+        throw Error(mapping.inexact ? ERR_INVALID_PARAMETER : ERR_NOT_SUPPORTED, shown, prefix + mapping.refusal);
+    ImportedPage page;
+    page.page.attributes = mapping.attributes;
+    page.storedVerbatim = mapping.keepStoredBytes;
+    page.warnings = mapping.warnings;
+    if (std::string problem = PageData(tiff, file, mapping, page); !problem.empty())
+        throw Error(ERR_BAD_FORMAT, shown, prefix + problem);
+    for (std::string& warning : page.warnings) warning = prefix + warning;
+    return page;
+}
+
 std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit,
                                                   const std::string& shown)
 {
-    using namespace lumpda;
     const int pages = TIFFNumberOfDirectories(tiff);
-    std::vector<ImportedPage> imported;
-    for (int n = 1; n <= pages; ++n) {
-        const std::string prefix = pages > 1 ? "page " + std::to_string(n) + ": " : "";
-        if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(n - 1)))
-            throw Error(ERR_BAD_FORMAT, shown, prefix + "cannot read it", TakeTiffError());
-        PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), fit == Fit::Nearest);
-        if (!mapping.refusal.empty())
-            throw Error(mapping.inexact ? ERR_INVALID_PARAMETER : ERR_NOT_SUPPORTED, shown, prefix + mapping.refusal);
-        ImportedPage page;
-        page.page.attributes = mapping.attributes;
-        page.storedVerbatim = mapping.keepStoredBytes;
-        page.warnings = mapping.warnings;
-        if (std::string problem = PageData(tiff, file, mapping, page); !problem.empty())
-            throw Error(ERR_BAD_FORMAT, shown, prefix + problem);
-        for (std::string& warning : page.warnings) warning = prefix + warning;
-        imported.push_back(std::move(page));
-    }
+    std::vector<lumpda::ImportedPage> imported;
+    for (int n = 1; n <= pages; ++n) imported.push_back(ImportTiffPage(tiff, file, fit, shown, n, pages));
     return imported;
+}
+
+TiffHandle OpenTiffInput(const std::string& name, const std::string& shown)
+{
+    using lumpda::Error;
+    TiffHandle tiff;
+    if (NamesStandardInput(name)) {
+        const char* problem = nullptr;
+        int fd = StandardInputCopy(problem);
+        if (fd < 0) throw Error(ERR_READ_FAILED, shown, "cannot read standard input", problem);
+        tiff = OpenTiffOnDescriptor(fd, shown, kReadStoredStrips);
+    } else {
+        tiff = OpenTiffFile(LocalPath(name), kReadStoredStrips);
+    }
+    if (!tiff) throw Error(ERR_OPEN_FAILED, shown, "cannot open it as a TIFF", TakeTiffError());
+    return tiff;
 }
 
 namespace lumpda {
@@ -63,15 +84,14 @@ std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit)
     const std::string shown = DisplayName(name);
     if (!NamesLocalFile(name))
         throw Error(ERR_NOT_SUPPORTED, shown, "TIFF files are read from local paths or file:// names");
-    TiffHandle tiff = OpenTiffFile(LocalPath(name), "r");
-    if (!tiff) throw Error(ERR_OPEN_FAILED, shown, "cannot open it as a TIFF", TakeTiffError());
+    TiffHandle tiff = OpenTiffInput(name, shown);
     return ImportTiffPages(tiff.get(), nullptr, fit, shown);
 }
 
 std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit, const std::string& displayName)
 {
     std::vector<uint8_t> file(bytes.begin(), bytes.end());
-    TiffHandle tiff = OpenTiffInMemory(file, "r");
+    TiffHandle tiff = OpenTiffInMemory(file, kReadStoredStrips);
     if (!tiff) throw Error(ERR_BAD_FORMAT, displayName, "cannot open it as a TIFF", TakeTiffError());
     return ImportTiffPages(tiff.get(), &file, fit, displayName);
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "descriptor_streams.h"
 #include "driver_table.h"
 
 namespace {
@@ -69,12 +70,6 @@ void KeepHead(StreamWatch& watch, const void* bytes, int32_t count)
     watch.head.insert(watch.head.end(), first, first + take);
 }
 
-void Moved(StreamWatch& watch, int64_t to)
-{
-    if (watch.counting && watch.countedFrom < 0) watch.countedFrom = watch.position;
-    watch.position = to;
-}
-
 StreamHandle Opened(StreamHandle baseHandle)
 {
     if (baseHandle < 0) return baseHandle;
@@ -89,6 +84,7 @@ StreamHandle WatchedCreate(const char* name, int32_t reserved, int32_t user, con
         watch->memory->clear();
         return Registry().Add({watch, 0});
     }
+    if (watch->descriptor >= 0) return Opened(DescriptorStreams::HandleOf(watch->descriptor));
     return Opened(watch->base.Create(name, reserved, user, base, attributes));
 }
 
@@ -97,6 +93,7 @@ StreamHandle WatchedOpen(const char* name, int32_t reserved, int32_t user, const
     StreamWatch* watch = openingWatch;
     if (!watch) return ERR_INVALID_HANDLE;
     if (watch->memory) return Registry().Add({watch, 0});
+    if (watch->descriptor >= 0) return Opened(DescriptorStreams::HandleOf(watch->descriptor));
     return Opened(watch->base.Open(name, reserved, user, base, mode));
 }
 
@@ -137,7 +134,8 @@ int32_t WatchedRead(StreamHandle handle, void* buffer, uint32_t count)
     }
     if (got > 0) {
         KeepHead(watch, buffer, got);
-        Moved(watch, watch.position + got);
+        watch.chunks.Feed(watch.head, watch.position, static_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
+        watch.position += got;
     }
     return got;
 }
@@ -193,6 +191,7 @@ int32_t WatchedSeek(StreamHandle handle, int32_t offset, int32_t origin)
 void WatchStreams(PdaInstance instance, StreamWatch& watch)
 {
     Driver().GetIOFns(instance, &watch.base);
+    if (watch.descriptor >= 0) watch.base = DescriptorStreams::Table();
     IOFns watched{};
     watched.version = IOFNS_VERSION;
     watched.Create = WatchedCreate;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "chunk_counter.h"
 #include "lumpda.h"
 
 // What the library learns of one document's stream. It belongs to the
@@ -22,21 +23,14 @@ struct StreamWatch {
     // A document in memory: its bytes, read from and written to in place of
     // a file. Null for a named document.
     std::shared_ptr<std::vector<uint8_t>> memory;
+    // A document read or written through this descriptor, which its owner
+    // holds and closes (an OutputFile's, standard input's copy), in place of
+    // a named file; -1 for a named document.
+    int descriptor = -1;
 
     int64_t position = 0;      // where the stream is
     std::vector<uint8_t> head; // the first bytes of the stream, as read from offset 0
-
-    // Counting the stream bytes from the next read on.
-    void StartCounting()
-    {
-        counting = true;
-        countedFrom = -1;
-    }
-    // The bytes passed over since StartCounting.
-    int64_t CountedBytes() const { return countedFrom < 0 ? 0 : position - countedFrom; }
-
-    bool counting = false;
-    int64_t countedFrom = -1;
+    ChunkCounter chunks;       // the data's chunks, as their framing is read
 };
 
 // Puts the library's table in front of the instance's, keeping the one it

@@ -24,6 +24,38 @@ constexpr const char* kHostSource =
     "    return 0;\n"
     "}\n";
 
+// An application of the C++ library: writes a bitmap as a Group 4 page, in a
+// file and in memory, reads both back and decodes them.
+constexpr const char* kApplicationSource =
+    "#include <lumpda.hpp>\n"
+    "#include <cstdio>\n"
+    "int main(int argc, char** argv) {\n"
+    "    if (argc != 2) return 2;\n"
+    "    static_assert(LUMPDA_VERSION >= LUMPDA_VERSION_OF(1, 0, 0));\n"
+    "    lumpda::Bitmap bitmap(40, 30);\n"
+    "    for (int i = 0; i < 30; ++i) bitmap.setInk(i, i, true);\n"
+    "    lumpda::WriteBitmap(argv[1], bitmap, lumpda::DivisorForDpi(200));\n"
+    "    lumpda::Document document(argv[1]);\n"
+    "    auto memory = lumpda::WritePageToMemory(document.attributes(), document.ReadData());\n"
+    "    lumpda::Document again = lumpda::Document::FromMemory(memory);\n"
+    "    bool same = document.Decode().bits == bitmap.bits && again.Decode().bits == bitmap.bits;\n"
+    "    try {\n"
+    "        lumpda::WriteBitmap(argv[1], bitmap);\n"
+    "    } catch (const lumpda::Error& e) {\n"
+    "        std::printf(\"%s %g %d\\n\", e.statusName().c_str(), again.attributes().dpi(), same);\n"
+    "    }\n"
+    "    return 0;\n"
+    "}\n";
+
+constexpr const char* kApplicationProject =
+    "cmake_minimum_required(VERSION 3.25)\n"
+    "project(application CXX)\n"
+    "find_package(lumpda 1 REQUIRED)\n"
+    "add_executable(application application.cpp)\n"
+    "target_link_libraries(application PRIVATE lumpda::lumpdaxx)\n";
+
+constexpr const char* kApplicationOutput = "ERR_CREATE_FAILED 200 1\n";
+
 constexpr const char* kHostProject =
     "cmake_minimum_required(VERSION 3.25)\n"
     "project(host C)\n"
@@ -44,8 +76,10 @@ protected:
         delete prefix_;
         prefix_ = nullptr;
     }
+public:
     static std::string At(const std::string& relative) { return prefix_->File(relative); }
 
+protected:
     static TempDir* prefix_;
 };
 
@@ -54,12 +88,13 @@ TempDir* Installed::prefix_ = nullptr;
 TEST_F(Installed, PutsEveryPieceInPlace)
 {
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
-                             "lib/libroradad.so", "lib/liblumnet.so", "include/lumpda/lumpda.h",
+                             "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
+                             "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp", "include/lumpda/lumpda_version.h",
                              "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
                              "include/lumpda/lumpda_tags.h", "include/lumpda/ruredori.h",
                              "share/man/man1/pdatool.1", "lib/cmake/lumpda/lumpdaConfig.cmake",
                              "lib/cmake/lumpda/lumpdaConfigVersion.cmake", "lib/pkgconfig/lumpda.pc",
-                             "lib/pkgconfig/ruredori.pc"})
+                             "lib/pkgconfig/ruredori.pc", "lib/pkgconfig/lumpdaxx.pc"})
         EXPECT_TRUE(FileExists(At(file))) << file;
 }
 
@@ -70,7 +105,8 @@ TEST_F(Installed, LibrariesCarryVersionedSonames)
         const char* soname;
     } const rows[] = {{"lib/liblumpda.so", "[liblumpda.so.1]"},
                       {"lib/libruredori.so", "[libruredori.so.51]"},
-                      {"lib/libvazarod.so", "[libvazarod.so.1]"}};
+                      {"lib/libvazarod.so", "[libvazarod.so.1]"},
+                      {"lib/liblumpdaxx.so", "[liblumpdaxx.so.1]"}};
     for (const auto& row : rows) {
         RunResult r = RunProgram("readelf", {"-d", At(row.file)});
         EXPECT_NE(r.out.find(row.soname), std::string::npos) << row.file << "\n" << r.out;
@@ -105,25 +141,60 @@ TEST_F(Installed, HostFindsTheCMakePackage)
     EXPECT_EQ(ran.out, "44\n");
 }
 
-TEST_F(Installed, HostFindsThePkgConfigFile)
+// Builds a program of one source file with a compiler and the flags of a
+// pkg-config package of the prefix; the flags as pkg-config gives them.
+std::string BuildWithPkgConfig(const TempDir& project, const std::string& compiler, const std::string& source,
+                               const std::string& package)
 {
-    TempDir project;
-    WriteFile(project.File("host.c"), kHostSource);
-    const std::string pcPath = "PKG_CONFIG_PATH=" + At("lib/pkgconfig");
-    RunResult flags = RunProgram("env", {pcPath, "pkg-config", "--cflags", "--libs", "lumpda"});
-    ASSERT_EQ(flags.exitStatus, 0) << flags.err;
-    EXPECT_NE(flags.out.find("-lruredori"), std::string::npos) << flags.out;
-
-    std::vector<std::string> compile = {"-o", project.File("host"), project.File("host.c")};
+    const std::string pcPath = "PKG_CONFIG_PATH=" + Installed::At("lib/pkgconfig");
+    RunResult flags = RunProgram("env", {pcPath, "pkg-config", "--cflags", "--libs", package});
+    EXPECT_EQ(flags.exitStatus, 0) << flags.err;
+    std::vector<std::string> compile = {"-o", project.File("program"), project.File(source)};
     for (std::string word; const char c : flags.out + " " + LUM_HOST_FLAGS + " ") {
         if (c != ' ' && c != '\n') word += c;
         else if (!word.empty()) compile.push_back(std::exchange(word, ""));
     }
-    RunResult built = RunProgram("cc", compile);
-    ASSERT_EQ(built.exitStatus, 0) << built.err;
-    RunResult ran = RunProgram("env", {"LD_LIBRARY_PATH=" + At("lib"), project.File("host")});
+    RunResult built = RunProgram(compiler, compile);
+    EXPECT_EQ(built.exitStatus, 0) << built.err;
+    return flags.out;
+}
+
+TEST_F(Installed, HostFindsThePkgConfigFile)
+{
+    TempDir project;
+    WriteFile(project.File("host.c"), kHostSource);
+    std::string flags = BuildWithPkgConfig(project, "cc", "host.c", "lumpda");
+    EXPECT_NE(flags.find("-lruredori"), std::string::npos) << flags;
+    RunResult ran = RunProgram("env", {"LD_LIBRARY_PATH=" + At("lib"), project.File("program")});
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.out, "44\n");
+}
+
+TEST_F(Installed, ApplicationFindsTheCMakePackage)
+{
+    TempDir project;
+    WriteFile(project.File("CMakeLists.txt"), kApplicationProject);
+    WriteFile(project.File("application.cpp"), kApplicationSource);
+    const std::string build = project.File("build");
+    RunResult configured = RunProgram("cmake", {"-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix_->path(),
+                                                std::string("-DCMAKE_CXX_FLAGS=") + LUM_HOST_FLAGS});
+    ASSERT_EQ(configured.exitStatus, 0) << configured.out << configured.err;
+    RunResult built = RunProgram("cmake", {"--build", build});
+    ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
+    RunResult ran = RunProgram(build + "/application", {project.File("page.pda")});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kApplicationOutput);
+}
+
+TEST_F(Installed, ApplicationFindsThePkgConfigFile)
+{
+    TempDir project;
+    WriteFile(project.File("application.cpp"), kApplicationSource);
+    std::string flags = BuildWithPkgConfig(project, "c++", "application.cpp", "lumpdaxx");
+    EXPECT_NE(flags.find("-llumpdaxx"), std::string::npos) << flags;
+    RunResult ran = RunProgram("env", {"LD_LIBRARY_PATH=" + At("lib"), project.File("program"), project.File("page.pda")});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kApplicationOutput);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // pdatool: a command-line host of the PDA driver. It loads the driver as a
 // host toolkit does (LumIFSetup, the entry table, tag lists of the tag
 // library) and converts pages between PDA, TIFF and PNG.
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "command_line.h"
 #include "commands.h"
 #include "driver_table.h"
+#include "interrupts.h"
 
 namespace {
 
@@ -20,10 +23,23 @@ int ShowVersion()
     return 0;
 }
 
+// Every output in progress holds descriptors until the last is done (all the
+// pages of a TIFF are committed together): the soft limit rises to the hard one.
+void AllowAllDescriptors()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    StopCleanlyOnSignals();
+    AllowAllDescriptors();
     Options options;
     std::string problem = ParseCommandLine(argc, argv, options);
     if (!problem.empty()) {
@@ -37,7 +53,8 @@ int main(int argc, char** argv)
     if (options.version) return ShowVersion();
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);
-    if (options.command == "to-tiff") return RunToTiff(options);
-    if (options.command == "from-tiff") return RunFromTiff(options);
-    return RunRender(options);
+    if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);
+    if (options.command == "to-pdf") return RunConversion(options, lumpda::Target::Pdf);
+    if (options.command == "from-tiff") return RunConversion(options, lumpda::Target::Pda);
+    return RunConversion(options, lumpda::Target::Png);
 }

@@ -1,0 +1,268 @@
+// Reading documents: by name and from memory, their attributes exactly as the
+// file holds them, their data whole and in pieces, and every way to fail.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "library_fixtures.h"
+#include "lumpda.hpp"
+#include "pda_bytes.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace PdaBytes;
+
+std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A Group 4 page of 5000 payload bytes in the driver's chunks of 2048.
+Bytes FileOfDivisor(int divisor, int widthPixels = 100, const Bytes& data = Payload(5000))
+{
+    PageHeaderFields header;
+    header.type = 2;
+    header.divisor = divisor;
+    header.widthUnits = widthPixels * divisor;
+    header.lengthUnits = 20 * divisor;
+    header.xUnits = 3 * divisor;
+    header.fillDigit = 1;
+    return Cat({HeaderRecord(header), Chunks(data, 2048), EndMarks()});
+}
+
+class Documents : public ::testing::Test {
+protected:
+    std::string Put(const std::string& name, const Bytes& bytes)
+    {
+        WriteFile(dir_.File(name), AsText(bytes));
+        return dir_.File(name);
+    }
+    TempDir dir_;
+};
+
+TEST_F(Documents, AttributesAreTheFilesOwn)
+{
+    lumpda::Document document(Put("page.pda", FileOfDivisor(6)));
+    const lumpda::PageAttributes& a = document.attributes();
+    EXPECT_EQ(a.compression, lumpda::Compression::Group4);
+    EXPECT_EQ(a.width, 100);
+    EXPECT_EQ(a.length, 20);
+    EXPECT_EQ(a.divisor, 6);
+    EXPECT_DOUBLE_EQ(a.dpi(), 200.0);
+    EXPECT_EQ(a.xPosition, 3);
+    EXPECT_EQ(a.yPosition, 0);
+    EXPECT_EQ(a.fillOrder, 2);
+    EXPECT_EQ(document.dataSize(), 5000u);
+    EXPECT_EQ(document.chunkCount(), 3);
+    EXPECT_EQ(document.name(), dir_.File("page.pda"));
+}
+
+// The driver reports whole dots per inch; the divisor comes from the record,
+// also where whole dots per inch cannot tell it (24 dpi is 1200 / 49 and
+// 1200 / 50; 12 dpi is any of 93 to 99).
+TEST_F(Documents, DivisorsThatWholeDpiCannotTell)
+{
+    for (int divisor : {7, 49, 50, 93, 99}) {
+        lumpda::Document document(Put("page.pda", FileOfDivisor(divisor, 10)));
+        EXPECT_EQ(document.attributes().divisor, divisor);
+        EXPECT_DOUBLE_EQ(document.attributes().dpi(), 1200.0 / divisor);
+    }
+}
+
+// A record in the longer layout the driver also reads (divisor at 23 and 24)
+// is not misread: the divisor is the one the driver's report stands for.
+TEST_F(Documents, LongerRecordLayoutFallsBackToTheDriversReport)
+{
+    PageHeaderFields header;
+    header.divisor = 4;
+    header.widthUnits = 400;
+    lumpda::Document document(Put("long.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
+    EXPECT_EQ(document.attributes().divisor, 4);
+    EXPECT_EQ(document.attributes().width, 100);
+}
+
+TEST_F(Documents, DataInPiecesIsTheWholeData)
+{
+    const Bytes data = Payload(70001, 7);
+    lumpda::Document document(Put("page.pda", FileOfDivisor(4, 100, data)));
+    std::vector<uint8_t> pieces;
+    std::vector<uint8_t> buffer(999);
+    while (size_t got = document.Read(buffer)) pieces.insert(pieces.end(), buffer.begin(), buffer.begin() + got);
+    EXPECT_EQ(pieces, data);
+    EXPECT_EQ(document.Read(buffer), 0u) << "the end stays the end";
+    document.Rewind();
+    EXPECT_EQ(document.ReadData(), data);
+    EXPECT_EQ(document.ReadPage().data, data);
+}
+
+TEST_F(Documents, DataSizeLeavesTheReadPositionWhereItWas)
+{
+    const Bytes data = Payload(10000, 3);
+    lumpda::Document document(Put("page.pda", FileOfDivisor(4, 100, data)));
+    std::vector<uint8_t> first(3000);
+    ASSERT_EQ(document.Read(first), 3000u);
+    EXPECT_EQ(document.dataSize(), 10000u);
+    std::vector<uint8_t> rest(10000);
+    ASSERT_EQ(document.Read(rest), 7000u);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + 7000, data.begin() + 3000));
+}
+
+TEST_F(Documents, EmptyDataReadsAsNothing)
+{
+    lumpda::Document document(Put("empty.pda", Cat({HeaderRecord({}), EndMarks()})));
+    EXPECT_EQ(document.dataSize(), 0u);
+    EXPECT_TRUE(document.ReadData().empty());
+    std::vector<uint8_t> buffer(10);
+    EXPECT_EQ(document.Read(buffer), 0u);
+}
+
+struct OpenFailure {
+    const char* name;
+    const char* file;   // made in the folder; "" for none, "/" for the folder itself
+    std::string bytes;
+    int32_t status;
+    const char* reasonPart;
+    int errorNumber;
+};
+
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+
+class Failures : public Documents, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(Failures, SayWhyAndChangeNothing)
+{
+    const OpenFailure& c = GetParam();
+    std::string name = std::string(c.file) == "/" ? dir_.path() : dir_.File(c.file);
+    if (!c.bytes.empty()) WriteFile(name, c.bytes);
+    const std::vector<std::string> before = FolderEntries(dir_.path());
+    try {
+        lumpda::Document document(name);
+        FAIL() << "opened";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), c.status) << e.what();
+        EXPECT_EQ(e.statusName(), lumpda::StatusName(c.status));
+        EXPECT_EQ(e.document(), name);
+        EXPECT_NE(e.reason().find(c.reasonPart), std::string::npos) << e.what();
+        EXPECT_EQ(e.errorNumber(), c.errorNumber);
+        EXPECT_EQ(std::string(e.what()).rfind(name + ": ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(FolderEntries(dir_.path()), before) << "nothing is created or removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, Failures,
+    ::testing::Values(
+        OpenFailure{"missing", "missing.pda", "", ERR_OPEN_FAILED, "No such file", ENOENT},
+        OpenFailure{"folder", "/", "", ERR_OPEN_FAILED, "Is a directory", EISDIR},
+        OpenFailure{"not_a_pda", "text.pda", "hello, world\n", ERR_BAD_FORMAT, "", 0},
+        OpenFailure{"header_cut_short", "cut.pda", "2000000000001", ERR_SHORT_READ, "", 0}),
+    [](const ::testing::TestParamInfo<OpenFailure>& c) { return std::string(c.param.name); });
+
+TEST_F(Documents, AnEmptyFileIsNoDocument)
+{
+    WriteFile(dir_.File("empty.pda"), "");
+    EXPECT_THROW(lumpda::Document(dir_.File("empty.pda")), lumpda::Error);
+    EXPECT_EQ(ReadFile(dir_.File("empty.pda")), "") << "opening for reading never writes";
+}
+
+TEST_F(Documents, DamagedDataFailsWhereItIsRead)
+{
+    Bytes whole = FileOfDivisor(4, 100, Payload(5000));
+    Bytes cut(whole.begin(), whole.begin() + 3000);
+    lumpda::Document document(Put("cut.pda", cut));
+    try {
+        document.ReadData();
+        FAIL() << "read a cut file";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_SHORT_READ) << e.what();
+        EXPECT_EQ(e.problem(), "cannot read the page data");
+    }
+}
+
+TEST_F(Documents, UnreadableFileNamesTheSystemsReason)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    const std::string name = Put("locked.pda", FileOfDivisor(4));
+    chmod(name.c_str(), 0);
+    try {
+        lumpda::Document document(name);
+        FAIL() << "opened";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.errorNumber(), EACCES) << e.what();
+    }
+}
+
+TEST_F(Documents, FileNamesAndMemoryReadTheSame)
+{
+    const Bytes bytes = FileOfDivisor(7, 55, Payload(4097, 9));
+    lumpda::Document byPath(Put("page.pda", bytes));
+    lumpda::Document byFileName("file://" + dir_.File("page.pda"));
+    lumpda::Document inMemory = lumpda::Document::FromMemory(bytes, "held.pda");
+    EXPECT_EQ(inMemory.name(), "held.pda");
+    for (lumpda::Document* d : {&byFileName, &inMemory}) {
+        EXPECT_EQ(d->attributes(), byPath.attributes());
+        EXPECT_EQ(d->chunkCount(), 3);
+        EXPECT_EQ(d->ReadData(), byPath.ReadData());
+    }
+}
+
+TEST_F(Documents, DamagedMemoryFailsNamingIt)
+{
+    const Bytes bytes = FileOfDivisor(4);
+    try {
+        lumpda::Document::FromMemory(std::span(bytes).first(10), "scan in memory");
+        FAIL() << "opened";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_SHORT_READ) << e.what();
+        EXPECT_EQ(e.document(), "scan in memory");
+    }
+}
+
+// Documents are independent: several open on one thread at once, each
+// reading its own data in turns.
+TEST_F(Documents, SeveralOpenAtOnce)
+{
+    std::vector<lumpda::Document> documents;
+    std::vector<Bytes> data;
+    for (uint32_t i = 0; i < 4; ++i) {
+        data.push_back(Payload(3000 + i * 1000, i + 1));
+        documents.emplace_back(Put("page" + std::to_string(i) + ".pda", FileOfDivisor(4, 100, data.back())));
+    }
+    documents.push_back(lumpda::Document::FromMemory(FileOfDivisor(4, 100, data[0])));
+    std::vector<std::vector<uint8_t>> read(documents.size());
+    std::vector<uint8_t> buffer(500);
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t i = 0; i < documents.size(); ++i)
+            if (size_t got = documents[i].Read(buffer)) {
+                read[i].insert(read[i].end(), buffer.begin(), buffer.begin() + got);
+                more = true;
+            }
+    }
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(read[i], data[i]) << i;
+    EXPECT_EQ(read[4], data[0]);
+    EXPECT_EQ(documents[2].chunkCount(), 3);
+}
+
+TEST(ErrorText, NamesDocumentProblemStatusAndReason)
+{
+    lumpda::Error e(ERR_OPEN_FAILED, "scan.pda", "cannot open the document", "No such file or directory", ENOENT);
+    EXPECT_STREQ(e.what(), "scan.pda: cannot open the document: ERR_OPEN_FAILED (No such file or directory)");
+    EXPECT_STREQ(lumpda::Error(ERR_BAD_FORMAT, "", "the page data does not decode").what(),
+                 "the page data does not decode: ERR_BAD_FORMAT");
+    EXPECT_EQ(lumpda::StatusName(RU_ERR_RANGE), "RU_ERR_RANGE");
+    EXPECT_EQ(lumpda::StatusName(-1), "status -1");
+}
+
+TEST(ErrorText, UrlPasswordsAreHidden)
+{
+    try {
+        lumpda::Document document("http://alice:s3cret@127.0.0.1:9/doc.pda");
+        FAIL() << "opened";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+        EXPECT_NE(e.document().find("alice:***@"), std::string::npos) << e.document();
+    }
+}
+
+} // namespace

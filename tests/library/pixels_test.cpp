@@ -1,0 +1,149 @@
+// Pixels through libtiff's codec: what the library codes libtiff decodes to
+// the same bitmap, what libtiff codes the library decodes to the same bitmap,
+// row by row as whole, and damaged data as far as it goes.
+#include <gtest/gtest.h>
+
+#include "library_fixtures.h"
+#include "lumpda.hpp"
+
+namespace {
+
+using lumpda::Compression;
+
+struct CodecCase {
+    const char* name;
+    Compression compression;
+    int fillOrder;
+    int32_t width;
+    int32_t length;
+};
+
+void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
+
+class Codec : public ::testing::TestWithParam<CodecCase> {};
+
+lumpda::PageAttributes AttributesOf(const CodecCase& c)
+{
+    lumpda::PageAttributes a;
+    a.compression = c.compression;
+    a.width = c.width;
+    a.length = c.length;
+    a.fillOrder = c.fillOrder;
+    return a;
+}
+
+TEST_P(Codec, LibraryDecodesWhatLibtiffCodes)
+{
+    const CodecCase& c = GetParam();
+    const lumpda::Bitmap bitmap = PatternBitmap(c.width, c.length, 3);
+    const std::vector<uint8_t> data = LibtiffEncode(bitmap, c.compression, c.fillOrder);
+    const lumpda::Bitmap decoded = lumpda::DecodePage(AttributesOf(c), data);
+    EXPECT_EQ(decoded.width, c.width);
+    EXPECT_EQ(decoded.length, c.length);
+    EXPECT_EQ(decoded.bits, bitmap.bits);
+    EXPECT_FALSE(decoded.damaged()) << decoded.damage;
+
+    lumpda::RowDecoder rows(AttributesOf(c), data);
+    std::vector<uint8_t> row(rows.rowBytes());
+    for (int32_t y = 0; y < c.length; ++y) {
+        ASSERT_EQ(rows.row(), y);
+        ASSERT_TRUE(rows.Next(row));
+        ASSERT_TRUE(std::equal(row.begin(), row.end(), bitmap.row(y).begin())) << "row " << y;
+    }
+    EXPECT_FALSE(rows.Next(row));
+    EXPECT_EQ(rows.row(), c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, Codec,
+    ::testing::Values(CodecCase{"g4", Compression::Group4, 1, 203, 77},
+                      CodecCase{"g4_lsb_first", Compression::Group4, 2, 64, 40},
+                      CodecCase{"g3", Compression::Group3, 1, 130, 33},
+                      CodecCase{"g3_lsb_first", Compression::Group3, 2, 17, 9},
+                      CodecCase{"none", Compression::None, 1, 99, 21},
+                      CodecCase{"none_lsb_first", Compression::None, 2, 8, 3},
+                      CodecCase{"one_pixel", Compression::Group4, 1, 1, 1}),
+    [](const ::testing::TestParamInfo<CodecCase>& c) { return std::string(c.param.name); });
+
+TEST(Group4, LibtiffDecodesWhatTheLibraryCodes)
+{
+    for (auto [width, length] : {std::pair{203, 77}, {1, 1}, {2480, 9}, {7, 300}}) {
+        const lumpda::Bitmap bitmap = PatternBitmap(width, length, 5);
+        const lumpda::Page page = G4Page(bitmap);
+        EXPECT_EQ(LibtiffDecode(page.attributes, page.data).bits, bitmap.bits) << width << " x " << length;
+    }
+}
+
+TEST(Group4, RefusesABitmapWhoseBitsDoNotMatchItsSize)
+{
+    lumpda::Bitmap bitmap(10, 10);
+    bitmap.bits.pop_back();
+    EXPECT_THROW(lumpda::EncodeGroup4(bitmap), lumpda::Error);
+    EXPECT_THROW(lumpda::EncodeGroup4(lumpda::Bitmap()), lumpda::Error);
+}
+
+TEST(Bitmaps, InkIsOneAndPaddingStaysPaper)
+{
+    lumpda::Bitmap bitmap(10, 2);
+    EXPECT_EQ(bitmap.rowBytes(), 2u);
+    bitmap.setInk(0, 0, true);
+    bitmap.setInk(9, 1, true);
+    EXPECT_EQ(bitmap.bits, (std::vector<uint8_t>{0x80, 0x00, 0x00, 0x40}));
+    EXPECT_TRUE(bitmap.ink(9, 1));
+    bitmap.setInk(0, 0, false);
+    EXPECT_FALSE(bitmap.ink(0, 0));
+    EXPECT_THROW(lumpda::Bitmap(-1, 5), lumpda::Error);
+}
+
+// A page cut short decodes as far as its data goes: the rows it has are the
+// page's, the rest paper, and the damage is named.
+TEST(Damage, ACutPageDecodesAsFarAsItGoes)
+{
+    const lumpda::Bitmap bitmap = PatternBitmap(300, 200, 2);
+    lumpda::Page page = G4Page(bitmap);
+    page.data.resize(page.data.size() / 2);
+    const lumpda::Bitmap decoded = lumpda::DecodePage(page.attributes, page.data);
+    EXPECT_TRUE(decoded.damaged());
+    EXPECT_NE(decoded.damage.find("Premature EOF"), std::string::npos) << decoded.damage;
+    ASSERT_EQ(decoded.length, 200);
+    EXPECT_TRUE(std::equal(decoded.bits.begin(), decoded.bits.begin() + 40 * 38, bitmap.bits.begin()))
+        << "the first rows decode whole";
+    const size_t lastRow = decoded.bits.size() - decoded.rowBytes();
+    EXPECT_TRUE(std::all_of(decoded.bits.begin() + lastRow, decoded.bits.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(Damage, DataThatDoesNotDecodeAtAllIsAnError)
+{
+    lumpda::PageAttributes a;
+    a.compression = Compression::Group4;
+    a.width = 99999;
+    a.length = 99999;
+    for (const std::vector<uint8_t>& data : {std::vector<uint8_t>{}, std::vector<uint8_t>(3, 0)}) {
+        try {
+            lumpda::RowDecoder rows(a, data);
+            std::vector<uint8_t> row(rows.rowBytes());
+            rows.Next(row);
+            FAIL() << "decoded";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_BAD_FORMAT) << e.what();
+        }
+    }
+}
+
+TEST(Damage, AttributesNoPageCanHaveAreRefused)
+{
+    lumpda::PageAttributes a;
+    a.width = 10;
+    a.length = 10;
+    for (auto change : {+[](lumpda::PageAttributes& p) { p.width = 0; }, +[](lumpda::PageAttributes& p) { p.length = 100000; },
+                        +[](lumpda::PageAttributes& p) { p.compression = Compression{2}; }}) {
+        lumpda::PageAttributes bad = a;
+        change(bad);
+        EXPECT_THROW(lumpda::RowDecoder(bad, {}), lumpda::Error);
+    }
+    lumpda::RowDecoder rows(a, std::vector<uint8_t>(20));
+    std::vector<uint8_t> small(1);
+    EXPECT_THROW(rows.Next(small), lumpda::Error) << "a row needs 2 bytes";
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// Writing pages: bytes as given, bitmaps coded as Group 4, into files,
+// stream modules and memory; what the format cannot hold is refused by name
+// unless the nearest value is asked for; nothing existing is replaced unasked.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "library_fixtures.h"
+#include "lumpda.hpp"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+lumpda::PageAttributes SomePage(int32_t divisor = 4)
+{
+    lumpda::PageAttributes a;
+    a.compression = lumpda::Compression::Group4;
+    a.width = 1728;
+    a.length = 2200;
+    a.divisor = divisor;
+    a.xPosition = 12;
+    a.yPosition = 34;
+    a.fillOrder = 2;
+    return a;
+}
+
+const std::vector<uint8_t> kData = [] {
+    std::vector<uint8_t> data(5000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31 + i / 7);
+    return data;
+}();
+
+class Writing : public ::testing::Test {
+protected:
+    TempDir dir_;
+};
+
+TEST_F(Writing, PageReadsBackAsWritten)
+{
+    for (int32_t divisor : {1, 4, 6, 7, 16, 34}) {
+        const std::string name = dir_.File("page" + std::to_string(divisor) + ".pda");
+        lumpda::WritePage(name, SomePage(divisor), kData);
+        lumpda::Document document(name);
+        EXPECT_EQ(document.attributes(), SomePage(divisor)) << divisor;
+        EXPECT_EQ(document.ReadData(), kData);
+    }
+}
+
+TEST_F(Writing, MemoryHoldsTheSameBytesAsAFile)
+{
+    const std::string name = dir_.File("page.pda");
+    lumpda::WritePage(name, SomePage(), kData);
+    std::vector<uint8_t> bytes = lumpda::WritePageToMemory(SomePage(), kData);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadFile(name));
+    lumpda::Document document = lumpda::Document::FromMemory(bytes);
+    EXPECT_EQ(document.attributes(), SomePage());
+    EXPECT_EQ(document.ReadData(), kData);
+}
+
+TEST_F(Writing, StreamModuleNamesWorkAndAreNotReplacedUnasked)
+{
+    const std::string name = "mem://library-writing-test.pda";
+    lumpda::WritePage(name, SomePage(), kData);
+    EXPECT_EQ(lumpda::Document(name).ReadData(), kData);
+    EXPECT_THROW(lumpda::WritePage(name, SomePage(), std::vector<uint8_t>(10)), lumpda::Error);
+    EXPECT_EQ(lumpda::Document(name).ReadData(), kData);
+    lumpda::WritePage(name, SomePage(), std::vector<uint8_t>(10), {.replace = true});
+    EXPECT_EQ(lumpda::Document(name).dataSize(), 10u);
+}
+
+TEST_F(Writing, ExistingDocumentIsKeptUnlessReplaceIsAsked)
+{
+    const std::string name = dir_.File("taken.pda");
+    WriteFile(name, "keep me");
+    try {
+        lumpda::WritePage(name, SomePage(), kData);
+        FAIL() << "replaced";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_CREATE_FAILED);
+        EXPECT_EQ(e.errorNumber(), EEXIST);
+        EXPECT_EQ(e.document(), name);
+    }
+    EXPECT_EQ(ReadFile(name), "keep me");
+    lumpda::WritePage(name, SomePage(), kData, {.replace = true});
+    EXPECT_EQ(lumpda::Document(name).ReadData(), kData);
+    EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"taken.pda"}) << "no temporary file stays";
+}
+
+TEST_F(Writing, AFailedWriteLeavesNothing)
+{
+    EXPECT_THROW(lumpda::WritePage(dir_.File("no-such-folder/page.pda"), SomePage(), kData), lumpda::Error);
+    EXPECT_THROW(lumpda::WritePage(dir_.File("page.pda"), SomePage(60), kData), lumpda::Error) << "width too large";
+    EXPECT_THROW(lumpda::WritePage("http://127.0.0.1:9/page.pda", SomePage(), kData), lumpda::Error);
+    EXPECT_TRUE(FolderEntries(dir_.path()).empty());
+}
+
+struct Refusal {
+    const char* name;
+    lumpda::PageAttributes attributes;
+    const char* problemPart;
+    int32_t nearestDivisor; // what Fit::Nearest stores; 0 when it refuses too
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+lumpda::PageAttributes With(void (*change)(lumpda::PageAttributes&))
+{
+    lumpda::PageAttributes a = SomePage();
+    change(a);
+    return a;
+}
+
+class Refusals : public Writing, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(Refusals, NameTheValueUnlessNearestIsAsked)
+{
+    const Refusal& c = GetParam();
+    const std::string name = dir_.File("page.pda");
+    try {
+        lumpda::WritePage(name, c.attributes, kData);
+        FAIL() << "wrote";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_INVALID_PARAMETER) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.problemPart), std::string::npos) << e.what();
+        EXPECT_EQ(e.document(), name);
+    }
+    EXPECT_FALSE(FileExists(name));
+    if (c.nearestDivisor == 0) {
+        EXPECT_THROW(lumpda::WritePage(name, c.attributes, kData, {.resolution = lumpda::Fit::Nearest}), lumpda::Error);
+        return;
+    }
+    lumpda::WritePage(name, c.attributes, kData, {.resolution = lumpda::Fit::Nearest});
+    lumpda::PageAttributes stored = lumpda::Document(name).attributes();
+    EXPECT_EQ(stored.divisor, c.nearestDivisor);
+    EXPECT_EQ(stored.width, c.attributes.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, Refusals,
+    ::testing::Values(
+        Refusal{"divisor_the_driver_cannot_store", With([](auto& a) { a.divisor = 49; a.width = a.length = 100; }),
+                "1200 / 49", 50},
+        Refusal{"divisor_past_99", With([](auto& a) { a.divisor = 100; a.width = a.length = 100; }), "divisor 100", 92},
+        Refusal{"width_past_99999_units", With([](auto& a) { a.divisor = 60; }), "width of 1728 pixels", 44},
+        Refusal{"length_past_99999_units", With([](auto& a) { a.length = 60000; }), "length of 60000", 1},
+        Refusal{"no_divisor_holds_it", With([](auto& a) { a.width = 100000; }), "width of 100000", 0},
+        Refusal{"empty_page", With([](auto& a) { a.length = 0; }), "0 pixels", 0},
+        Refusal{"unknown_compression", With([](auto& a) { a.compression = lumpda::Compression{5}; }),
+                "compression 5", 0},
+        Refusal{"fill_order_3", With([](auto& a) { a.fillOrder = 3; }), "fill order 3", 0},
+        Refusal{"negative_position", With([](auto& a) { a.xPosition = -1; }), "position -1", 0}),
+    [](const ::testing::TestParamInfo<Refusal>& c) { return std::string(c.param.name); });
+
+TEST(Resolutions, ExactDpiOrTheNearestWhenAsked)
+{
+    struct {
+        double dpi;
+        int32_t exact; // 0: refused
+        int32_t nearest;
+    } const rows[] = {{300, 4, 4}, {600, 2, 2}, {1200, 1, 1}, {1200.0 / 7, 7, 7}, {200, 6, 6}, {250, 0, 5},
+                      {72, 0, 17}, {5000, 0, 1}, {1200.0 / 49, 0, 50}, {1, 0, 92}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(lumpda::DivisorForDpi(row.dpi, lumpda::Fit::Nearest), row.nearest) << row.dpi;
+        if (row.exact) EXPECT_EQ(lumpda::DivisorForDpi(row.dpi), row.exact) << row.dpi;
+        else EXPECT_THROW(lumpda::DivisorForDpi(row.dpi), lumpda::Error) << row.dpi;
+    }
+    for (double bad : {0.0, -300.0, std::nan("")})
+        EXPECT_THROW(lumpda::DivisorForDpi(bad, lumpda::Fit::Nearest), lumpda::Error) << bad;
+    try {
+        lumpda::DivisorForDpi(250);
+    } catch (const lumpda::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("250 dpi"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nearest is 240 dpi"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Resolutions, DriverStoresTheDivisorsOfWholeDpi)
+{
+    int stored = 0;
+    for (int32_t d = 1; d <= lumpda::kMaxDivisor; ++d) {
+        bool wholeDpiGivesIt = lumpda::kUnitsPerInch / (lumpda::kUnitsPerInch / d) == d;
+        EXPECT_EQ(lumpda::DriverStores(d), wholeDpiGivesIt) << d;
+        stored += lumpda::DriverStores(d);
+    }
+    EXPECT_FALSE(lumpda::DriverStores(0));
+    EXPECT_FALSE(lumpda::DriverStores(100));
+    EXPECT_GT(stored, 34);
+}
+
+TEST_F(Writing, BitmapIsStoredAsGroup4AndDecodesToItself)
+{
+    const lumpda::Bitmap bitmap = PatternBitmap(203, 77);
+    const std::string name = dir_.File("bitmap.pda");
+    lumpda::WriteBitmap(name, bitmap, 6);
+    lumpda::Document document(name);
+    EXPECT_EQ(document.attributes(), lumpda::AttributesFor(bitmap, 6));
+    EXPECT_EQ(document.attributes().compression, lumpda::Compression::Group4);
+    lumpda::Bitmap decoded = document.Decode();
+    EXPECT_EQ(decoded.bits, bitmap.bits);
+    EXPECT_FALSE(decoded.damaged());
+}
+
+} // namespace

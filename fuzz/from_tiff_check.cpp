@@ -4,8 +4,8 @@
 #include <fstream>
 #include <vector>
 
-#include "commands.h"
 #include "lumpda.hpp"
+#include "lumpda_batch.hpp"
 #include "messages.h"
 #include "output_names.h"
 #include "page_mapping.h"
@@ -62,17 +62,14 @@ bool SmallEnough(std::vector<uint8_t> bytes)
     return pixels <= kMostPixels;
 }
 
-Finding CheckMessages(const JobResult& result)
+Finding CheckMessages(const lumpda::ConversionResult& result)
 {
-    if (!result.out.empty()) return "from-tiff printed to standard output: " + result.out;
-    if (!result.ok && result.messages.empty()) return "a failed conversion said nothing";
-    for (size_t line = 0; line < result.messages.size();) {
-        size_t end = result.messages.find('\n', line);
-        if (end == std::string::npos) return "a message does not end its line: " + result.messages.substr(line);
-        std::string text = result.messages.substr(line, end - line);
-        if (text.rfind("pdatool: ", 0) != 0) return "a message does not name the program: " + text;
-        line = end + 1;
-    }
+    const bool failed = result.outcome == lumpda::ConversionResult::Outcome::Failed;
+    if (failed == result.failures.empty()) return "a conversion's outcome and its failures disagree";
+    for (const std::vector<lumpda::ConversionNote>* notes : {&result.failures, &result.warnings})
+        for (const lumpda::ConversionNote& note : *notes)
+            if (note.file.empty() || note.what.empty() || note.what.find('\n') != std::string::npos)
+                return "a message does not name its file or takes more than a line: " + note.text();
     return {};
 }
 
@@ -123,35 +120,37 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
     }
 }
 
-Finding CheckOutputs(const Workspace& w, bool lossy)
+// Every file the conversion says it made holds its page, and nothing else is left.
+Finding CheckOutputs(const Workspace& w, const std::vector<std::string>& outputs, bool lossy)
 {
     TiffHandle tiff = OpenTiffFile(w.input, kReadStoredStrips);
     if (!tiff) return "the converted input does not open as a TIFF";
-    const int pages = TIFFNumberOfDirectories(tiff.get());
-    if (EntriesIn(w.outputs) != static_cast<size_t>(pages))
-        return "a TIFF of " + std::to_string(pages) + " pages became " + std::to_string(EntriesIn(w.outputs)) +
+    if (EntriesIn(w.outputs) != outputs.size())
+        return std::to_string(outputs.size()) + " pages converted left " + std::to_string(EntriesIn(w.outputs)) +
                " files";
+    const int pages = TIFFNumberOfDirectories(tiff.get());
     for (int n = 1; n <= pages; ++n) {
-        if (!TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(n - 1))) return "a converted page no longer reads";
         std::string name = pages > 1 ? NameOfPage(PagePatternFor(w.output), n) : w.output;
+        if (!fs::exists(name)) continue;
+        if (!TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(n - 1))) return "a converted page no longer reads";
         if (Finding f = CheckPage(tiff.get(), name, lossy); !f.empty()) return f;
     }
     return {};
 }
 
-// One conversion and its outputs; `converted` tells whether it succeeded.
+// One conversion and its outputs; `converted` tells whether every page converted.
 Finding Convert(const Workspace& w, bool lossy, bool& converted)
 {
-    Options options;
-    options.command = "from-tiff";
-    options.inputs = {w.input};
-    options.output = w.output;
-    options.lossy = lossy;
-    JobResult result = ConvertTiff(options, w.input);
-    converted = result.ok;
+    lumpda::ConversionJob job;
+    job.target = lumpda::Target::Pda;
+    job.sources = {w.input};
+    job.output = w.output;
+    lumpda::ConversionOptions options;
+    options.fit = lossy ? lumpda::Fit::Nearest : lumpda::Fit::Exact;
+    lumpda::ConversionResult result = lumpda::Convert(job, options);
+    converted = result.outcome == lumpda::ConversionResult::Outcome::Converted;
     if (Finding f = CheckMessages(result); !f.empty()) return f;
-    if (!result.ok) return EntriesIn(w.outputs) == 0 ? "" : "a failed conversion left files behind";
-    Finding finding = CheckOutputs(w, lossy);
+    Finding finding = CheckOutputs(w, result.outputs, lossy);
     std::error_code ignored;
     for (const fs::directory_entry& entry : fs::directory_iterator(w.outputs, ignored)) fs::remove(entry, ignored);
     return finding;

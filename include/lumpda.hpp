@@ -102,7 +102,7 @@ LUMPDAXX_API std::string StatusName(int32_t status);
 // TIFF Compression values a page can carry.
 enum class Compression : int32_t {
     None = 1,   // uncompressed rows, each padded to a whole byte
-    Group3 = 3, // CCITT Group 3, 1-D (Modified Huffman with EOLs), no options
+    Group3 = 3, // CCITT Group 3, 1-D (Modified Huffman with EOLs, which fill bits may pad to a byte)
     Group4 = 4, // CCITT Group 4
 };
 // "None", "CCITT Group 3", "CCITT Group 4", or "unknown".
@@ -322,8 +322,8 @@ LUMPDAXX_API std::vector<uint8_t> WritePageToMemory(const PageAttributes& attrib
 struct ImportedPage {
     Page page;
     // True when the TIFF's one strip went in byte for byte (None, Group 4, or
-    // 1-D Group 3 without options, min-is-white); false when the page was
-    // decoded and coded again as Group 4 (same pixels).
+    // 1-D Group 3 with no option but EOL padding, min-is-white); false when
+    // the page was decoded and coded again as Group 4 (same pixels).
     bool storedVerbatim = false;
     // What Fit::Nearest changed ("resolution 250 dpi stored as 240 dpi"), and
     // damage the decoder read past, one line each.

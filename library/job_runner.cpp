@@ -15,40 +15,46 @@ namespace {
 // Results wait here until every earlier one has been printed.
 class OrderedPrinter {
 public:
-    explicit OrderedPrinter(size_t count) : results_(count), bar_(count) {}
+    OrderedPrinter(size_t count, ProgressBar& bar) : results_(count), bar_(bar) {}
 
     void Deliver(size_t index, JobResult result)
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (!result.ok) allOk_ = false;
         results_[index] = std::move(result);
-        ++finished_;
-        bar_.Clear();
+        bar_.DocumentDone();
         for (; next_ < results_.size() && results_[next_]; ++next_) {
-            std::fputs(results_[next_]->out.c_str(), stdout);
-            std::fflush(stdout);
-            std::fputs(results_[next_]->messages.c_str(), stderr);
+            Print(*results_[next_]);
             results_[next_].reset();
         }
-        bar_.Show(finished_);
     }
 
     bool AllOk() const { return allOk_; }
 
 private:
+    // The bar leaves the line while something is written there.
+    void Print(const JobResult& result)
+    {
+        if (result.out.empty() && result.messages.empty()) return;
+        bar_.Hide();
+        std::fputs(result.out.c_str(), stdout);
+        std::fflush(stdout);
+        std::fputs(result.messages.c_str(), stderr);
+        bar_.Show();
+    }
+
     std::mutex lock_;
     std::vector<std::optional<JobResult>> results_;
-    ProgressBar bar_;
+    ProgressBar& bar_;
     size_t next_ = 0;
-    size_t finished_ = 0;
     bool allOk_ = true;
 };
 
 } // namespace
 
-bool RunJobs(size_t count, int workers, const std::function<JobResult(size_t)>& job)
+bool RunJobs(size_t count, int workers, const std::function<JobResult(size_t)>& job, ProgressBar& bar)
 {
-    OrderedPrinter printer(count);
+    OrderedPrinter printer(count, bar);
     std::atomic<size_t> nextJob{0};
     auto work = [&] {
         for (size_t i; (i = nextJob++) < count;) printer.Deliver(i, job(i));
@@ -59,4 +65,10 @@ bool RunJobs(size_t count, int workers, const std::function<JobResult(size_t)>& 
     work();
     for (std::thread& t : pool) t.join();
     return printer.AllOk();
+}
+
+bool RunJobs(size_t count, int workers, const std::function<JobResult(size_t)>& job)
+{
+    ProgressBar bar(count, 0);
+    return RunJobs(count, workers, job, bar);
 }

@@ -1,6 +1,7 @@
 // Names of outputs made after their inputs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // "scan.tif" with ".pda" gives "scan.pda"; a name without extension gains one.
@@ -11,5 +12,9 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 std::string OutputNameFor(const std::string& input, const std::string& extension);
 // "out.pda" gives "out-%d.pda": the name of page N of a multi-page input.
 std::string PagePatternFor(const std::string& path);
-// The pattern with its one %d replaced by the number.
-std::string NameOfPage(const std::string& pattern, int page);
+// A page name pattern holds exactly one conversion for the page number, %d
+// with an optional width (%3d pads with spaces, %03d with zeros), and may
+// hold %% for a percent sign. "" when the pattern is one, else what is wrong.
+std::string PagePatternProblem(const std::string& pattern);
+// The pattern with the page number in place of its conversion, %% as %.
+std::string NameOfPage(const std::string& pattern, int64_t page);

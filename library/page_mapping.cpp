@@ -169,7 +169,9 @@ bool StoresAsPdaData(const TiffFacts& f)
     if (f.tiled || f.strips != 1 || f.photometric != PHOTOMETRIC_MINISWHITE) return false;
     switch (f.compression) {
     case COMPRESSION_NONE: return true;
-    case COMPRESSION_CCITTFAX3: return f.group3Options == 0;
+    // Fill bits only pad each end-of-line code to a byte boundary: a decoder
+    // that reads 1-D data without the option finds the same pixels.
+    case COMPRESSION_CCITTFAX3: return (f.group3Options & ~uint32_t{GROUP3OPT_FILLBITS}) == 0;
     case COMPRESSION_CCITTFAX4: return f.group4Options == 0;
     default: return false;
     }

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr unsigned kWhite = 255;
+constexpr double kMetresPerInch = 0.0254;
 
 // The source span [first, last) that output pixel i covers.
 void Span(uint32_t i, double scale, uint32_t size, uint32_t& first, uint32_t& last)
@@ -107,6 +108,7 @@ struct PngJob {
     FILE* file;
     uint32_t width;
     uint32_t length;
+    png_uint_32 pixelsPerMetre; // the pHYs chunk: the page's resolution, scaled
     ScaledRows* rows;
     std::vector<uint8_t>* grey;
     char message[256];
@@ -135,6 +137,7 @@ const char* WriteRows(PngJob& job)
     png_init_io(png, job.file);
     png_set_IHDR(png, info, job.width, job.length, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, job.pixelsPerMetre, job.pixelsPerMetre, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (uint32_t oy = 0; oy < job.length; ++oy) {
         if (!job.rows->Make(oy, job.grey->data())) {
@@ -150,7 +153,7 @@ const char* WriteRows(PngJob& job)
 
 } // namespace
 
-std::string WritePng(lumpda::RowDecoder& rows, double scale, int fd)
+std::string WritePng(lumpda::RowDecoder& rows, double scale, double dpi, int fd)
 {
     if (rows.width() == 0 || rows.length() == 0) return "the page is empty";
     double width = std::max(1.0, std::round(rows.width() * scale));
@@ -166,7 +169,8 @@ std::string WritePng(lumpda::RowDecoder& rows, double scale, int fd)
         if (own >= 0) close(own);
         return "cannot write the PNG (" + why + ")";
     }
-    PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), &scaled, &grey, {}};
+    const auto pixelsPerMetre = static_cast<png_uint_32>(std::lround(dpi * scale / kMetresPerInch));
+    PngJob job{file, static_cast<uint32_t>(width), static_cast<uint32_t>(length), pixelsPerMetre, &scaled, &grey, {}};
     const char* problem = WriteRows(job);
     bool flushed = std::fflush(file) == 0 && !std::ferror(file);
     std::string why = std::strerror(errno);

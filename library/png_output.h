@@ -12,6 +12,7 @@
 constexpr double kMaxRenderPixels = 1u << 30;
 
 // Decodes the rows and writes the PNG through the descriptor (an
-// OutputFile's), which stays open. "" or why not; the decoder's damage stays
+// OutputFile's), which stays open, with the page's resolution times the
+// scale as its pixel size (pHYs). "" or why not; the decoder's damage stays
 // in `rows`. Throws the decoder's lumpda::Error.
-std::string WritePng(lumpda::RowDecoder& rows, double scale, int fd);
+std::string WritePng(lumpda::RowDecoder& rows, double scale, double dpi, int fd);

@@ -12,6 +12,9 @@
 // Every page of the open TIFF as a PDA page; Error names `shown`, and the
 // page when there are several. `file` is the TIFF's bytes when it lives in
 // memory, else null.
+// Page n (from 1) of the `pages` of the open TIFF as a PDA page.
+lumpda::ImportedPage ImportTiffPage(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit, const std::string& shown,
+                                    int n, int pages);
 std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit,
                                                   const std::string& shown);
 

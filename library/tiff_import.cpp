@@ -32,28 +32,32 @@ std::string PageData(TIFF* tiff, const std::vector<uint8_t>* file, const PageMap
 
 } // namespace lumpda
 
+lumpda::ImportedPage ImportTiffPage(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit, const std::string& shown,
+                                    int n, int pages)
+{
+    using namespace lumpda;
+    const std::string prefix = pages > 1 ? "page " + std::to_string(n) + ": " : "";
+    if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(n - 1)))
+        throw Error(ERR_BAD_FORMAT, shown, prefix + "cannot read it", TakeTiffError());
+    PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), fit == Fit::Nearest);
+    if (!mapping.refusal.empty())
+        throw Error(mapping.inexact ? ERR_INVALID_PARAMETER : ERR_NOT_SUPPORTED, shown, prefix + mapping.refusal);
+    ImportedPage page;
+    page.page.attributes = mapping.attributes;
+    page.storedVerbatim = mapping.keepStoredBytes;
+    page.warnings = mapping.warnings;
+    if (std::string problem = PageData(tiff, file, mapping, page); !problem.empty())
+        throw Error(ERR_BAD_FORMAT, shown, prefix + problem);
+    for (std::string& warning : page.warnings) warning = prefix + warning;
+    return page;
+}
+
 std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit,
                                                   const std::string& shown)
 {
-    using namespace lumpda;
     const int pages = TIFFNumberOfDirectories(tiff);
-    std::vector<ImportedPage> imported;
-    for (int n = 1; n <= pages; ++n) {
-        const std::string prefix = pages > 1 ? "page " + std::to_string(n) + ": " : "";
-        if (!TIFFSetDirectory(tiff, static_cast<tdir_t>(n - 1)))
-            throw Error(ERR_BAD_FORMAT, shown, prefix + "cannot read it", TakeTiffError());
-        PageMapping mapping = MapTiffPage(ReadTiffFacts(tiff), fit == Fit::Nearest);
-        if (!mapping.refusal.empty())
-            throw Error(mapping.inexact ? ERR_INVALID_PARAMETER : ERR_NOT_SUPPORTED, shown, prefix + mapping.refusal);
-        ImportedPage page;
-        page.page.attributes = mapping.attributes;
-        page.storedVerbatim = mapping.keepStoredBytes;
-        page.warnings = mapping.warnings;
-        if (std::string problem = PageData(tiff, file, mapping, page); !problem.empty())
-            throw Error(ERR_BAD_FORMAT, shown, prefix + problem);
-        for (std::string& warning : page.warnings) warning = prefix + warning;
-        imported.push_back(std::move(page));
-    }
+    std::vector<lumpda::ImportedPage> imported;
+    for (int n = 1; n <= pages; ++n) imported.push_back(ImportTiffPage(tiff, file, fit, shown, n, pages));
     return imported;
 }
 

@@ -100,7 +100,7 @@ std::vector<std::vector<bool>> PngBlackPixels(const std::string& path, uint32_t*
 
 std::vector<std::vector<uint8_t>> RawStrips(const std::string& path, int directory)
 {
-    Tiff tiff(TIFFOpen(path.c_str(), "r"));
+    Tiff tiff(TIFFOpen(path.c_str(), "rc")); // the strips as stored, never chopped
     if (!tiff || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(directory))) return {};
     std::vector<std::vector<uint8_t>> strips;
     for (uint32_t s = 0; s < TIFFNumberOfStrips(tiff.get()); ++s) {
@@ -122,7 +122,7 @@ int DirectoryCount(const std::string& path)
 void CopyWithCutStrip(const std::string& from, const std::string& to, uint32_t cut)
 {
     const std::vector<std::vector<uint8_t>> strips = RawStrips(from);
-    Tiff in(TIFFOpen(from.c_str(), "r"));
+    Tiff in(TIFFOpen(from.c_str(), "rc"));
     Tiff out(TIFFOpen(to.c_str(), "w"));
     if (!in || !out) return;
     for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {

@@ -32,7 +32,7 @@ std::vector<std::vector<bool>> BlackPixels(const std::string& path, int director
 std::vector<std::vector<bool>> PngBlackPixels(const std::string& path, uint32_t* width = nullptr,
                                               uint32_t* length = nullptr);
 
-// The raw strips of a directory as libtiff reads them, one vector per strip.
+// The raw strips of a directory as stored, one vector per strip.
 std::vector<std::vector<uint8_t>> RawStrips(const std::string& path, int directory = 0);
 
 int DirectoryCount(const std::string& path);

@@ -102,7 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"unknown_option", {"info", "--colour", "{page.pda}"}, kBadUsage, {"unknown option --colour"}},
         OutcomeCase{"option_of_another_command", {"info", "--lossy", "{page.pda}"}, kBadUsage,
                     {"--lossy does not go with info"}},
-        OutcomeCase{"to_tiff_without_output", {"to-tiff", "{page.pda}"}, kBadUsage, {"needs -o"}},
+        OutcomeCase{"folder_without_recursive", {"to-pdf", "{}"}, kFileFailed,
+                    {": is a folder (-r converts the documents in it)"}},
+        OutcomeCase{"output_with_output_dir", {"to-pdf", "{page.pda}", "-o", "{x.pdf}", "-O", "{}"}, kBadUsage,
+                    {"-o and -O do not go together"}},
+        OutcomeCase{"bad_pages", {"to-pdf", "--pages", "3-1", "{page.pda}"}, kBadUsage,
+                    {"'3-1' is not a range from a page to a later one"}},
+        OutcomeCase{"pages_select_none", {"to-pdf", "--pages", "2-", "{page.pda}", "-o", "{none.pdf}"}, kFileFailed,
+                    {"none.pdf: --pages selects no page for it"}},
+        OutcomeCase{"page_name_with_other_conversion", {"from-tiff", "--page-name", "{p%s%d.pda}", "{page.tif}"},
+                    kBadUsage, {"--page-name takes %d, %3d or %03d"}},
         OutcomeCase{"no_files", {"check"}, kBadUsage, {"needs at least one file"}},
         OutcomeCase{"bad_jobs", {"info", "-j", "0", "{page.pda}"}, kBadUsage, {"-j takes"}},
         OutcomeCase{"bad_scale", {"render", "--scale", "-1", "{page.pda}"}, kBadUsage, {"--scale takes"}},
@@ -133,13 +142,12 @@ TEST(Pdatool, HelpAndVersion)
 // even when the failure comes after some of it was written (page 2 of 2).
 TEST_F(Inputs, FailureLeavesNoFile)
 {
-    ASSERT_EQ(RunProgram("tiffcp", In({"-c", "none", "{page.tif}", "{grey.tif}", "{mixed.tif}"})).exitStatus, 0);
     std::vector<std::string> before = FolderEntries(dir_.path());
     std::sort(before.begin(), before.end());
     const std::vector<std::string> failing[] = {
         {"from-tiff", "{grey.tif}", "-o", "{grey.pda}"},
-        {"from-tiff", "{mixed.tif}", "-o", "{mixed.pda}"},
         {"to-tiff", "{page.pda}", "{not-pda.pda}", "-o", "{out.tif}"},
+        {"to-pdf", "{page.pda}", "{not-pda.pda}", "-o", "{out.pdf}"},
         {"render", "{not-pda.pda}", "-o", "{out.png}"},
     };
     for (const std::vector<std::string>& args : failing) {
@@ -160,9 +168,12 @@ TEST_F(Inputs, ProgressBarOnlyOnATerminal)
     RunResult terminal = PdatoolOnTerminal(args);
     EXPECT_EQ(terminal.exitStatus, kFileFailed);
     const std::string clear = "\r\033[K";
-    EXPECT_TRUE(Mentions(terminal.out, "] 1/3")) << terminal.out;
-    EXPECT_TRUE(Mentions(terminal.out, clear + "pdatool: " + dir_.File("not-pda.pda") + ": ")) << terminal.out;
-    EXPECT_TRUE(Mentions(terminal.out, "\r[" + std::string(40, '#') + "] 3/3" + clear)) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, clear + "[" + std::string(30, ' ') + "] 0/3 documents")) << terminal.out;
+    // Each bar drawn is cleared again before a line is written or the program ends.
+    for (size_t bar = terminal.out.find(clear + "["); bar != std::string::npos;
+         bar = terminal.out.find(clear + "[", bar + 1))
+        EXPECT_LT(terminal.out.find(clear, bar + 1), terminal.out.find('\n', bar)) << terminal.out;
+    EXPECT_TRUE(Mentions(terminal.out, "pdatool: " + dir_.File("not-pda.pda") + ": ")) << terminal.out;
 
     RunResult plain = Pdatool(args);
     EXPECT_EQ(plain.exitStatus, kFileFailed);
@@ -255,6 +266,38 @@ TEST_F(Inputs, MultiPageTiff)
     ASSERT_EQ(DirectoryCount(dir_.File("again.tif")), 2);
     for (int page : {0, 1})
         EXPECT_TRUE(BlackPixels(dir_.File("again.tif"), page) == BlackPixels(dir_.File("both.tif"), page)) << page;
+}
+
+// A multi-page TIFF with a page that cannot be stored converts the others,
+// reports the refused page and fails.
+TEST_F(Inputs, MultiPageTiffWithARefusedPage)
+{
+    ASSERT_EQ(RunProgram("tiffcp", In({"-c", "none", "{page.tif}", "{grey.tif}", "{page.tif}", "{mixed.tif}"})).exitStatus, 0);
+    RunResult r = Pdatool(In({"from-tiff", "{mixed.tif}", "-o", "{mixed.pda}"}));
+    EXPECT_EQ(r.exitStatus, kFileFailed);
+    EXPECT_TRUE(Mentions(r.err, "mixed.tif: page 2: not a bilevel image (8 bits per sample")) << r.err;
+    EXPECT_TRUE(FileExists(dir_.File("mixed-1.pda")));
+    EXPECT_FALSE(FileExists(dir_.File("mixed-2.pda")));
+    EXPECT_EQ(ReadFile(dir_.File("mixed-3.pda")), ReadFile(dir_.File("mixed-1.pda")));
+    EXPECT_EQ(Pdatool(In({"check", "{mixed-1.pda}", "{mixed-3.pda}"})).exitStatus, kOk);
+}
+
+// Names made from patterns and inputs: --page-name with a printf width, and
+// to-tiff without -o naming each output after its input.
+TEST_F(Inputs, OutputNames)
+{
+    ASSERT_EQ(RunProgram("tiffcp", In({"-c", "g4", "{page.tif}", "{page.tif}", "{two.tif}"})).exitStatus, 0);
+    EXPECT_EQ(Pdatool(In({"from-tiff", "{two.tif}", "--page-name", "{scan %03d.pda}"})).exitStatus, kOk);
+    EXPECT_EQ(Pdatool(In({"from-tiff", "{two.tif}", "--page-name", "{p%2d-100%%.pda}"})).exitStatus, kOk);
+    EXPECT_EQ(Pdatool(In({"from-tiff", "{two.tif}", "--pages", "2", "-o", "{second.pda}"})).exitStatus, kOk);
+    for (const char* made : {"scan 001.pda", "scan 002.pda", "p 1-100%.pda", "p 2-100%.pda", "second-2.pda"})
+        EXPECT_TRUE(FileExists(dir_.File(made))) << made;
+    EXPECT_FALSE(FileExists(dir_.File("second-1.pda")));
+
+    RunResult r = Pdatool(In({"to-tiff", "{scan 001.pda}", "{scan 002.pda}"}));
+    EXPECT_EQ(r.exitStatus, kOk) << r.err;
+    EXPECT_EQ(DirectoryCount(dir_.File("scan 001.tif")), 1);
+    EXPECT_EQ(DirectoryCount(dir_.File("scan 002.tif")), 1);
 }
 
 // Many files at once print as one at a time does, in the order given.

@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"g3_1d_lsb_100dpi", {"-c", "g3:1d", "-f", "lsb2msb"}, At(100), "  fill order   2\n"},
         BytesCase{"none_msb_1200dpi", {"-c", "none", "-f", "msb2lsb"}, At(1200),
                   "  compression  None (1)\n  size         301 x 97 pixels\n  resolution   1200 x 1200 dpi\n"},
+        // One strip of 43200 bytes: libtiff would present it as strips of 8 KiB.
+        BytesCase{"none_one_strip_over_8k", {"-c", "none", "-f", "msb2lsb"}, At(300, 1728, 200),
+                  "  compression  None (1)\n  size         1728 x 200 pixels\n"},
         BytesCase{"none_lsb_75dpi", {"-c", "none", "-f", "lsb2msb"}, At(75, 77, 40),
                   "  resolution   75 x 75 dpi\n  position     0, 0 pixels\n  fill order   2\n"},
         BytesCase{"g4_1200_over_7_dpi", {"-c", "g4", "-f", "msb2lsb"}, At(1200.0f / 7),
@@ -131,11 +134,32 @@ TEST_P(RecodedPixels, RoundTripKeepsPixels)
 INSTANTIATE_TEST_SUITE_P(Tiffcp, RecodedPixels,
                          ::testing::Values(PixelCase{"multi_strip_g4", {"-c", "g4", "-r", "10"}, 0},
                                            PixelCase{"g3_2d", {"-c", "g3:2d", "-r", "97"}, 0},
-                                           PixelCase{"g3_fill_bits", {"-c", "g3:1d:fill", "-r", "97"}, 0},
                                            PixelCase{"min_is_black", {"-c", "none", "-r", "97"}, 1},
                                            PixelCase{"tiled", {"-c", "none", "-t", "-w", "64", "-l", "32"}, 0},
                                            PixelCase{"lzw", {"-c", "lzw", "-r", "97"}, 0}),
                          CaseName<PixelCase>);
+
+// 1-D Group 3 with EOL padding (fill bits before each end-of-line code)
+// decodes to the same pixels as without: such a strip goes in byte for byte,
+// and reads back, renders and goes to TIFF again as the source's pixels.
+TEST(StoredBytes, Group3WithEolPaddingGoesInAsItIs)
+{
+    TempDir dir;
+    WriteSourceTiff(dir.File("source.tif"), SourcePage{});
+    ExpectSucceeded(Tiffcp({"-c", "g3:1d:fill", "-r", "97"}, dir.File("source.tif"), dir.File("in.tif")), "tiffcp");
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");
+    EXPECT_NE(Pdatool({"info", dir.File("page.pda")}).out.find("CCITT Group 3 (3)"), std::string::npos);
+    ExpectSucceeded(Pdatool({"check", dir.File("page.pda")}), "check");
+    ExpectSucceeded(Pdatool({"to-tiff", dir.File("page.pda"), "-o", dir.File("out.tif")}), "to-tiff");
+    ExpectSucceeded(Pdatool({"render", dir.File("page.pda"), "-o", dir.File("page.png")}), "render");
+
+    EXPECT_EQ(RawStrips(dir.File("out.tif")), RawStrips(dir.File("in.tif")));
+    const std::vector<std::vector<bool>> source = BlackPixels(dir.File("source.tif"));
+    ASSERT_EQ(source.size(), 97u);
+    EXPECT_TRUE(BlackPixels(dir.File("in.tif")) == source);
+    EXPECT_TRUE(BlackPixels(dir.File("out.tif")) == source);
+    EXPECT_TRUE(PngBlackPixels(dir.File("page.png")) == source);
+}
 
 // A rendered page, decoded by libpng, shows the pixels libtiff decodes from the source.
 TEST(Render, PngMatchesSourcePixels)

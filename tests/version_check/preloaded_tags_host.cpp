@@ -1,10 +1,12 @@
 // A host that loads a tag library of its own choosing before the driver:
-//   lum_preloaded_tags_host TAG_LIBRARY DRIVER
+//   lum_preloaded_tags_host TAG_LIBRARY DRIVER [FOLDER]
 // TAG_LIBRARY is opened first, by its path; the driver, opened next, binds to
 // it because its soname is the one the driver needs, whatever the file is
-// called. The host then counts the driver's formats. Standard output: the file
-// the driver's tag library functions come from, then the count.
+// called. The host then changes to FOLDER, when given, and counts the
+// driver's formats. Standard output: the file the driver's tag library
+// functions come from, then the count.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +25,8 @@ int Fail(const char* step)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: lum_preloaded_tags_host TAG_LIBRARY DRIVER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: lum_preloaded_tags_host TAG_LIBRARY DRIVER [FOLDER]\n");
         return 2;
     }
     if (!dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL)) return Fail(argv[1]);
@@ -33,6 +35,10 @@ int main(int argc, char** argv)
     void* tagListCreate = dlsym(driver, "TagListCreate");
     auto count = reinterpret_cast<FormatCountFn>(dlsym(driver, "LumPdaGetFormatCount"));
     if (!tagListCreate || !count) return Fail("dlsym");
+    if (argc == 4 && chdir(argv[3]) != 0) {
+        std::perror(argv[3]);
+        return 2;
+    }
 
     Dl_info info{};
     std::printf("tag library: %s\n", dladdr(tagListCreate, &info) && info.dli_fname ? info.dli_fname : "(unknown)");

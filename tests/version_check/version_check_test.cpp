@@ -110,3 +110,23 @@ TEST(VersionCheck, TagLibraryLoadedUnderAnotherFileName)
         EXPECT_EQ(run.err, c.refused ? Warning("is version 51.179") : "") << c.fileName;
     }
 }
+
+TEST(VersionCheck, TagLibraryLoadedByARelativeNameIsReadWhereItWasLoadedFrom)
+{
+    // The host loads a 51.179 build as old/libruredori.so.51 and then changes
+    // to a folder where old/libruredori.so.51 is a 52.0 build. The loaded
+    // library is judged, and refused, not the file that name leads to now.
+    TempDir home, elsewhere;
+    for (const TempDir* dir : {&home, &elsewhere}) std::filesystem::create_directory(dir->File("old"));
+    std::filesystem::copy_file(VariantDir("v51_179") + "/libruredori.so.51", home.File("old/libruredori.so.51"));
+    std::filesystem::copy_file(VariantDir("v52_0") + "/libruredori.so.51", elsewhere.File("old/libruredori.so.51"));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(home.path());
+    RunResult run = RunProgram(std::string(LUM_BIN_DIR) + "/lum_preloaded_tags_host",
+                               {"old/libruredori.so.51", std::string(LUM_LIB_DIR) + "/liblumpda.so.1", elsewhere.path()});
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    LoadedLibrary(run.out);
+    EXPECT_EQ(run.out, kCountRefused);
+    EXPECT_EQ(run.err, Warning("is version 51.179"));
+}

@@ -6,6 +6,8 @@
 
 #include "display_name.h"
 #include "document_names.h"
+#include "lumpda_batch.hpp"
+#include "output_names.h"
 #include "standard_input.h"
 
 namespace {
@@ -18,15 +20,16 @@ constexpr double kMaxScale = 16;
 struct CommandRow {
     const char* name;
     const char* options; // space-separated long names
-    bool needsOutput;
+    bool gathers;        // -o names one output for every input
 };
 
 constexpr CommandRow kCommands[] = {
-    {"info", "json jobs", false},
-    {"check", "jobs", false},
-    {"to-tiff", "output force jobs", true},
-    {"from-tiff", "output force lossy page-name jobs", false},
-    {"render", "output force scale jobs", false},
+    {"info", "json jobs recursive", false},
+    {"check", "json quiet jobs recursive", false},
+    {"to-tiff", "output output-dir recursive force jobs pages report", true},
+    {"to-pdf", "output output-dir recursive force jobs pages report", true},
+    {"from-tiff", "output output-dir recursive force lossy page-name pages jobs report", false},
+    {"render", "output output-dir recursive force scale jobs report", false},
 };
 
 const CommandRow* FindCommand(const std::string& name)
@@ -60,7 +63,8 @@ bool ParseScale(const std::string& text, double& value)
 std::string LongName(const std::string& arg)
 {
     static const std::pair<const char*, const char*> shortNames[] = {
-        {"-o", "output"}, {"-j", "jobs"}, {"-h", "help"}, {"-f", "force"}, {"-V", "version"}};
+        {"-o", "output"}, {"-O", "output-dir"}, {"-r", "recursive"}, {"-q", "quiet"}, {"-j", "jobs"},
+        {"-h", "help"},   {"-f", "force"},      {"-V", "version"}};
     for (auto [shortName, longName] : shortNames)
         if (arg == shortName) return longName;
     return arg.rfind("--", 0) == 0 ? arg.substr(2) : "";
@@ -68,28 +72,34 @@ std::string LongName(const std::string& arg)
 
 bool TakesValue(const std::string& name)
 {
-    return name == "output" || name == "jobs" || name == "scale" || name == "page-name";
+    for (const char* valued : {"output", "output-dir", "jobs", "scale", "page-name", "pages", "report"})
+        if (name == valued) return true;
+    return false;
 }
 
-std::string CheckPageName(const std::string& pattern)
+std::string CheckPages(const std::string& list)
 {
-    size_t at = pattern.find("%d");
-    if (at == std::string::npos || pattern.find("%d", at + 2) != std::string::npos)
-        return "--page-name needs exactly one %d, for the page number";
-    if (pattern.find('%', at + 2) != std::string::npos || pattern.find('%') < at)
-        return "--page-name takes no other % than the one in %d";
-    return "";
+    try {
+        lumpda::PageSelection::Parse(list);
+        return "";
+    } catch (const lumpda::Error& failure) {
+        return failure.problem() + ": " + failure.reason();
+    }
 }
 
 std::string Store(Options& o, const std::string& name, const std::string& value)
 {
     if (name == "output") o.output = value;
+    else if (name == "output-dir") o.outputDir = value;
+    else if (name == "report") o.report = value;
+    else if (name == "pages") o.pages = value;
     else if (name == "page-name") o.pageName = value;
     else if (name == "jobs" && !(ParseInt(value, o.jobs) && o.jobs >= 1 && o.jobs <= kMaxJobs))
         return "-j takes a number of files from 1 to 256, not '" + value + "'";
     else if (name == "scale" && !ParseScale(value, o.scale))
         return "--scale takes a factor from 1/64 to 16, not '" + value + "'";
-    return name == "page-name" ? CheckPageName(value) : "";
+    if (name == "pages") return CheckPages(value);
+    return name == "page-name" ? PagePatternProblem(value) : "";
 }
 
 std::string SetFlag(Options& o, const std::string& name)
@@ -99,6 +109,8 @@ std::string SetFlag(Options& o, const std::string& name)
     else if (name == "force") o.force = true;
     else if (name == "json") o.json = true;
     else if (name == "lossy") o.lossy = true;
+    else if (name == "recursive") o.recursive = true;
+    else if (name == "quiet") o.quiet = true;
     else return "unknown option --" + name;
     return "";
 }
@@ -110,21 +122,23 @@ std::string CheckCommand(const Options& o, const std::vector<std::string>& given
     for (const std::string& name : given)
         if (!Takes(*row, name)) return "--" + name + " does not go with " + o.command;
     if (o.inputs.empty()) return o.command + " needs at least one file";
-    if (row->needsOutput && o.output.empty()) return o.command + " needs -o OUTPUT";
-    if (!row->needsOutput && !o.output.empty() && o.inputs.size() > 1)
+    if (!row->gathers && !o.output.empty() && o.inputs.size() > 1)
         return "-o names the output of one file; with several, each output is named after its input";
-    if (!o.pageName.empty() && o.inputs.size() > 1) return "--page-name goes with one input file";
+    if (!o.output.empty() && !o.outputDir.empty()) return "-o and -O do not go together: -o names one output";
+    if (!o.pageName.empty() && (o.inputs.size() > 1 || o.recursive)) return "--page-name goes with one input file";
     const auto standardInputs = std::count(o.inputs.begin(), o.inputs.end(), kStandardInputName);
     if (standardInputs > 1) return "standard input (-) can be read only once";
     if (standardInputs == 1 && o.output.empty() && o.pageName.empty() && (o.command == "from-tiff" || o.command == "render"))
         return o.command + " of standard input (-) needs -o OUTPUT, which may be - for standard output";
-    for (const std::string* output : {&o.output, &o.pageName})
+    for (const std::string* output : {&o.output, &o.pageName, &o.outputDir, &o.report})
         if (!output->empty() && !NamesLocalFile(*output))
             return "outputs are local files (a path or a file:// name), not '" + DisplayName(*output) + "'";
     return "";
 }
 
 } // namespace
+
+bool IsBatch(const Options& options) { return options.recursive || !options.outputDir.empty(); }
 
 std::string ParseCommandLine(int argc, char** argv, Options& o)
 {
@@ -174,19 +188,30 @@ const char* UsageText()
            "                               data bytes and chunks of each page\n"
            "      --json                   the same as a JSON array, for scripts\n"
            "  check FILE...                read every page to its end and decode it; report problems\n"
-           "  to-tiff IN.pda... -o OUT.tif write the pages, bytes unchanged, as a (multi-page) TIFF\n"
+           "      -q, --quiet              report problems and the summary only\n"
+           "      --json                   the results as a JSON array, for scripts\n"
+           "  to-tiff IN.pda... [-o OUT.tif]\n"
+           "                               the pages, bytes unchanged, as one (multi-page) TIFF\n"
+           "  to-pdf IN.pda... [-o OUT.pdf] the pages, bytes unchanged, as one PDF\n"
            "  from-tiff IN.tif... [-o OUT.pda]\n"
            "                               one PDA file per TIFF page (OUT-1.pda, OUT-2.pda, ...)\n"
-           "      --page-name PATTERN      name page N by PATTERN, %d standing for N\n"
+           "      --page-name PATTERN      name page N by PATTERN, %d (or %03d ...) standing for N\n"
            "      --lossy                  store the nearest value the format holds, and warn\n"
            "  render IN.pda... [-o OUT.png] decode the page and write it as a PNG\n"
            "      --scale FACTOR           scale the picture (1/64 to 16; default 1)\n"
            "\n"
            "Options:\n"
-           "  -o, --output FILE            the output, for one input (else named after the input)\n"
+           "  -o, --output FILE            the output, for one input, or of to-tiff and to-pdf for all\n"
+           "                               (else each output is named after its input)\n"
+           "  -r, --recursive              inputs may be folders: with to-tiff and to-pdf each folder\n"
+           "                               of PDA files becomes one document named after it; outputs\n"
+           "                               that exist are skipped, so a run again resumes\n"
+           "  -O, --output-dir DIR         put the outputs in DIR, the folders' trees mirrored\n"
+           "      --pages LIST             take these pages only (1-3,5,8-)\n"
+           "      --report FILE.json       write the counts and every failure as JSON\n"
            "  -f, --force                  replace output files that exist (they keep their mode;\n"
            "                               a link stays, the file it names is replaced)\n"
-           "  -j, --jobs N                 work on N files at once\n"
+           "  -j, --jobs N                 work on N files or documents at once\n"
            "  -h, --help                   show this help\n"
            "  -V, --version                show the version of pdatool and the driver\n"
            "\n"

@@ -7,16 +7,25 @@
 struct Options {
     std::string command;
     std::vector<std::string> inputs;
-    std::string output;   // -o: the output file, for one input
-    std::string pageName; // --page-name: from-tiff's name for page N, with %d for N
+    std::string output;    // -o: the output file (for one input, or all of to-tiff's and to-pdf's)
+    std::string outputDir; // -O: where outputs go, the input folders' trees mirrored under it
+    std::string pageName;  // --page-name: from-tiff's name for page N, with %d (or %03d ...) for N
+    std::string pages;     // --pages: the pages to take, "1-3,5,8-"
+    std::string report;    // --report: a JSON file with the counts and every failure
     double scale = 1.0;   // --scale: render's scale factor
     int jobs = 1;         // -j: files worked on at once
     bool force = false;   // --force: replace existing outputs
     bool json = false;    // --json: info for scripts
     bool lossy = false;   // --lossy: store the nearest value the format holds, and warn
+    bool recursive = false; // -r: inputs may be folders, each folder's tree converted
+    bool quiet = false;   // -q: check reports problems and the summary only
     bool help = false;
     bool version = false;
 };
+
+// True for a run over a batch: folders (-r) or an output folder (-O). Such a
+// run skips outputs that exist and ends with a summary line.
+bool IsBatch(const Options& options);
 
 // Fills the options; "" or what is wrong with the command line.
 std::string ParseCommandLine(int argc, char** argv, Options& options);

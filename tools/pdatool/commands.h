@@ -3,15 +3,10 @@
 #pragma once
 
 #include "command_line.h"
-#include "job_runner.h"
+#include "lumpda_batch.hpp"
 
 int RunInfo(const Options& options);
 int RunCheck(const Options& options);
-int RunToTiff(const Options& options);
-int RunFromTiff(const Options& options);
-int RunRender(const Options& options);
-
-// One input of from-tiff: every page of the TIFF written as a PDA file, or
-// none at all when any page fails. The messages come back rather than being
-// printed, so that the caller decides where they go.
-JobResult ConvertTiff(const Options& options, const std::string& input);
+// to-tiff, to-pdf, from-tiff and render: the library's conversions, planned
+// from the inputs (files, and folder trees with -r) and run at once.
+int RunConversion(const Options& options, lumpda::Target target);

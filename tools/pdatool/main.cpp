@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     if (options.version) return ShowVersion();
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);
-    if (options.command == "to-tiff") return RunToTiff(options);
-    if (options.command == "from-tiff") return RunFromTiff(options);
-    return RunRender(options);
+    if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);
+    if (options.command == "to-pdf") return RunConversion(options, lumpda::Target::Pdf);
+    if (options.command == "from-tiff") return RunConversion(options, lumpda::Target::Pda);
+    return RunConversion(options, lumpda::Target::Png);
 }

@@ -1,0 +1,166 @@
+// lumpda_batch.hpp: converting PDA documents one at a time or by whole
+// folder trees, as pdatool and the Python batch do.
+//
+// An archive is a tree of folders, each folder a scanned document of many
+// single-page PDA files. A batch is planned first (PlanConversions: which
+// outputs to make from which sources, every name decided), then each job is
+// converted on its own (Convert), on any thread or machine, in any order:
+//
+//   lumpda::PlanOptions plan{lumpda::Target::Pdf};
+//   plan.recursive = true;
+//   plan.outputFolder = "out";
+//   lumpda::ConversionPlan batch = lumpda::PlanConversions({"archive"}, plan);
+//   for (const lumpda::ConversionJob& job : batch.jobs) {
+//       lumpda::ConversionResult result = lumpda::Convert(job, {});
+//       ...
+//   }
+//
+// Layout. With `recursive`, an input may be a folder. For the document
+// targets (Tiff, Pdf) each folder that holds PDA files becomes one
+// multi-page output named after the folder, its pages in the natural order
+// of their names (page2 before page10, NaturalLess); for the file targets
+// (Png from PDA, Pda from TIFF) each file maps to one output. The folder
+// tree is mirrored under the output folder, starting with the input
+// folder's own name: archive/box 1/letter/ becomes out/archive/box 1/letter.pdf.
+// Without an output folder, outputs go beside their sources (the input
+// folder's parent plays the output folder's part). PDA files are the files
+// named *.pda, TIFF files *.tif and *.tiff (in any letter case); hidden names
+// (starting with a dot) and every other file are left alone, and so are
+// symbolic links to folders (they could lead round in a loop).
+//
+// Resume. Outputs are only ever made under a temporary name and take their
+// final name once complete, so an output that exists is complete
+// (OutputIsComplete). With ConversionOptions::skipComplete, a job whose
+// outputs exist is skipped: a batch run again after an interruption goes on
+// where it stopped. `replace` converts them again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lumpda.hpp"
+
+namespace lumpda {
+
+// What a conversion makes.
+enum class Target {
+    Tiff, // a (multi-page) TIFF of PDA pages, each page's bytes unchanged
+    Png,  // an 8-bit grey PNG of one PDA page, with its resolution
+    Pda,  // a PDA document for each page of a TIFF
+    Pdf,  // a PDF of PDA pages, the compressed bytes embedded as they are
+};
+// "tiff", "png", "pda", "pdf".
+LUMPDAXX_API const char* TargetName(Target target);
+// The target of that name; throws Error (ERR_INVALID_PARAMETER) for another name.
+LUMPDAXX_API Target TargetNamed(std::string_view name);
+// The extension of its outputs: ".tif", ".png", ".pda", ".pdf".
+LUMPDAXX_API const char* TargetExtension(Target target);
+
+// True when `a` comes before `b` in natural order: runs of digits compare by
+// their value ("page2" before "page10"), everything else byte by byte.
+LUMPDAXX_API bool NaturalLess(std::string_view a, std::string_view b);
+
+// Pages to take, by number from 1: "1-3,5,8-" is pages 1 to 3, 5, and 8 to
+// the end. The default takes every page.
+class LUMPDAXX_API PageSelection {
+public:
+    PageSelection() = default;
+    // Throws Error (ERR_INVALID_PARAMETER) naming what is wrong in the list.
+    static PageSelection Parse(const std::string& list);
+    bool Contains(int64_t page) const;
+    bool TakesAll() const { return ranges_.empty(); }
+
+private:
+    std::vector<std::pair<int64_t, int64_t>> ranges_; // first and last, inclusive
+};
+
+// One output (or, for a multi-page TIFF made into PDA files, one set of
+// outputs) and what it is made from.
+struct ConversionJob {
+    Target target = Target::Pdf;
+    // Tiff and Pdf: the PDA documents that become its pages, in order. Png:
+    // one PDA document. Pda: one TIFF file. PDA documents may be named as
+    // lumpda::Document takes them; TIFF files and outputs are local.
+    std::vector<std::string> sources;
+    // The output's path. For Pda from a TIFF of several pages, page N goes
+    // to the name with "-N" before its extension (or as pagePattern says).
+    std::string output;
+    // Pda: the name of page N, printf-style, with one %d, %5d or %05d for N
+    // ("" for the default above). Every page, even of a one-page TIFF, is named by it.
+    std::string pagePattern;
+    // Pdf: the document's title (the folder's name, or the output's).
+    std::string title;
+};
+
+// A failure or warning of a conversion: the file it concerns (as people may
+// see it: the password of a URL masked) and what happened there, naming
+// the page where it matters ("page 2: not a bilevel image ...").
+struct ConversionNote {
+    std::string file;
+    std::string what;
+    std::string text() const { return file + ": " + what; }
+};
+
+// A planned batch.
+struct ConversionPlan {
+    std::vector<ConversionJob> jobs; // in the order of the inputs, each folder's tree in natural order
+    // Inputs that gave no job though they should have: a folder that cannot
+    // be read, a folder given without `recursive`.
+    std::vector<ConversionNote> failures;
+    // PDA pages the jobs read (TIFF pages are not known before they are opened).
+    int64_t pdaPages = 0;
+};
+
+struct PlanOptions {
+    Target target = Target::Pdf;
+    bool recursive = false; // inputs may be folders
+    // Where outputs go, the tree mirrored under it; "" for beside the sources.
+    std::string outputFolder;
+    // One output for every file input (not for folders): Tiff and Pdf put
+    // every file given into it, Png and Pda take exactly one file.
+    std::string output;
+};
+
+// Decides the jobs for the inputs (files, and folders with `recursive`).
+// Throws Error (ERR_INVALID_PARAMETER) for options that cannot go together:
+// `output` with folders, or with several inputs for Png or Pda.
+LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inputs, const PlanOptions& options);
+
+// The resume rule: true when the output exists as a file (outputs take
+// their final name only once complete).
+LUMPDAXX_API bool OutputIsComplete(const std::string& output);
+
+struct ConversionOptions {
+    bool replace = false;      // outputs that exist are made again (and replaced)
+    bool skipComplete = false; // outputs that exist are kept and the job (or page) is skipped
+    // Neither: an output that exists is a failure of the job ("exists").
+    Fit fit = Fit::Exact;  // Pda: what a TIFF page's attributes that the format cannot hold do
+    double scale = 1.0;    // Png: the scale of the picture (1/64 to 16)
+    PageSelection pages;   // Tiff and Pdf: which sources; Pda: which TIFF pages
+    // Called on the converting thread as pages are done, with the number
+    // just done; it must be safe to call from several threads at once when
+    // jobs run on several.
+    std::function<void(int64_t pages)> onPages;
+};
+
+struct ConversionResult {
+    enum class Outcome { Converted, Skipped, Failed };
+    Outcome outcome = Outcome::Converted;
+    int64_t pages = 0;                // pages written
+    std::vector<std::string> outputs; // the files made, in order
+    // What went wrong; a multi-page TIFF may convert some pages and fail others.
+    std::vector<ConversionNote> failures;
+    // What Fit::Nearest changed, damaged data read past.
+    std::vector<ConversionNote> warnings;
+};
+
+// Converts one job. Failures are in the result, never thrown; a failed
+// output leaves no file behind (nor any temporary one), and the folders an
+// output needs are made.
+LUMPDAXX_API ConversionResult Convert(const ConversionJob& job, const ConversionOptions& options);
+
+} // namespace lumpda

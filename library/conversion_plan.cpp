@@ -1,0 +1,223 @@
+// The layout of a batch: which outputs to make from which sources.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "display_name.h"
+#include "document_names.h"
+#include "lumpda_batch.hpp"
+#include "lumpda_status.h"
+#include "output_names.h"
+
+namespace lumpda {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// TIFF files are read from TIFF sources; every other target reads PDA documents.
+bool ReadsTiff(Target target) { return target == Target::Pda; }
+// Tiff and Pdf make one document of many pages; Png and Pda map a file to a file.
+bool MakesDocuments(Target target) { return target == Target::Tiff || target == Target::Pdf; }
+
+bool HasExtension(const std::string& name, const char* extension)
+{
+    size_t length = std::strlen(extension);
+    return name.size() > length && strcasecmp(name.c_str() + name.size() - length, extension) == 0;
+}
+
+bool IsSource(const std::string& name, Target target)
+{
+    if (ReadsTiff(target)) return HasExtension(name, ".tif") || HasExtension(name, ".tiff");
+    return HasExtension(name, ".pda");
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The last element of a folder's name, as its output is named: "." and
+// ".." are named by what they stand for.
+std::string FolderName(const std::string& path)
+{
+    fs::path normal = fs::path(path).lexically_normal();
+    std::string name = normal.has_filename() ? normal.filename().string() : normal.parent_path().filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        std::error_code ignored;
+        name = fs::weakly_canonical(path, ignored).filename().string();
+    }
+    return name.empty() ? "root" : name;
+}
+
+// Where outputs of a folder tree go without an output folder: beside the input folder.
+std::string ParentOf(const std::string& path)
+{
+    fs::path normal = fs::path(path).lexically_normal();
+    if (!normal.has_filename()) normal = normal.parent_path();
+    return normal.parent_path().string();
+}
+
+std::string FileName(const std::string& name)
+{
+    size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+class Planner {
+public:
+    explicit Planner(const PlanOptions& options) : options_(options), extension_(TargetExtension(options.target)) {}
+
+    ConversionPlan Run(const std::vector<std::string>& inputs)
+    {
+        std::vector<std::string> files;
+        for (const std::string& input : inputs) {
+            if (!NamesLocalFile(input) || !IsFolder(LocalPath(input))) {
+                files.push_back(input);
+                continue;
+            }
+            if (!options_.recursive) {
+                Fail(input, "is a folder (-r converts the documents in it)");
+                continue;
+            }
+            if (!options_.output.empty())
+                throw Error(ERR_INVALID_PARAMETER, "", "-o names one output; the documents of folders are named after "
+                                                       "them (-O chooses where they go)");
+            std::string root = LocalPath(input);
+            VisitFolder(root, Join(options_.outputFolder.empty() ? ParentOf(root) : options_.outputFolder,
+                                   FolderName(root)));
+        }
+        PlanFiles(files);
+        return std::move(plan_);
+    }
+
+private:
+    void Fail(const std::string& name, const std::string& what) { plan_.failures.push_back({DisplayName(name), what}); }
+
+    void Add(ConversionJob job)
+    {
+        if (!ReadsTiff(job.target)) plan_.pdaPages += static_cast<int64_t>(job.sources.size());
+        plan_.jobs.push_back(std::move(job));
+    }
+
+    ConversionJob Job(std::vector<std::string> sources, std::string output, std::string title = "") const
+    {
+        ConversionJob job;
+        job.target = options_.target;
+        job.sources = std::move(sources);
+        job.output = std::move(output);
+        job.title = std::move(title);
+        return job;
+    }
+
+    // The output of a file given by name: -o, else named after it in the output folder or beside it.
+    std::string OutputOfFile(const std::string& input) const
+    {
+        std::string named = OutputNameFor(input, extension_);
+        return options_.outputFolder.empty() ? named : Join(options_.outputFolder, FileName(named));
+    }
+
+    void PlanFiles(const std::vector<std::string>& files)
+    {
+        if (files.empty()) return;
+        if (!options_.output.empty()) {
+            if (!MakesDocuments(options_.target) && files.size() > 1)
+                throw Error(ERR_INVALID_PARAMETER, "",
+                            "-o names the output of one file; with several, each output is named after its input");
+            Add(Job(files, options_.output, TitleOf(options_.output)));
+            return;
+        }
+        for (const std::string& file : files) {
+            std::string output = OutputOfFile(file);
+            Add(Job({file}, output, TitleOf(output)));
+        }
+    }
+
+    static std::string TitleOf(const std::string& output)
+    {
+        std::string name = FileName(LocalPath(output));
+        size_t dot = name.rfind('.');
+        return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    }
+
+    // A folder and its tree: `mirror` is the folder's place in the output tree.
+    void VisitFolder(const std::string& folder, const std::string& mirror)
+    {
+        std::vector<std::string> sources;
+        std::vector<std::string> folders;
+        if (!ListFolder(folder, sources, folders)) return;
+        if (MakesDocuments(options_.target)) {
+            if (!sources.empty()) {
+                std::vector<std::string> pages;
+                for (const std::string& name : sources) pages.push_back(Join(folder, name));
+                Add(Job(std::move(pages), mirror + extension_, FileName(mirror)));
+            }
+        } else {
+            for (const std::string& name : sources)
+                Add(Job({Join(folder, name)}, Join(mirror, ReplaceExtension(name, extension_))));
+        }
+        for (const std::string& name : folders) VisitFolder(Join(folder, name), Join(mirror, name));
+    }
+
+    // The source files and the folders in a folder, each in natural order.
+    bool ListFolder(const std::string& folder, std::vector<std::string>& sources, std::vector<std::string>& folders)
+    {
+        DIR* listing = opendir(folder.c_str());
+        if (!listing) {
+            Fail(folder, std::string("cannot read the folder: ") + std::strerror(errno));
+            return false;
+        }
+        errno = 0;
+        while (dirent* entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name.empty() || name[0] == '.') continue; // hidden names, ours among them (temporary outputs)
+            struct stat link {};
+            struct stat target {};
+            std::string path = Join(folder, name);
+            if (lstat(path.c_str(), &link) != 0) continue; // gone in the meantime
+            if (S_ISDIR(link.st_mode)) folders.push_back(name);
+            else if (IsSource(name, options_.target) && stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode))
+                sources.push_back(name);
+            errno = 0;
+        }
+        int failure = errno;
+        closedir(listing);
+        if (failure != 0) {
+            Fail(folder, std::string("cannot read the folder: ") + std::strerror(failure));
+            return false;
+        }
+        std::sort(sources.begin(), sources.end(), NaturalLess);
+        std::sort(folders.begin(), folders.end(), NaturalLess);
+        return true;
+    }
+
+    const PlanOptions& options_;
+    const std::string extension_;
+    ConversionPlan plan_;
+};
+
+} // namespace
+
+ConversionPlan PlanConversions(const std::vector<std::string>& inputs, const PlanOptions& options)
+{
+    return Planner(options).Run(inputs);
+}
+
+bool OutputIsComplete(const std::string& output)
+{
+    struct stat s {};
+    return stat(LocalPath(output).c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+} // namespace lumpda

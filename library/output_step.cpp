@@ -1,0 +1,53 @@
+#include "output_step.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "display_name.h"
+#include "document_names.h"
+#include "lumpda.hpp"
+#include "lumpda_status.h"
+#include "output_file.h"
+
+namespace {
+
+void MakeFoldersFor(const std::string& path)
+{
+    if (path == kStandardOutputName) return;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) return;
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(path), "cannot make its folder", failure.message(),
+                            failure.value());
+}
+
+} // namespace
+
+void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write)
+{
+    const std::string path = LocalPath(name);
+    MakeFoldersFor(path);
+    OutputFile output;
+    if (std::string problem = output.Create(path, replace); !problem.empty())
+        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, "", output.errorNumber());
+    write(output.descriptor());
+    if (std::string problem = output.Commit(); !problem.empty())
+        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), problem, "", output.errorNumber());
+}
+
+void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            int failure = written < 0 ? errno : ENOSPC;
+            throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), "cannot write it", std::strerror(failure), failure);
+        }
+        bytes = bytes.subspan(static_cast<size_t>(written));
+    }
+}

@@ -76,15 +76,28 @@ int32_t PdaGatherBytes(PdaInstanceRecord& instance, const void* bytes, int32_t c
     int32_t status = Refusal(instance, count);
     if (status != 0) return status;
     PdaStreamBuffer& gather = instance.buffer;
-    const bool follows = gather.gathered && instance.position == gather.start + gather.length;
-    if (!follows || count > kPdaBufferSize - gather.length) {
+    if (!gather.gathered || instance.position != gather.start + gather.length) {
         status = PdaFlushWrites(instance);
         if (status != 0) return status;
         StartGather(gather, instance.position);
     }
-    if (count > kPdaBufferSize || !PdaBufferBytes(instance)) return PdaWriteBytes(instance, bytes, count);
-    std::memcpy(gather.bytes + gather.length, bytes, static_cast<size_t>(count));
-    gather.length += count;
-    instance.position += count;
+    if (!PdaBufferBytes(instance)) return PdaWriteBytes(instance, bytes, count);
+    const auto* from = static_cast<const char*>(bytes);
+    while (count > 0) {
+        // A gather ends where the stream's next 64 KiB begins, so that the
+        // writes after the first fall on whole blocks of the file.
+        const int32_t room = kPdaBufferSize - gather.start % kPdaBufferSize - gather.length;
+        if (room == 0) {
+            status = PdaFlushWrites(instance);
+            if (status != 0) return status;
+            continue;
+        }
+        const int32_t piece = count < room ? count : room;
+        std::memcpy(gather.bytes + gather.length, from, static_cast<size_t>(piece));
+        gather.length += piece;
+        instance.position += piece;
+        from += piece;
+        count -= piece;
+    }
     return 0;
 }

@@ -181,13 +181,14 @@ TEST_F(Primitives, GatheredBytesGoOutTogetherWhenFlushed)
     EXPECT_EQ(MemoryStreams::Get("doc"), Text("Abcdefgh"));
     EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 3);
 
-    // A full gather is written as it fills.
+    // A full gather is written as it fills, up to where the stream's next 64 KiB begin.
     const Bytes many = Payload(700 * 100); // more than the buffer holds
-    ASSERT_EQ(PdaSeekExactly(I(), 0), 0);
+    ASSERT_EQ(PdaSeekExactly(I(), 2), 0);
     for (size_t done = 0; done < many.size(); done += 100) ASSERT_EQ(PdaGatherBytes(I(), &many[done], 100), 0);
     EXPECT_EQ(FaultyStreams::Calls(IoOp::Write), 4);
+    EXPECT_EQ(MemoryStreams::Get("doc").size(), static_cast<size_t>(kPdaBufferSize));
     ASSERT_EQ(PdaFlushWrites(I()), 0);
-    EXPECT_EQ(MemoryStreams::Get("doc"), many);
+    EXPECT_EQ(MemoryStreams::Get("doc"), Cat({Text("Ab"), many}));
 }
 
 TEST_F(Primitives, AFailedWriteLeavesThePositionUnknownUntilTheNextSeek)

@@ -1,0 +1,135 @@
+"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf [--workers N | --scheduler ADDRESS]
+[--force] [--report FILE.json]
+
+Exit status: 0 when every job converted or was skipped, 1 when any failed
+(or the cluster could not be reached), 2 on bad usage, 130 and 143 when
+interrupted by SIGINT or SIGTERM.
+"""
+import argparse
+import json
+import os
+import signal
+import sys
+
+from .cluster import default_workers, dask_client
+from .output_file import output_file
+from .progress import ProgressBar
+from .runner import Summary, convert_tree
+from .tree_plan import OUTPUT_ENDINGS
+
+PROGRAM = "lumpda.batch"
+EXIT_FAILED = 1
+EXIT_USAGE = 2
+
+
+class Interrupted(BaseException):
+    """SIGTERM arrived: like KeyboardInterrupt for SIGINT, no handler of
+    Exception takes it for a failure of the work."""
+
+    def __init__(self, number):
+        super().__init__(signal.Signals(number).name)
+        self.number = number
+
+
+def parse_arguments(arguments):
+    parser = argparse.ArgumentParser(
+        prog=f"python3 -m {PROGRAM}",
+        description="Converts a tree of PDA pages (or TIFFs, for --to pda) on a Dask cluster, mirrored under DST. "
+                    "For tiff and pdf each folder of PDA pages becomes one multi-page document named after it; "
+                    "single files map to single files. Outputs are written whole: those already there are "
+                    "skipped unless --force, so an interrupted batch resumes.")
+    parser.add_argument("source", metavar="SRC", help="a folder (or one file) to convert")
+    parser.add_argument("destination", metavar="DST", help="the folder the outputs go to")
+    parser.add_argument("--to", required=True, choices=sorted(OUTPUT_ENDINGS), help="the output format")
+    where = parser.add_mutually_exclusive_group()
+    where.add_argument("--workers", type=_positive, metavar="N",
+                       help=f"start a local Dask cluster of N worker processes (default: one per core, "
+                            f"{default_workers()} here)")
+    where.add_argument("--scheduler", metavar="ADDRESS",
+                       help="run on the Dask cluster whose scheduler is at ADDRESS (tcp://HOST:PORT)")
+    parser.add_argument("--force", action="store_true", help="replace outputs that exist")
+    parser.add_argument("--report", metavar="FILE.json", help="write every failure to this JSON file")
+    options = parser.parse_args(arguments)
+    if not os.path.exists(options.source):
+        parser.error(f"{options.source}: no such file or folder")
+    if os.path.exists(options.destination) and not os.path.isdir(options.destination):
+        parser.error(f"{options.destination}: not a folder")
+    return options
+
+
+def _positive(text):
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a number of workers (1 or more)")
+    return value
+
+
+def main(arguments=None):
+    options = parse_arguments(sys.argv[1:] if arguments is None else arguments)
+    signal.signal(signal.SIGTERM, _raise_interrupted)
+    summary = Summary()
+    watcher = _Watcher(sys.stderr)
+    try:
+        with dask_client(options.workers, options.scheduler) as client:
+            convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary)
+    except (KeyboardInterrupt, Interrupted) as interruption:
+        number = interruption.number if isinstance(interruption, Interrupted) else signal.SIGINT
+        _finish(watcher, options, summary, "interrupted: ")
+        return 128 + number
+    except OSError as error:  # the scheduler cannot be reached, a worker cannot start
+        _finish(watcher, options, summary, "")
+        where = options.scheduler or "the local cluster"
+        print(f"{PROGRAM}: {where}: {error}", file=sys.stderr)
+        return EXIT_FAILED
+    if not _finish(watcher, options, summary, ""):
+        return EXIT_FAILED
+    return EXIT_FAILED if summary.failed else 0
+
+
+def _raise_interrupted(number, _frame):
+    raise Interrupted(number)
+
+
+class _Watcher:
+    """Prints each failure as it comes, and the progress bar on a terminal."""
+
+    def __init__(self, stream):
+        self._stream = stream
+        self._bar = None
+
+    def planned(self, jobs):
+        if self._stream.isatty():
+            self._bar = ProgressBar(self._stream, len(jobs))
+
+    def finished(self, result):
+        if result.status == "failed":
+            if self._bar:
+                self._stream.write("\r\x1b[K")
+            print(f"{PROGRAM}: {result.message}", file=self._stream)
+        if self._bar:
+            self._bar.advance(result.pages)
+
+    def close(self):
+        if self._bar:
+            self._bar.close()
+
+
+def _finish(watcher, options, summary, prefix):
+    """Ends the bar, prints the summary line and writes the report; False when the report failed."""
+    watcher.close()
+    print(f"{PROGRAM}: {prefix}{summary.line()}")
+    if not options.report:
+        return True
+    report = {"source": options.source, "destination": options.destination, "target": options.to,
+              "converted": summary.converted, "skipped": summary.skipped, "failed": summary.failed,
+              "pages": summary.pages, "failures": summary.failures}
+    try:
+        with output_file(options.report, replace=True) as file:
+            file.write(json.dumps(report, indent=2, ensure_ascii=False).encode() + b"\n")
+    except OSError as error:
+        print(f"{PROGRAM}: {options.report}: cannot write the report: {error.strerror or error}", file=sys.stderr)
+        return False
+    return True

@@ -1,0 +1,104 @@
+"""Running a batch's jobs on a Dask cluster and counting what became of them."""
+import time
+from dataclasses import dataclass, field
+
+from .conversions import Result, convert_jobs
+from .tree_plan import FOLDER_TARGETS, plan
+
+# Tasks kept in flight per worker thread: enough that none waits for the next.
+_TASKS_IN_FLIGHT_PER_THREAD = 4
+# Single files go to the workers several to a task, so that Dask's cost per
+# task does not outweigh a small page's; as many as keep each thread busy.
+_MOST_FILES_PER_TASK = 32
+
+
+@dataclass
+class Summary:
+    """The counts of a batch (jobs converted, skipped and failed, pages converted) and its failures."""
+
+    converted: int = 0
+    skipped: int = 0
+    failed: int = 0
+    pages: int = 0
+    failures: list = field(default_factory=list)
+    seconds: float = 0.0
+
+    def count(self, result):
+        setattr(self, result.status, getattr(self, result.status) + 1)
+        if result.status == "failed":
+            self.failures.append(result.failure())
+        elif result.status == "converted":
+            self.pages += result.pages
+
+    def line(self):
+        rate = f", {self.pages / self.seconds:.0f} pages/s" if self.seconds > 0 and self.pages else ""
+        return (f"{self.converted} converted, {self.skipped} skipped, {self.failed} failed "
+                f"({self.pages} pages in {self.seconds:.1f} s{rate})")
+
+
+def convert_tree(client, source, destination, target, force=False, watcher=None, summary=None):
+    """Converts the tree (see tree_plan) on the client's cluster; the Summary.
+
+    `watcher`, when given, hears of the jobs as they are planned
+    (watcher.planned(jobs)) and of each Result as it comes in
+    (watcher.finished(result)). The counts go into `summary` (a new Summary
+    when none is given) as the results come, so that an interrupted batch
+    still has its counts."""
+    start = time.monotonic()
+    summary = Summary() if summary is None else summary
+    jobs = plan(source, destination, target)
+    if watcher:
+        watcher.planned(jobs)
+
+    def take(result):
+        summary.count(result)
+        summary.seconds = time.monotonic() - start
+        if watcher:
+            watcher.finished(result)
+
+    run_jobs(client, jobs, force, take, per_task=1 if target in FOLDER_TARGETS else None)
+    summary.seconds = time.monotonic() - start
+    return summary
+
+
+def run_jobs(client, jobs, force, take, per_task=None):
+    """Runs the jobs on the cluster, handing each Result to `take` as it comes.
+
+    A task that fails as a whole (its worker died, or cannot import lumpda)
+    fails each of its jobs with the reason. Interrupted, the tasks still
+    waiting are cancelled."""
+    from distributed import as_completed
+
+    threads = max(1, sum(client.nthreads().values()))
+    if per_task is None:
+        per_task = max(1, min(_MOST_FILES_PER_TASK, len(jobs) // (threads * _TASKS_IN_FLIGHT_PER_THREAD)))
+    tasks = iter([jobs[i:i + per_task] for i in range(0, len(jobs), per_task)])
+    running = {}
+    completed = as_completed()
+
+    def submit_next():
+        task = next(tasks, None)
+        if task is not None:
+            future = client.submit(convert_jobs, task, force, pure=False)
+            running[future] = task
+            completed.add(future)
+
+    try:
+        for _ in range(threads * _TASKS_IN_FLIGHT_PER_THREAD):
+            submit_next()
+        for future in completed:
+            task = running.pop(future)
+            for result in _results_of(future, task):
+                take(result)
+            submit_next()
+    finally:
+        if running:
+            client.cancel(list(running))
+
+
+def _results_of(future, task):
+    try:
+        return future.result()
+    except Exception as error:  # the task as a whole: a worker's death, a missing module
+        reason = f"{type(error).__name__}: {error}"
+        return [Result(job, "failed", message=f"{job.source}: the worker failed: {reason}") for job in task]

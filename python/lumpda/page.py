@@ -1,0 +1,136 @@
+"""Reading PDA pages: lumpda.open and the Page it gives."""
+import numpy as _numpy
+
+from . import _lumpda
+from .errors import DamagedError
+from .names import COMPRESSION_NAMES, display, encoded, is_file_object
+
+
+def open(name):  # noqa: A001 - lumpda.open is the package's open, as Image.open is Pillow's
+    """Opens a PDA document and reads its page.
+
+    ``name`` is a local path (str, bytes or :class:`os.PathLike`), a
+    ``file://`` or ``mem://`` name, an ``http:``, ``https:`` or ``ftp:`` URL,
+    or a binary file object open for reading (its bytes are read whole).
+    Opening never creates or changes a file. The page's attributes and
+    compressed bytes are read whole, and the document is closed again before
+    this returns: the :class:`Page` holds no file and may be used from any
+    thread. The GIL is released while the document is read.
+
+    Raises :class:`lumpda.NotFoundError` (a :class:`FileNotFoundError`) for a
+    document that does not exist, :class:`lumpda.FormatError` for bytes that
+    are not a whole PDA document, and other :class:`lumpda.Error` subclasses
+    with the system's or the server's reason.
+
+    >>> page = lumpda.open("scan.pda")
+    >>> page.compression, page.size, page.dpi
+    ('g4', (1728, 2200), 200.0)
+    """
+    if is_file_object(name):
+        attributes, data = _lumpda.read_page_from_memory(name.read(), display(name))
+    else:
+        attributes, data = _lumpda.read_page(encoded(name))
+    return Page(display(name), attributes, data)
+
+
+class Page:
+    """One page of a PDA document: its attributes and its compressed bytes.
+
+    A Page comes from :func:`lumpda.open`; it is read whole and holds no file.
+    """
+
+    __slots__ = ("_name", "_attributes", "_data")
+
+    def __init__(self, name, attributes, data):
+        self._name = name
+        self._attributes = attributes
+        self._data = data
+
+    @property
+    def name(self):
+        """The name the document was opened by."""
+        return self._name
+
+    @property
+    def compression(self):
+        """How the data is stored: ``"g4"`` (CCITT Group 4), ``"g3"`` (CCITT Group 3, 1-D) or ``"none"``."""
+        return COMPRESSION_NAMES[self._attributes.compression]
+
+    @property
+    def size(self):
+        """``(width, length)`` in pixels, as Pillow gives an image's size."""
+        return (self._attributes.width, self._attributes.length)
+
+    @property
+    def dpi(self):
+        """The resolution in dots per inch, across and down alike: exactly 1200 / d
+        for the page's whole divisor d (``1200 / 7`` is 171.428...)."""
+        return self._attributes.dpi
+
+    @property
+    def position(self):
+        """``(x, y)``: where the image sits on the paper, in pixels from the left and top edges."""
+        return (self._attributes.x_position, self._attributes.y_position)
+
+    @property
+    def fill_order(self):
+        """The TIFF FillOrder of the data: 1 for the most significant bit first, 2 for the least."""
+        return self._attributes.fill_order
+
+    @property
+    def data(self):
+        """The compressed bytes exactly as stored (:class:`bytes`)."""
+        return self._data
+
+    def to_numpy(self):
+        """The page's pixels: a ``bool`` array of shape ``(length, width)``, True for ink.
+
+        Decoded with the GIL released. A page whose data is damaged part of the
+        way raises :class:`lumpda.DamagedError`, whose ``pixels`` hold what
+        decoded; data that does not decode at all raises :class:`lumpda.FormatError`.
+        """
+        width, length = self.size
+        if width == 0 or length == 0:
+            return _numpy.zeros((length, width), dtype=bool)
+        pixels, damage = _lumpda.decode_pixels(self._attributes, self._data)
+        if damage:
+            raise self._damaged(damage, pixels)
+        return pixels
+
+    def to_image(self):
+        """The page as a Pillow image of mode ``"1"``, with ``info["dpi"]`` set.
+
+        Raises as :meth:`to_numpy` does, and as ``Image.open`` does for a page
+        too large for Pillow's limit (``Image.MAX_IMAGE_PIXELS``).
+        """
+        from PIL import Image
+
+        Image._decompression_bomb_check(self.size)  # as Image.open checks a file's claimed size
+        width, length = self.size
+        if width == 0 or length == 0:
+            image = Image.new("1", self.size, 1)
+        else:
+            image = Image.frombytes("1", self.size, self.ink_bits(), "raw", "1;I")
+        image.info["dpi"] = (self.dpi, self.dpi)
+        return image
+
+    def ink_bits(self):
+        """The pixels packed as Pillow's raw mode ``"1;I"`` takes them: rows from the
+        top, each padded to a whole byte, most significant bit first, 1 for ink."""
+        bits, damage = _lumpda.decode_bits(self._attributes, self._data)
+        if damage:
+            raise self._damaged(damage, None)
+        return bits
+
+    def _damaged(self, damage, pixels):
+        from .errors import refuse
+
+        error = refuse(DamagedError, self._name, "the page's data is damaged", damage + "; the rows from there on are paper",
+                       "ERR_BAD_FORMAT")
+        error.pixels = pixels
+        return error
+
+    def __repr__(self):
+        width, length = self.size
+        return (f"<lumpda.Page {self._name!r} {self.compression} {width}x{length} "
+                f"{self.dpi:g} dpi, {len(self._data)} bytes>")

@@ -1,0 +1,140 @@
+"""The batch on a local Dask cluster of 2 worker processes: the tree's layout
+for each target, failures and their report, skipping and --force."""
+import json
+import os
+
+import numpy
+import pytest
+from distributed import Client, LocalCluster
+
+import lumpda
+from lumpda.batch import convert_tree
+from support import batch, files_below, make_tiff, pdf_pages, test_pattern, tiff_pages, write_pages
+
+# Pages of an archive: nested folders, names with spaces and beyond ASCII,
+# numbers that sort wrongly as text, a file of another kind, an empty folder.
+ARCHIVE = ["box 1/letter/page10.pda", "box 1/letter/page2.pda", "box 1/letter/page1.pda",
+           "box 1/Prüfung/scan.pda", "box 1/letter/appendix/page1.pda", "loose.pda"]
+
+
+@pytest.fixture(scope="module")
+def client():
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None) as cluster, Client(cluster) as client:
+        yield client
+
+
+@pytest.fixture
+def archive(tmp_path):
+    source = tmp_path / "archive"
+    inks = write_pages(source, ARCHIVE)
+    (source / "box 1" / "letter" / "notes.txt").write_text("not a page")
+    (source / "empty").mkdir()
+    return source, inks
+
+
+@pytest.mark.parametrize("target", ["tiff"])
+def test_each_folder_of_pages_becomes_one_document_in_natural_order(client, archive, tmp_path, target):
+    source, inks = archive
+    destination = tmp_path / "out"
+
+    summary = convert_tree(client, source, destination, target)
+
+    ending = ".tif" if target == "tiff" else ".pdf"
+    documents = {"archive": ["loose.pda"],
+                 "box 1/letter": ["box 1/letter/page1.pda", "box 1/letter/page2.pda", "box 1/letter/page10.pda"],
+                 "box 1/letter/appendix": ["box 1/letter/appendix/page1.pda"],
+                 "box 1/Prüfung": ["box 1/Prüfung/scan.pda"]}
+    assert files_below(destination) == sorted(name + ending for name in documents)
+    assert (summary.converted, summary.skipped, summary.failed, summary.pages) == (4, 0, 0, 6)
+    for name, pages in documents.items():
+        path = str(destination / (name + ending))
+        found = tiff_pages(path) if target == "tiff" else pdf_pages(path, 200, str(tmp_path))
+        assert len(found) == len(pages), name
+        for ink, page in zip(found, pages):
+            numpy.testing.assert_array_equal(ink, inks[page], err_msg=f"{name}: {page}")
+
+
+def test_pages_become_pngs_file_for_file(client, archive, tmp_path):
+    source, inks = archive
+    destination = tmp_path / "out"
+
+    summary = convert_tree(client, source, destination, "png")
+
+    assert files_below(destination) == sorted(name[:-len(".pda")] + ".png" for name in ARCHIVE)
+    assert summary.converted == len(ARCHIVE)
+    from PIL import Image
+    with Image.open(destination / "box 1/letter/page10.png") as image:
+        assert image.info["dpi"] == pytest.approx((200, 200), abs=0.01)
+        numpy.testing.assert_array_equal(~numpy.asarray(image.convert("1")), inks["box 1/letter/page10.pda"])
+
+
+def test_tiffs_become_pda_pages_one_for_each_tiff_page(client, tmp_path):
+    source = tmp_path / "scans"
+    (source / "b").mkdir(parents=True)
+    one = test_pattern(100, 70, seed=1)
+    make_tiff(str(source), "g4", one)
+    two = [test_pattern(80, 50, seed=2), test_pattern(80, 50, seed=3)]
+    first, second = (make_tiff(str(tmp_path), kind, ink) for kind, ink in zip(["g4", "none"], two))
+    from support import run
+    run("tiffcp", first, second, str(source / "b" / "two.tif"))
+    destination = tmp_path / "out"
+
+    convert_tree(client, source, destination, "pda")
+
+    assert files_below(destination) == ["b/two-1.pda", "b/two-2.pda", "g4-plain.pda", "g4.pda"]
+    numpy.testing.assert_array_equal(lumpda.open(destination / "g4.pda").to_numpy(), one)
+    for number, ink in enumerate(two, start=1):
+        numpy.testing.assert_array_equal(lumpda.open(destination / f"b/two-{number}.pda").to_numpy(), ink)
+
+
+def test_outputs_there_are_skipped_unless_forced(client, archive, tmp_path):
+    source, _inks = archive
+    destination = tmp_path / "out"
+    convert_tree(client, source, destination, "tiff")
+    os.unlink(destination / "archive.tif")
+    letter = destination / "box 1" / "letter.tif"
+    before = os.stat(letter).st_mtime_ns
+
+    again = convert_tree(client, source, destination, "tiff")
+    assert (again.converted, again.skipped) == (1, 3)
+    assert os.stat(letter).st_mtime_ns == before
+
+    forced = convert_tree(client, source, destination, "tiff", force=True)
+    assert (forced.converted, forced.skipped) == (4, 0)
+
+
+def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive, tmp_path):
+    source, _inks = archive
+    damaged = source / "box 1" / "letter" / "page2.pda"
+    damaged.write_bytes(b"2" + damaged.read_bytes()[1:30])
+    destination = tmp_path / "out"
+    report = tmp_path / "report.json"
+
+    done = batch(source, destination, "--to", "pdf", "--scheduler", client.scheduler.address, "--report", report)
+
+    assert done.returncode == 1, done.stderr
+    assert "3 converted, 0 skipped, 1 failed" in done.stdout
+    assert str(damaged) in done.stderr
+    assert "box 1/letter.pdf" not in files_below(destination)
+    written = json.loads(report.read_text())
+    assert (written["converted"], written["failed"], written["target"]) == (3, 1, "pdf")
+    [failure] = written["failures"]
+    assert failure["source"] == str(source / "box 1" / "letter")
+    assert failure["output"] == str(destination / "box 1" / "letter.pdf")
+    assert str(damaged) in failure["message"]
+
+
+@pytest.mark.parametrize("arguments, words", [
+    (["absent", "out", "--to", "pdf"], "absent: no such file or folder"),
+    (["archive", "out", "--to", "jpeg"], "invalid choice"),
+    (["archive", "out", "--to", "pdf", "--workers", "0"], "not a number of workers"),
+    (["archive", "out", "--to", "pdf", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], "not allowed with"),
+    (["archive", "archive/loose.pda", "--to", "pdf"], "not a folder"),
+    (["archive", "out"], "--to"),
+])
+def test_bad_usage_exits_2_and_says_why(archive, tmp_path, arguments, words):
+    done = batch(*arguments, cwd=tmp_path)
+    assert done.returncode == 2
+    assert words in done.stderr
+    assert not (tmp_path / "out").exists()

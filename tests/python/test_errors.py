@@ -1,0 +1,123 @@
+"""Errors: missing, damaged and hostile documents, and URLs, each a
+lumpda.Error with its status and reason, never a crash."""
+import errno
+import os
+import random
+
+import numpy
+import pytest
+
+import lumpda
+from support import http_server, pda_document, test_pattern
+
+INK = test_pattern(120, 80)
+
+
+@pytest.fixture
+def g4_data(tmp_path):
+    lumpda.write(tmp_path / "source.pda", INK, dpi=300)
+    return lumpda.open(tmp_path / "source.pda").data
+
+
+@pytest.mark.parametrize("missing", ["absent.pda", "no-folder/absent.pda"])
+def test_a_missing_document_is_file_not_found_and_nothing_is_created(tmp_path, missing):
+    name = tmp_path / missing
+    with pytest.raises(FileNotFoundError) as raised:
+        lumpda.open(name)
+    error = raised.value
+    assert isinstance(error, lumpda.NotFoundError)
+    assert (error.errno, error.filename, error.name) == (errno.ENOENT, str(name), str(name))
+    assert error.status_name.startswith("ERR_") and error.status < 0
+    assert str(name) in str(error) and error.status_name in str(error)
+    assert os.listdir(tmp_path) == []
+
+
+def test_a_folder_is_no_document(tmp_path):
+    with pytest.raises(IsADirectoryError) as raised:
+        lumpda.open(tmp_path)
+    assert isinstance(raised.value, lumpda.Error) and "Is a directory" in raised.value.reason
+
+
+@pytest.mark.parametrize("content", [
+    b"",
+    b"hello, world\n",
+    b"2000000000002400000096000\n",  # a page header record whose divisor is no number
+    b"20000000000024000000960040\n0100\x00\x00",  # data that ends inside a chunk
+])
+def test_bytes_that_are_no_whole_document_are_format_errors(tmp_path, content):
+    name = tmp_path / "damaged.pda"
+    name.write_bytes(content)
+    with pytest.raises(lumpda.FormatError) as raised:
+        lumpda.open(name)
+    assert isinstance(raised.value, ValueError)
+    assert raised.value.status_name in ("ERR_BAD_FORMAT", "ERR_SHORT_READ", "ERR_NO_SUCH_PAGE")
+    assert str(name) in str(raised.value)
+
+
+def test_data_cut_short_decodes_as_far_as_it_goes(tmp_path, g4_data):
+    name = tmp_path / "cut.pda"
+    name.write_bytes(pda_document(g4_data[:len(g4_data) // 2], 120, 80))
+    page = lumpda.open(name)
+
+    with pytest.raises(lumpda.DamagedError) as raised:
+        page.to_numpy()
+    pixels = raised.value.pixels
+    assert pixels.shape == (80, 120)
+    assert str(name) in str(raised.value) and raised.value.reason
+    numpy.testing.assert_array_equal(pixels[:10], INK[:10])  # the rows before the cut
+    assert not pixels[-1].any()  # and paper after it
+    with pytest.raises(lumpda.DamagedError):
+        page.to_image()
+
+
+def test_a_huge_page_over_bytes_that_are_no_data_fails_before_it_costs_memory(tmp_path):
+    # 99999 x 99999 pixels would be 10 GB of bools.
+    name = tmp_path / "huge.pda"
+    name.write_bytes(pda_document(b"\xff" * 16, 99999, 99999, divisor=1))
+    page = lumpda.open(name)
+    assert page.size == (99999, 99999)
+    with pytest.raises(lumpda.FormatError):
+        page.to_numpy()
+
+
+def test_a_missing_url_is_an_error_naming_it(tmp_path):
+    with http_server(tmp_path) as base:
+        with pytest.raises(lumpda.Error) as raised:
+            lumpda.open(f"{base}/absent.pda")
+    assert f"{base}/absent.pda" in str(raised.value)
+    assert os.listdir(tmp_path) == []
+
+
+def test_no_bytes_of_a_hostile_file_crash_the_interpreter(tmp_path, g4_data):
+    # A page's bytes with bytes changed, cut, doubled and inserted: every
+    # variant either reads and decodes or raises a lumpda.Error.
+    document = pda_document(g4_data, 120, 80)
+    generator = random.Random(1)
+    outcomes = set()
+    for _ in range(400):
+        variant = bytearray(document)
+        for _change in range(generator.randint(1, 4)):
+            at = generator.randrange(len(variant))
+            action = generator.choice(["byte", "cut", "insert", "digit"])
+            if action == "byte":
+                variant[at] = generator.randrange(256)
+            elif action == "cut":
+                del variant[at:at + generator.randint(1, 64)]
+            elif action == "insert":
+                variant[at:at] = bytes(generator.randrange(256) for _ in range(generator.randint(1, 8)))
+            else:
+                variant[at] = generator.choice(b"0123456789")
+        try:
+            page = lumpda.open(_file_of(tmp_path, variant))
+            page.to_numpy()
+            page.to_image()
+            outcomes.add("read")
+        except lumpda.Error as error:
+            outcomes.add(type(error).__name__)
+    assert "read" in outcomes and len(outcomes) > 2
+
+
+def _file_of(folder, content):
+    name = folder / "variant.pda"
+    name.write_bytes(bytes(content))
+    return name

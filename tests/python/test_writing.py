@@ -1,0 +1,129 @@
+"""lumpda.write: pages from arrays, images, bytes and pages, and the values
+the format cannot hold."""
+import io
+import os
+
+import numpy
+import pytest
+from PIL import Image
+
+import lumpda
+from support import test_pattern
+
+INK = test_pattern(203, 97)
+
+
+def image_of(ink, dpi=None):
+    image = Image.fromarray(~ink)  # Pillow's "1": True is white
+    if dpi:
+        image.info["dpi"] = dpi
+    return image
+
+
+@pytest.mark.parametrize("compression", ["g4", "none"])
+@pytest.mark.parametrize("source", ["array", "image", "transposed view"])
+def test_pixels_written_read_back_the_same(tmp_path, source, compression):
+    ink = INK.T.copy().T if source == "transposed view" else INK
+    given = image_of(ink) if source == "image" else ink
+    name = tmp_path / "page.pda"
+
+    lumpda.write(name, given, dpi=300, compression=compression, position=(12, 34))
+
+    page = lumpda.open(name)
+    assert (page.compression, page.size, page.dpi, page.position, page.fill_order) == (
+        compression, (203, 97), 300.0, (12, 34), 1)
+    numpy.testing.assert_array_equal(page.to_numpy(), INK)
+
+
+@pytest.mark.parametrize("dpi, stored", [(1200 / 7, 1200 / 7), (200, 200.0), ((600, 600), 600.0), (1200, 1200.0),
+                                         (1200 / 34, 1200 / 34)])
+def test_resolutions_of_1200_over_d_are_stored_exactly(tmp_path, dpi, stored):
+    lumpda.write(tmp_path / "page.pda", INK, dpi=dpi)
+    assert lumpda.open(tmp_path / "page.pda").dpi == stored
+
+
+@pytest.mark.parametrize("dpi, nearest", [(250, 240.0), (72, 1200 / 17), ((300, 200), 300.0)])
+def test_unrepresentable_resolutions_are_refused_unless_lossy(tmp_path, dpi, nearest):
+    name = tmp_path / "page.pda"
+    with pytest.raises(lumpda.UnrepresentableError) as refused:
+        lumpda.write(name, INK, dpi=dpi)
+    assert isinstance(refused.value, ValueError)
+    assert str(name) in str(refused.value) and "lossy=True" in str(refused.value)
+    assert refused.value.status_name == "ERR_INVALID_PARAMETER"
+    assert not name.exists()
+
+    lumpda.write(name, INK, dpi=dpi, lossy=True)
+    assert lumpda.open(name).dpi == pytest.approx(nearest)
+
+
+def test_a_page_too_wide_for_its_resolution_is_refused(tmp_path):
+    # 99999 units of 1/1200 inch at 300 dpi hold 24999 pixels.
+    name = tmp_path / "wide.pda"
+    with pytest.raises(lumpda.UnrepresentableError):
+        lumpda.write(name, b"\x00", size=(25000, 1), dpi=300)
+    assert not name.exists()
+
+
+def test_compressed_bytes_are_stored_exactly_as_given(tmp_path):
+    original = lumpda.open(_written(tmp_path / "g4.pda", INK))
+    name = tmp_path / "copy.pda"
+
+    lumpda.write(name, original.data, size=original.size, dpi=original.dpi, compression="g4", fill_order=2,
+                 position=(1, 2))
+
+    copy = lumpda.open(name)
+    assert copy.data == original.data
+    assert (copy.fill_order, copy.position) == (2, (1, 2))
+
+
+def test_a_page_written_in_another_compression_keeps_its_pixels(tmp_path):
+    page = lumpda.open(_written(tmp_path / "g4.pda", INK))
+    lumpda.write(tmp_path / "none.pda", page, compression="none")
+    again = lumpda.open(tmp_path / "none.pda")
+    assert (again.compression, again.dpi) == ("none", page.dpi)
+    numpy.testing.assert_array_equal(again.to_numpy(), INK)
+
+
+def test_an_existing_document_is_replaced_only_when_asked(tmp_path):
+    name = tmp_path / "page.pda"
+    name.write_bytes(b"precious")
+
+    with pytest.raises(lumpda.ExistsError) as refused:
+        lumpda.write(name, INK, dpi=300)
+    assert isinstance(refused.value, FileExistsError)
+    assert name.read_bytes() == b"precious"
+
+    lumpda.write(name, INK, dpi=300, overwrite=True)
+    numpy.testing.assert_array_equal(lumpda.open(name).to_numpy(), INK)
+
+
+def test_a_document_written_to_a_file_object_opens_again():
+    file = io.BytesIO()
+    lumpda.write(file, INK, dpi=200)
+    file.seek(0)
+    numpy.testing.assert_array_equal(lumpda.open(file).to_numpy(), INK)
+
+
+@pytest.mark.parametrize("source, error, words", [
+    (INK.astype(numpy.uint8), TypeError, "array < 128"),
+    (numpy.zeros((2, 3, 4), dtype=bool), ValueError, "2-D"),
+    ("page.png", TypeError, "bool array"),
+])
+def test_what_is_no_page_is_refused_with_what_to_do(tmp_path, source, error, words):
+    with pytest.raises(error, match=words):
+        lumpda.write(tmp_path / "page.pda", source, dpi=300)
+    assert not os.listdir(tmp_path)
+
+
+@pytest.mark.parametrize("options, words", [
+    ({"compression": "g3"}, 'cannot code pixels as "g3"'),
+    ({"compression": "jpeg"}, 'holds "g4", "g3" or "none"'),
+])
+def test_compressions_that_pixels_cannot_take(tmp_path, options, words):
+    with pytest.raises(lumpda.UnsupportedError, match=words):
+        lumpda.write(tmp_path / "page.pda", INK, dpi=300, **options)
+
+
+def _written(name, ink):
+    lumpda.write(name, ink, dpi=200)
+    return name

@@ -20,6 +20,8 @@ a value the format cannot hold a :class:`ValueError`.
 """
 import errno as _errno
 
+from . import _lumpda
+
 
 class Error(Exception):
     """A failure of lumpda; ``str(error)`` is a message for a person."""
@@ -133,7 +135,6 @@ def from_library(message, status, status_name, name, problem, reason, errno):
 
 def refuse(cls, name, problem, reason, status_name):
     """An error that lumpda's Python part finds itself, worded as the library words its own."""
-    from . import _lumpda
     status = getattr(_lumpda, status_name)
     message = f"{name}: {problem}: {status_name}" if name else f"{problem}: {status_name}"
     if reason:

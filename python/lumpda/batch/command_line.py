@@ -22,8 +22,9 @@ EXIT_FAILED = 1
 EXIT_USAGE = 2
 
 
-class Interrupted(Exception):
-    """SIGINT or SIGTERM arrived."""
+class Interrupted(BaseException):
+    """SIGTERM arrived: like KeyboardInterrupt for SIGINT, no handler of
+    Exception takes it for a failure of the work."""
 
     def __init__(self, number):
         super().__init__(signal.Signals(number).name)

@@ -27,16 +27,6 @@ int LocalFileProblem(const std::string& name)
     return 0;
 }
 
-// What an open that failed with the status could not do, in a user's words.
-const char* OpenProblem(int32_t status)
-{
-    switch (status) {
-    case ERR_BAD_FORMAT: return "not a PDA document";
-    case ERR_SHORT_READ: return "not a whole PDA document (it ends inside a record)";
-    default: return "cannot open the document";
-    }
-}
-
 } // namespace
 
 DriverInstance::~DriverInstance() { Free(); }
@@ -81,6 +71,7 @@ void DriverInstance::Open(const std::string& name, const std::string& shownName,
     OpeningWith opening(watch);
     if (status = driver.DocOpen(instance_); status != 0) {
         int problem = watch.memory || watch.descriptor >= 0 ? 0 : LocalFileProblem(name);
-        throw lumpda::Error(status, shownName, OpenProblem(status), problem ? std::strerror(problem) : "", problem);
+        throw lumpda::Error(status, shownName, "cannot open the document", problem ? std::strerror(problem) : "",
+                            problem);
     }
 }

@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenFailure{"missing", "missing.pda", "", ERR_OPEN_FAILED, "cannot open the document", "No such file", ENOENT},
         OpenFailure{"folder", "/", "", ERR_OPEN_FAILED, "cannot open the document", "Is a directory", EISDIR},
-        OpenFailure{"not_a_pda", "text.pda", "hello, world\n", ERR_BAD_FORMAT, "not a PDA document", "", 0},
-        OpenFailure{"header_cut_short", "cut.pda", "2000000000001", ERR_SHORT_READ, "not a whole PDA document", "", 0}),
+        OpenFailure{"not_a_pda", "text.pda", "hello, world\n", ERR_BAD_FORMAT, "cannot open the document", "", 0},
+        OpenFailure{"header_cut_short", "cut.pda", "2000000000001", ERR_SHORT_READ, "cannot open the document", "", 0}),
     [](const ::testing::TestParamInfo<OpenFailure>& c) { return std::string(c.param.name); });
 
 TEST_F(Documents, AnEmptyFileIsNoDocument)

@@ -80,8 +80,8 @@ public:
     std::string statusName() const;
     const std::string& document() const noexcept { return document_; }
     const std::string& problem() const noexcept { return problem_; }
-    // The system's or server's reason ("No such file or directory", "Is a
-    // directory", "HTTP 404"), or where in the data ("at byte 27"); or "".
+    // The system's reason ("No such file or directory", "Is a directory"),
+    // libtiff's or the decoder's words, or what the format allows; or "".
     const std::string& reason() const noexcept { return reason_; }
     // The errno value behind `reason` for a local file, else 0.
     int errorNumber() const noexcept { return errorNumber_; }
@@ -229,10 +229,11 @@ struct Page {
 class LUMPDAXX_API Document {
 public:
     // Opens the document of that name (see "Names" above). Throws Error:
-    // ERR_FILE_NOT_FOUND, ERR_ACCESS_DENIED, ERR_OPEN_FAILED (with the
-    // system's reason, such as "Is a directory", or the server's), and
-    // ERR_BAD_FORMAT, ERR_SHORT_READ, ERR_NO_SUCH_PAGE for a file that is not
-    // a whole PDA document.
+    // ERR_OPEN_FAILED when the stream cannot be opened (for a local file with
+    // the system's reason and errorNumber(): "No such file or directory", "Is
+    // a directory", "Permission denied"; for a URL the driver tells no more),
+    // and ERR_BAD_FORMAT, ERR_SHORT_READ, ERR_NO_SUCH_PAGE for a file that is
+    // not a whole PDA document.
     explicit Document(const std::string& name);
     // Opens a document whose bytes the caller holds; they are copied.
     // `displayName` names it in errors.
@@ -288,7 +289,8 @@ struct WriteOptions {
     // A divisor the driver cannot store (see DriverStores), and a size or
     // position the divisor cannot hold in 99999 units: refused naming the
     // attribute (Fit::Exact), or the nearest storable divisor is taken
-    // (Fit::Nearest), coarser where a size needs it.
+    // (Fit::Nearest), a smaller one (finer) where a size needs it, and a
+    // position beyond the page's reach is brought to the largest it holds.
     Fit resolution = Fit::Exact;
 };
 

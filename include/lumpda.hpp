@@ -22,7 +22,15 @@
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
 // https: or ftp: URL (read only, through the driver's local cache). Reading
-// never creates anything.
+// never creates anything. "-" is standard input where a document or a TIFF
+// is read (gathered in memory whole, once per process) and standard output
+// where one is written.
+//
+// Writing a local file. The bytes go through a file made for the output and
+// never opened again by name, which takes its name only once it is complete
+// and flushed to the disk; a failure leaves nothing. A replaced file keeps
+// its mode; a symbolic link to a file stays and the file it names is
+// replaced; a FIFO or a device is written in place.
 //
 // Units. Sizes and positions are in pixels. A page has one resolution for
 // both directions, 1200 / divisor dots per inch for a whole divisor from 1

@@ -51,7 +51,7 @@ def test_an_interrupted_batch_leaves_only_whole_outputs_and_resumes(archive, tmp
 
     assert again.returncode == 0, again.stderr
     assert f"{PAGES - len(left)} converted, {len(left)} skipped, 0 failed" in again.stdout
-    assert files_below(destination) == sorted(f"box/page{n}.png" for n in range(1, PAGES + 1))
+    assert files_below(destination) == sorted(f"archive/box/page{n}.png" for n in range(1, PAGES + 1))
 
 
 def _interrupted_batch(source, destination, number):

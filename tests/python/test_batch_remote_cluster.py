@@ -66,9 +66,9 @@ def test_the_batch_runs_on_the_workers_of_a_running_cluster(scheduler_address, t
     assert done.returncode == 0, done.stderr
     assert "25 converted, 0 skipped, 0 failed" in done.stdout
     assert done.stderr == ""
-    assert files_below(destination) == sorted(name[:-4] + ".png" for name in names)
+    assert files_below(destination) == sorted("archive/" + name[:-4] + ".png" for name in names)
     for name in ["letter/page7.pda", "memo/page1.pda"]:
-        with Image.open(destination / (name[:-4] + ".png")) as image:
+        with Image.open(destination / "archive" / (name[:-4] + ".png")) as image:
             numpy.testing.assert_array_equal(~numpy.asarray(image.convert("1")), inks[name])
     after = _work_done(scheduler_address)
     assert all(after[worker] > before[worker] for worker in before), (before, after)

@@ -38,6 +38,8 @@ run documents "${repeated[@]}"
 run mem_streams "${repeated[@]}"
 run urls "${repeated[@]}"
 run pdatool "${repeated[@]}"
+# One run each: a whole archive is seconds of work.
+run archive "${flags[@]}"
 run syscalls "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 

@@ -1,8 +1,6 @@
 // Each example program of examples/ on real files and a local server.
 #include <gtest/gtest.h>
 
-#include <tiffio.h>
-
 #include "library_fixtures.h"
 #include "lumpda.hpp"
 #include "program_run.h"
@@ -58,17 +56,7 @@ TEST_F(Examples, ReadPageInC)
 TEST_F(Examples, TiffToG4Page)
 {
     const lumpda::Bitmap bitmap = PatternBitmap(250, 90, 4);
-    TIFF* tiff = TIFFOpen(temp_.File("scan.tif").c_str(), "w");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 250u);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 90u);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    std::vector<uint8_t> rows = bitmap.bits;
-    TIFFWriteEncodedStrip(tiff, 0, rows.data(), static_cast<tmsize_t>(rows.size()));
-    TIFFClose(tiff);
+    WriteBilevelTiff(temp_.File("scan.tif"), bitmap, false, 300);
 
     RunResult r = RunProgram(kBin + "/example_tiff_to_g4_page", {temp_.File("scan.tif"), temp_.File("page.pda"), "200"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;

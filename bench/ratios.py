@@ -131,8 +131,8 @@ def documents_ratios(results):
     count = next((n.split("/")[2] for n in results if n.startswith("documents/driver/")), None)
     get = lambda v: results.get(f"documents/{v}/{count}")
     key = "items_per_second"
-    return count, {v: get(v) for v in ("driver", "plain", "libtiff", "libtiff-read")}, {
-        v: ratio_of(get("driver"), get(v), key) for v in ("plain", "libtiff", "libtiff-read")}
+    variants = ("driver", "plain", "streams", "libtiff", "libtiff-read")
+    return count, {v: get(v) for v in variants}, {v: ratio_of(get("driver"), get(v), key) for v in variants[1:]}
 
 
 def documents_table(results):
@@ -142,12 +142,16 @@ def documents_table(results):
     text = lambda e: "n/a" if rate(e, "items_per_second") is None else f"{rate(e, 'items_per_second'):.0f}"
     lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
              "| documents | driver | libtiff (mapped) | driver/libtiff | spread | libtiff (read(2)) | driver/that |"
-             " spread | plain calls | driver/plain |", "|---|---|---|---|---|---|---|---|---|---|",
+             " spread | plain calls | driver/plain | stream table | driver/streams |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|",
              f"| {count} | {text(entries['driver'])} | {text(entries['libtiff'])} | {ratio_text(ratios['libtiff'])} | "
              f"{spread_text(ratios['libtiff'])} | {text(entries['libtiff-read'])} | "
              f"{ratio_text(ratios['libtiff-read'])} | {spread_text(ratios['libtiff-read'])} | "
-             f"{text(entries['plain'])} | {ratio_text(ratios['plain'])} |"]
-    lines.append("\nplain calls: open, read(2) of the whole file, close.")
+             f"{text(entries['plain'])} | {ratio_text(ratios['plain'])} | {text(entries['streams'])} | "
+             f"{ratio_text(ratios['streams'])} |"]
+    lines.append("\nplain calls: open, read(2) of the whole file in 64 KiB pieces, close. stream table: the same"
+                 " through the default stream table, opened as the driver opens a document (its open's fstat and"
+                 " share claims, its close); driver/streams is what the engine costs.")
     return "\n".join(lines) + "\n" + skipped_note([entries["driver"]])
 
 
@@ -352,7 +356,7 @@ def draw(page_io, picture):
                     continue
                 xs = [size / KIB for size, _ in points]
                 panel.plot(xs, [r[0] for _, r in points], style, color=colour, marker="o",
-                           label=f"driver / {against}, {calls} host calls")
+                           label=f"driver / {against}, {'whole page per call' if calls == 'whole' else '2 KiB calls'}")
                 lows = [r[1] if r[1] is not None else r[0] for _, r in points]
                 highs = [r[2] if r[2] is not None else r[0] for _, r in points]
                 panel.fill_between(xs, lows, highs, color=colour, alpha=0.12)

@@ -38,6 +38,8 @@ run documents "${repeated[@]}"
 run mem_streams "${repeated[@]}"
 run urls "${repeated[@]}"
 run pdatool "${repeated[@]}"
+# One run each: a whole archive is seconds of work.
+run archive "${flags[@]}"
 run syscalls "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 
@@ -59,13 +61,22 @@ if [ $short = 0 ] && command -v strace >/dev/null; then
   done
 fi
 
+# The Python package against Pillow, and its batch on 1, 2 and N workers
+# (Debian's interpreter, which has numpy, Pillow and Dask), as a table of its own.
+python_table() {
+  echo
+  PYTHONPATH="$build/python" /usr/bin/python3 bench/python_bench.py --bin "$build/bin" "$@"
+}
+
 # Debian's interpreter, which has matplotlib.
 if [ $short = 1 ]; then
   /usr/bin/python3 bench/ratios.py "$raw" --short --picture="$raw/ratios.png"
+  python_table --short
 else
   mkdir -p bench/results
   stamp=$(date -u +%Y%m%dT%H%M%SZ)
-  /usr/bin/python3 bench/ratios.py "$raw" --picture="bench/results/$stamp.png" | tee "bench/results/$stamp.md"
+  { /usr/bin/python3 bench/ratios.py "$raw" --picture="bench/results/$stamp.png"; python_table; } |
+    tee "bench/results/$stamp.md"
   cp "bench/results/$stamp.md" bench/results/latest.md
   cp "bench/results/$stamp.png" bench/results/latest.png
   echo "(table and picture written to bench/results/$stamp.md, .png and latest.md, .png)" >&2

@@ -22,7 +22,15 @@
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
 // https: or ftp: URL (read only, through the driver's local cache). Reading
-// never creates anything.
+// never creates anything. "-" is standard input where a document or a TIFF
+// is read (gathered in memory whole, once per process) and standard output
+// where one is written.
+//
+// Writing a local file. The bytes go through a file made for the output and
+// never opened again by name, which takes its name only once it is complete
+// and flushed to the disk; a failure leaves nothing. A replaced file keeps
+// its mode; a symbolic link to a file stays and the file it names is
+// replaced; a FIFO or a device is written in place.
 //
 // Units. Sizes and positions are in pixels. A page has one resolution for
 // both directions, 1200 / divisor dots per inch for a whole divisor from 1
@@ -80,8 +88,8 @@ public:
     std::string statusName() const;
     const std::string& document() const noexcept { return document_; }
     const std::string& problem() const noexcept { return problem_; }
-    // The system's or server's reason ("No such file or directory", "Is a
-    // directory", "HTTP 404"), or where in the data ("at byte 27"); or "".
+    // The system's reason ("No such file or directory", "Is a directory"),
+    // libtiff's or the decoder's words, or what the format allows; or "".
     const std::string& reason() const noexcept { return reason_; }
     // The errno value behind `reason` for a local file, else 0.
     int errorNumber() const noexcept { return errorNumber_; }
@@ -229,10 +237,11 @@ struct Page {
 class LUMPDAXX_API Document {
 public:
     // Opens the document of that name (see "Names" above). Throws Error:
-    // ERR_FILE_NOT_FOUND, ERR_ACCESS_DENIED, ERR_OPEN_FAILED (with the
-    // system's reason, such as "Is a directory", or the server's), and
-    // ERR_BAD_FORMAT, ERR_SHORT_READ, ERR_NO_SUCH_PAGE for a file that is not
-    // a whole PDA document.
+    // ERR_OPEN_FAILED when the stream cannot be opened (for a local file with
+    // the system's reason and errorNumber(): "No such file or directory", "Is
+    // a directory", "Permission denied"; for a URL the driver tells no more),
+    // and ERR_BAD_FORMAT, ERR_SHORT_READ, ERR_NO_SUCH_PAGE for a file that is
+    // not a whole PDA document.
     explicit Document(const std::string& name);
     // Opens a document whose bytes the caller holds; they are copied.
     // `displayName` names it in errors.
@@ -288,7 +297,8 @@ struct WriteOptions {
     // A divisor the driver cannot store (see DriverStores), and a size or
     // position the divisor cannot hold in 99999 units: refused naming the
     // attribute (Fit::Exact), or the nearest storable divisor is taken
-    // (Fit::Nearest), coarser where a size needs it.
+    // (Fit::Nearest), a smaller one (finer) where a size needs it, and a
+    // position beyond the page's reach is brought to the largest it holds.
     Fit resolution = Fit::Exact;
 };
 

@@ -105,16 +105,33 @@ private:
             if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) selected.push_back(i);
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
         WriteOutput(job_.output, options_.replace, [&](int fd) {
+            if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
             std::vector<Page> pages;
             for (size_t i : selected) {
                 pages.push_back(Document(job_.sources[i]).ReadPage());
                 PagesDone(1);
             }
-            if (job_.target == Target::Pdf) return WritePdf(pages, {job_.title}, fd, job_.output);
             if (std::string problem = WriteTiffTo(fd, pages); !problem.empty())
                 throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), "cannot write the TIFF", problem);
         });
         Written(job_.output, static_cast<int64_t>(selected.size()));
+    }
+
+    // The PDF holds one page's bytes at a time: the documents are opened for
+    // their attributes first, and again for their bytes as the writer needs them.
+    void WriteSelectedAsPdf(const std::vector<size_t>& selected, int fd)
+    {
+        std::vector<PageAttributes> attributes;
+        for (size_t i : selected) attributes.push_back(Document(job_.sources[i]).attributes());
+        WritePdf(attributes, [&](size_t page) {
+            const std::string& source = job_.sources[selected[page]];
+            Document document(source);
+            if (document.attributes() != attributes[page])
+                throw Error(ERR_BAD_FORMAT, DisplayName(source), "cannot take it into the PDF", "it changed meanwhile");
+            std::vector<uint8_t> data = document.ReadData();
+            PagesDone(1);
+            return data;
+        }, {job_.title}, fd, job_.output);
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.

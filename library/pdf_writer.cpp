@@ -1,10 +1,12 @@
 #include "pdf_writer.h"
 
 #include <array>
+#include <map>
+
+#include <exception>
 
 // libqpdf keeps its old PointerHolder names unless told that this code uses std::shared_ptr.
 #define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -21,16 +23,38 @@ constexpr double kPointsPerInch = 72;
 constexpr int kPointDecimals = 4; // 72 / (1200 / d) points is 0.06 d: exact in two decimals
 const char* const kImageName = "/Im0";
 
-// Hands what qpdf writes to the output; a failing write throws, which ends qpdf's write.
+// Hands what qpdf writes to the output in large writes (qpdf passes many
+// small pieces); a failing write throws, which ends qpdf's write.
 class DescriptorPipeline : public Pipeline {
 public:
-    DescriptorPipeline(int fd, const std::string& name) : Pipeline("output", nullptr), fd_(fd), name_(name) {}
-    void write(unsigned char const* data, size_t length) override { WriteAll(fd_, {data, length}, name_); }
+    DescriptorPipeline(int fd, const std::string& name) : Pipeline("output", nullptr), fd_(fd), name_(name)
+    {
+        buffer_.reserve(kBufferSize);
+    }
+    void write(unsigned char const* data, size_t length) override
+    {
+        if (buffer_.size() + length > kBufferSize) Flush();
+        if (length >= kDirectWrite) { // a page's bytes go out as they are, without a copy
+            Flush();
+            return WriteAll(fd_, {data, length}, name_);
+        }
+        buffer_.insert(buffer_.end(), data, data + length);
+    }
+    // qpdf finishes its pipelines after each stream: the buffer stays until Flush.
     void finish() override {}
+    void Flush()
+    {
+        WriteAll(fd_, buffer_, name_);
+        buffer_.clear();
+    }
 
 private:
+    static constexpr size_t kBufferSize = 1 << 20;
+    static constexpr size_t kDirectWrite = 16 << 10;
+
     int fd_;
     const std::string& name_;
+    std::vector<uint8_t> buffer_;
 };
 
 const std::array<uint8_t, 256>& BitReversal()
@@ -48,23 +72,36 @@ const std::array<uint8_t, 256>& BitReversal()
     return table;
 }
 
-// The image's bytes, most significant bit first. Data of fill order 1 is used
-// where it lies (qpdf's buffer does not own it); reversed bytes are kept here.
-class ImageBytes {
+// Fetches the pages' bytes as qpdf writes each image, so that a document
+// of any number of pages holds one page's bytes at a time. qpdf reports a
+// failing provider only as a warning, so the first failure is kept here and
+// thrown once the write is over.
+class PageData {
 public:
-    std::shared_ptr<Buffer> For(const lumpda::Page& page)
+    PageData(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source) : pages_(pages), source_(source) {}
+
+    void Provide(size_t index, Pipeline* pipeline)
     {
-        auto* bytes = const_cast<uint8_t*>(page.data.data()); // qpdf only reads a buffer it does not own
-        if (page.attributes.fillOrder == 2) {
-            std::vector<uint8_t>& copy = reversed_.emplace_back(page.data);
-            for (uint8_t& byte : copy) byte = BitReversal()[byte];
-            bytes = copy.data();
+        try {
+            std::vector<uint8_t> bytes = source_(index);
+            if (pages_[index].fillOrder == 2)
+                for (uint8_t& byte : bytes) byte = BitReversal()[byte];
+            pipeline->write(bytes.data(), bytes.size());
+        } catch (...) {
+            if (!failure_) failure_ = std::current_exception();
         }
-        return std::make_shared<Buffer>(bytes, page.data.size());
+        pipeline->finish();
+    }
+
+    void ThrowAnyFailure() const
+    {
+        if (failure_) std::rethrow_exception(failure_);
     }
 
 private:
-    std::vector<std::vector<uint8_t>> reversed_;
+    std::span<const lumpda::PageAttributes> pages_;
+    const PdfDataSource& source_;
+    std::exception_ptr failure_;
 };
 
 QPDFObjectHandle Integer(long long value) { return QPDFObjectHandle::newInteger(value); }
@@ -73,9 +110,8 @@ QPDFObjectHandle Points(double value) { return QPDFObjectHandle::newReal(value, 
 
 std::string PageLabel(size_t index) { return "page " + std::to_string(index + 1); }
 
-void CheckPage(const lumpda::Page& page, size_t index, const std::string& outputName)
+void CheckPage(const lumpda::PageAttributes& a, size_t index, const std::string& outputName)
 {
-    const lumpda::PageAttributes& a = page.attributes;
     if (a.width <= 0 || a.length <= 0 || a.divisor < 1 || a.divisor > lumpda::kMaxDivisor)
         throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot make " + PageLabel(index),
                             "the page is empty or has no resolution");
@@ -89,9 +125,9 @@ void CheckPage(const lumpda::Page& page, size_t index, const std::string& output
 // The image XObject of a page, its bytes as they are: a stencil mask that paints
 // the black pixels on the white page. Renderers draw a mask pixel for pixel at
 // its own resolution, where they smooth a 1-bit grey image as they scale it.
-QPDFObjectHandle ImageOf(QPDF& pdf, const lumpda::Page& page, ImageBytes& bytes)
+QPDFObjectHandle ImageOf(QPDF& pdf, const lumpda::PageAttributes& a, size_t index, PageData& data)
 {
-    const lumpda::PageAttributes& a = page.attributes;
+    auto provide = [&data, index](Pipeline* pipeline) { data.Provide(index, pipeline); };
     QPDFObjectHandle image = pdf.newStream();
     QPDFObjectHandle dictionary = image.getDict();
     dictionary.replaceKey("/Type", Name("/XObject"));
@@ -102,7 +138,7 @@ QPDFObjectHandle ImageOf(QPDF& pdf, const lumpda::Page& page, ImageBytes& bytes)
     if (a.compression == lumpda::Compression::None) {
         // A mask paints where a sample is 0; on a PDA page a set bit is black: the Decode array turns it round.
         dictionary.replaceKey("/Decode", QPDFObjectHandle::newArray({Integer(1), Integer(0)}));
-        image.replaceStreamData(bytes.For(page), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        image.replaceStreamData(provide, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         return image;
     }
     // CCITT codes runs of white and black; with BlackIs1 false (the default) black decodes to 0, which the mask paints.
@@ -110,19 +146,33 @@ QPDFObjectHandle ImageOf(QPDF& pdf, const lumpda::Page& page, ImageBytes& bytes)
     parameters.replaceKey("/K", Integer(a.compression == lumpda::Compression::Group4 ? -1 : 0));
     parameters.replaceKey("/Columns", Integer(a.width));
     parameters.replaceKey("/Rows", Integer(a.length));
-    image.replaceStreamData(bytes.For(page), Name("/CCITTFaxDecode"), parameters);
+    image.replaceStreamData(provide, Name("/CCITTFaxDecode"), parameters);
     return image;
 }
 
-void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const lumpda::Page& page, ImageBytes& bytes)
+// The drawing of a page's image over the whole page, one stream for every
+// page of the same size (an archive's pages mostly share theirs).
+class Drawings {
+public:
+    QPDFObjectHandle For(QPDF& pdf, const std::string& width, const std::string& height)
+    {
+        std::string drawing = "q 0 g " + width + " 0 0 " + height + " 0 0 cm " + kImageName + " Do Q\n";
+        auto [entry, added] = streams_.try_emplace(drawing);
+        if (added) entry->second = pdf.newStream(drawing);
+        return entry->second;
+    }
+
+private:
+    std::map<std::string, QPDFObjectHandle> streams_;
+};
+
+void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const lumpda::PageAttributes& a, QPDFObjectHandle image,
+             Drawings& drawings)
 {
-    const lumpda::PageAttributes& a = page.attributes;
     const double width = a.width * kPointsPerInch / a.dpi();
     const double height = a.length * kPointsPerInch / a.dpi();
-    std::string drawing = "q 0 g " + QUtil::double_to_string(width, kPointDecimals) + " 0 0 " +
-                          QUtil::double_to_string(height, kPointDecimals) + " 0 0 cm " + kImageName + " Do Q\n";
     QPDFObjectHandle images = QPDFObjectHandle::newDictionary();
-    images.replaceKey(kImageName, ImageOf(pdf, page, bytes));
+    images.replaceKey(kImageName, image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/XObject", images);
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
@@ -130,7 +180,8 @@ void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const lumpda::Page& page,
     dictionary.replaceKey("/MediaBox",
                           QPDFObjectHandle::newArray({Integer(0), Integer(0), Points(width), Points(height)}));
     dictionary.replaceKey("/Resources", resources);
-    dictionary.replaceKey("/Contents", pdf.newStream(drawing));
+    dictionary.replaceKey("/Contents", drawings.For(pdf, QUtil::double_to_string(width, kPointDecimals),
+                                                    QUtil::double_to_string(height, kPointDecimals)));
     pages.addPage(pdf.makeIndirectObject(dictionary), false);
 }
 
@@ -146,23 +197,31 @@ void SetDocumentInformation(QPDF& pdf, const PdfDocumentInfo& info)
 
 } // namespace
 
-void WritePdf(std::span<const lumpda::Page> pages, const PdfDocumentInfo& info, int fd, const std::string& outputName)
+void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
+              int fd, const std::string& outputName)
 {
     for (size_t i = 0; i < pages.size(); ++i) CheckPage(pages[i], i, outputName);
     DescriptorPipeline output(fd, outputName);
+    PageData data(pages, source);
     try {
         QPDF pdf;
         pdf.emptyPDF();
         QPDFPageDocumentHelper pageTree(pdf);
-        ImageBytes bytes;
-        for (const lumpda::Page& page : pages) AddPage(pdf, pageTree, page, bytes);
+        Drawings drawings;
+        for (size_t i = 0; i < pages.size(); ++i) AddPage(pdf, pageTree, pages[i], ImageOf(pdf, pages[i], i, data), drawings);
         SetDocumentInformation(pdf, info);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&output);
+        // Every image goes in as it is: qpdf neither decodes nor compresses, and so asks for each page's bytes once.
+        writer.setCompressStreams(false);
+        writer.setDecodeLevel(qpdf_dl_none);
         writer.write();
+        data.ThrowAnyFailure();
+        output.Flush();
     } catch (const lumpda::Error&) {
         throw;
     } catch (const std::exception& failure) {
+        data.ThrowAnyFailure(); // the cause of qpdf's own failure, where a page's bytes were missing
         throw lumpda::Error(ERR_WRITE_FAILED, outputName, "cannot make the PDF", failure.what());
     }
 }

@@ -12,20 +12,28 @@
 // that a renderer at that resolution draws one pixel for each pixel.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "lumpda.hpp"
+
+// The compressed bytes of page `index` (from 0), asked for as the writer
+// comes to it; it may throw, which fails the PDF.
+using PdfDataSource = std::function<std::vector<uint8_t>(size_t index)>;
 
 struct PdfDocumentInfo {
     std::string title; // UTF-8; the document information's /Title
 };
 
-// Writes the pages as a whole PDF to the descriptor, from where it stands;
+// Writes the pages, of these attributes and the bytes the source gives, as a
+// whole PDF to the descriptor, from where it stands;
 // the document information has the title and the current time as its
 // creation date. `outputName` names the output in errors. Throws
 // lumpda::Error: ERR_INVALID_PARAMETER for a page that is empty or has a
 // compression a PDF image cannot carry here (naming the page), ERR_WRITE_FAILED
 // with the system's reason when the descriptor takes no more.
-void WritePdf(std::span<const lumpda::Page> pages, const PdfDocumentInfo& info, int fd,
-              const std::string& outputName);
+void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
+              int fd, const std::string& outputName);

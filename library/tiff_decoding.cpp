@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "tiff_facts.h"
+
 namespace {
 
 // Pages larger than this many bytes of pixels are refused rather than decoded.
@@ -52,12 +54,11 @@ std::string DecodeTiles(TIFF* tiff, lumpda::Bitmap& bitmap)
 
 std::string DecodeBitmap(TIFF* tiff, lumpda::Bitmap& bitmap)
 {
-    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    const uint16_t photometric = BilevelPhotometric(tiff);
     uint32_t width = 0;
     uint32_t length = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
-    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     if ((uint64_t{width} + 7) / 8 * length > kMaxBitmapBytes) return "the image is too large to decode";
     bitmap.width = static_cast<int32_t>(width);
     bitmap.length = static_cast<int32_t>(length);

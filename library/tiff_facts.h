@@ -28,3 +28,8 @@ struct TiffFacts {
 };
 
 TiffFacts ReadTiffFacts(TIFF* tiff);
+
+// The photometric interpretation of the current directory as black and
+// white: a 1-bit palette of black and white is min-is-white or min-is-black
+// as its two colours lie; any other value comes back as the file has it.
+uint16_t BilevelPhotometric(TIFF* tiff);

@@ -52,7 +52,7 @@ tmsize_t MemoryWrite(thandle_t handle, void* buffer, tmsize_t size)
     auto* file = static_cast<MemoryFile*>(handle);
     uint64_t end = file->position + static_cast<uint64_t>(size);
     if (end > file->bytes->size()) file->bytes->resize(end);
-    std::memcpy(file->bytes->data() + file->position, buffer, static_cast<size_t>(size));
+    if (size > 0) std::memcpy(file->bytes->data() + file->position, buffer, static_cast<size_t>(size));
     file->position = end;
     return size;
 }

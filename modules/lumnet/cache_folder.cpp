@@ -44,6 +44,18 @@ bool MakeFolder(const std::string& path)
     return mkdir(path.c_str(), kPrivateFolderMode) == 0 || errno == EEXIST;
 }
 
+// The cache folder's descriptor, the folder (and its base) made first when
+// missing; -1 when it cannot be opened as a real folder.
+int OpenFolder(const std::string& base)
+{
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const std::string path = base + kCacheSubfolder;
+    const int fd = open(path.c_str(), kFlags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    if (!MakeFolder(base) || !MakeFolder(path)) return -1;
+    return open(path.c_str(), kFlags);
+}
+
 // What the cache serves: what this user's downloads leave, and nothing that
 // someone else made, can change or has linked in from elsewhere.
 bool IsTrustedEntry(const struct stat& info)
@@ -57,10 +69,7 @@ bool IsTrustedEntry(const struct stat& info)
 std::optional<CacheFolder> CacheFolder::Open()
 {
     const std::string base = CacheBase();
-    if (base.empty() || !MakeFolder(base)) return std::nullopt;
-    const std::string path = base + kCacheSubfolder;
-    if (!MakeFolder(path)) return std::nullopt;
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = base.empty() ? -1 : OpenFolder(base);
     if (fd < 0) return std::nullopt;
     CacheFolder folder(fd);
     struct stat info {};
@@ -81,12 +90,11 @@ std::string CacheFolder::EntryName(const std::string& canonicalUrl) { return Sha
 
 int CacheFolder::OpenEntry(const std::string& name) const
 {
-    // Checked before the open, so that no device or FIFO is opened at all,
-    // and again on what the open reached, in case the name changed between.
-    struct stat info {};
-    if (fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !IsTrustedEntry(info)) return -1;
+    // Opened without waiting, so that a FIFO cannot block, and then judged
+    // by what the open reached.
     const int fd = openat(fd_, name.c_str(), kEntryOpenFlags);
     if (fd < 0) return -1;
+    struct stat info {};
     if (fstat(fd, &info) != 0 || !IsTrustedEntry(info)) {
         close(fd);
         return -1;

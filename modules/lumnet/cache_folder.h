@@ -31,8 +31,7 @@ public:
 
     // The entry opened for reading, or -1 when it is missing or not to be
     // trusted. Only a regular file of this user's, with one link and no write
-    // bit for group or others, is served; a special file is never opened for
-    // long enough to block.
+    // bit for group or others, is served; no special file can block the open.
     int OpenEntry(const std::string& name) const;
 
     // The names in the folder, "." and ".." left out; nothing when it cannot be read.

@@ -35,7 +35,9 @@ LumNetHandle* LumNetOpen(const char* agent, uint32_t flags);
 
 /* The resource of an http:, https: or ftp: URL, or null: in an offline
  * session when the URL is not cached; in an online session when the download
- * fails, is not a 2xx response, or is larger than 2^31 - 1 bytes. */
+ * fails, is not a 2xx response, is larger than 2^31 - 1 bytes, or was
+ * redirected from https to plain http. Only a regular file of this user's,
+ * with one link and writable by no one else, counts as cached. */
 LumNetHandle* LumNetOpenUrl(LumNetHandle* session, const char* url);
 
 /* Reads up to count bytes; 1 with *countRead set (0 at the end), or 0. */

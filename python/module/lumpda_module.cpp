@@ -13,6 +13,7 @@
 
 #include <lumpda.hpp>
 
+#include "batch_conversions.h"
 #include "page_pixels.h"
 #include "python_errors.h"
 
@@ -84,28 +85,6 @@ py::bytes PageDocument(const lumpda::PageAttributes& attributes, const py::buffe
     return BytesOf(document);
 }
 
-py::list ImportTiff(const std::string& name, bool nearest)
-{
-    std::vector<lumpda::ImportedPage> imported;
-    {
-        py::gil_scoped_release release;
-        imported = lumpda::ImportTiff(name, FitOf(nearest));
-    }
-    py::list pages;
-    for (const lumpda::ImportedPage& one : imported)
-        pages.append(py::make_tuple(one.page.attributes, BytesOf(one.page.data), one.storedVerbatim, one.warnings));
-    return pages;
-}
-
-void ExportTiff(const std::string& name, const std::vector<std::pair<lumpda::PageAttributes, std::string>>& pages,
-                bool replace)
-{
-    std::vector<lumpda::Page> copies;
-    for (const auto& [attributes, data] : pages) copies.push_back({attributes, {data.begin(), data.end()}});
-    py::gil_scoped_release release;
-    lumpda::ExportTiff(name, copies, replace);
-}
-
 void BindAttributes(py::module_& m)
 {
     py::enum_<lumpda::Compression>(m, "Compression")
@@ -147,6 +126,7 @@ PYBIND11_MODULE(_lumpda, m)
     m.doc() = "The compiled part of the lumpda package; use lumpda itself.";
     RegisterErrorTranslation();
     BindAttributes(m);
+    BindBatchConversions(m);
 
     m.def("read_page", &ReadPage, py::arg("name"), "(Attributes, data bytes) of the document's page.");
     m.def("read_page_from_memory", &ReadPageFromMemory, py::arg("document"), py::arg("display_name"),
@@ -173,10 +153,6 @@ PYBIND11_MODULE(_lumpda, m)
           py::arg("nearest"), "Writes a document holding the page; the data exactly as given.");
     m.def("page_document", &PageDocument, py::arg("attributes"), py::arg("data"), py::arg("nearest"),
           "The bytes of a whole document holding the page.");
-    m.def("import_tiff", &ImportTiff, py::arg("name"), py::arg("nearest"),
-          "[(Attributes, data, stored verbatim, warnings)] of every page of a bilevel TIFF.");
-    m.def("export_tiff", &ExportTiff, py::arg("name"), py::arg("pages"), py::arg("replace"),
-          "Writes [(Attributes, data)] as one TIFF, the data of each page unchanged.");
     m.def("status_name", &lumpda::StatusName, py::arg("status"));
     // The statuses of the failures that the package's Python part finds itself.
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;

@@ -1,8 +1,6 @@
 // Each example program of examples/ on real files and a local server.
 #include <gtest/gtest.h>
 
-#include <tiffio.h>
-
 #include "library_fixtures.h"
 #include "lumpda.hpp"
 #include "program_run.h"
@@ -41,20 +39,24 @@ TEST_F(Examples, PageAttributes)
     EXPECT_NE(missing.err.find("missing.pda: cannot open the document"), std::string::npos) << missing.err;
 }
 
+TEST_F(Examples, ReadPageInC)
+{
+    const std::string page = WriteSomePage(temp_.File("page.pda"));
+    RunResult r = RunProgram(kBin + "/example_read_page", {page});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string data = std::to_string(lumpda::Document(page).dataSize());
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "compression 4, 333 x 120 pixels, 171 dpi, fill order 1\n");
+    EXPECT_NE(r.out.find("\n" + data + " data bytes in "), std::string::npos) << r.out;
+    RunResult missing = RunProgram(kBin + "/example_read_page", {temp_.File("missing.pda")});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.err, temp_.File("missing.pda") + ": ERR_OPEN_FAILED\n");
+    EXPECT_FALSE(FileExists(temp_.File("missing.pda"))) << "reading never creates";
+}
+
 TEST_F(Examples, TiffToG4Page)
 {
     const lumpda::Bitmap bitmap = PatternBitmap(250, 90, 4);
-    TIFF* tiff = TIFFOpen(temp_.File("scan.tif").c_str(), "w");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 250u);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 90u);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    std::vector<uint8_t> rows = bitmap.bits;
-    TIFFWriteEncodedStrip(tiff, 0, rows.data(), static_cast<tmsize_t>(rows.size()));
-    TIFFClose(tiff);
+    WriteBilevelTiff(temp_.File("scan.tif"), bitmap, false, 300);
 
     RunResult r = RunProgram(kBin + "/example_tiff_to_g4_page", {temp_.File("scan.tif"), temp_.File("page.pda"), "200"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;

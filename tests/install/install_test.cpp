@@ -78,6 +78,7 @@ protected:
     }
 public:
     static std::string At(const std::string& relative) { return prefix_->File(relative); }
+    static const std::string& Prefix() { return prefix_->path(); }
 
 protected:
     static TempDir* prefix_;
@@ -125,18 +126,26 @@ TEST_F(Installed, PdatoolRunsFromThePrefix)
     EXPECT_NE(r.out.find("pdatool 1."), std::string::npos);
 }
 
+// Builds the project in `project` against the prefix through its CMake
+// package; the folder of the built program.
+std::string BuildWithCMake(const TempDir& project, const std::string& flagsVariable)
+{
+    const std::string build = project.File("build");
+    RunResult configured = RunProgram("cmake", {"-S", project.path(), "-B", build,
+                                                "-DCMAKE_PREFIX_PATH=" + Installed::Prefix(),
+                                                "-D" + flagsVariable + "=" + LUM_HOST_FLAGS});
+    EXPECT_EQ(configured.exitStatus, 0) << configured.out << configured.err;
+    RunResult built = RunProgram("cmake", {"--build", build});
+    EXPECT_EQ(built.exitStatus, 0) << built.out << built.err;
+    return build;
+}
+
 TEST_F(Installed, HostFindsTheCMakePackage)
 {
     TempDir project;
     WriteFile(project.File("CMakeLists.txt"), kHostProject);
     WriteFile(project.File("host.c"), kHostSource);
-    const std::string build = project.File("build");
-    RunResult configured = RunProgram("cmake", {"-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix_->path(),
-                                                std::string("-DCMAKE_C_FLAGS=") + LUM_HOST_FLAGS});
-    ASSERT_EQ(configured.exitStatus, 0) << configured.out << configured.err;
-    RunResult built = RunProgram("cmake", {"--build", build});
-    ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
-    RunResult ran = RunProgram(build + "/host", {});
+    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_C_FLAGS") + "/host", {});
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.out, "44\n");
 }
@@ -175,13 +184,7 @@ TEST_F(Installed, ApplicationFindsTheCMakePackage)
     TempDir project;
     WriteFile(project.File("CMakeLists.txt"), kApplicationProject);
     WriteFile(project.File("application.cpp"), kApplicationSource);
-    const std::string build = project.File("build");
-    RunResult configured = RunProgram("cmake", {"-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix_->path(),
-                                                std::string("-DCMAKE_CXX_FLAGS=") + LUM_HOST_FLAGS});
-    ASSERT_EQ(configured.exitStatus, 0) << configured.out << configured.err;
-    RunResult built = RunProgram("cmake", {"--build", build});
-    ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
-    RunResult ran = RunProgram(build + "/application", {project.File("page.pda")});
+    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/application", {project.File("page.pda")});
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.out, kApplicationOutput);
 }

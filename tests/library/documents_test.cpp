@@ -121,6 +121,7 @@ struct OpenFailure {
     const char* file;   // made in the folder; "" for none, "/" for the folder itself
     std::string bytes;
     int32_t status;
+    const char* problem;
     const char* reasonPart;
     int errorNumber;
 };
@@ -142,6 +143,7 @@ TEST_P(Failures, SayWhyAndChangeNothing)
         EXPECT_EQ(e.status(), c.status) << e.what();
         EXPECT_EQ(e.statusName(), lumpda::StatusName(c.status));
         EXPECT_EQ(e.document(), name);
+        EXPECT_EQ(e.problem().rfind(c.problem, 0), 0u) << e.what();
         EXPECT_NE(e.reason().find(c.reasonPart), std::string::npos) << e.what();
         EXPECT_EQ(e.errorNumber(), c.errorNumber);
         EXPECT_EQ(std::string(e.what()).rfind(name + ": ", 0), 0u) << e.what();
@@ -152,10 +154,10 @@ TEST_P(Failures, SayWhyAndChangeNothing)
 INSTANTIATE_TEST_SUITE_P(
     Library, Failures,
     ::testing::Values(
-        OpenFailure{"missing", "missing.pda", "", ERR_OPEN_FAILED, "No such file", ENOENT},
-        OpenFailure{"folder", "/", "", ERR_OPEN_FAILED, "Is a directory", EISDIR},
-        OpenFailure{"not_a_pda", "text.pda", "hello, world\n", ERR_BAD_FORMAT, "", 0},
-        OpenFailure{"header_cut_short", "cut.pda", "2000000000001", ERR_SHORT_READ, "", 0}),
+        OpenFailure{"missing", "missing.pda", "", ERR_OPEN_FAILED, "cannot open the document", "No such file", ENOENT},
+        OpenFailure{"folder", "/", "", ERR_OPEN_FAILED, "cannot open the document", "Is a directory", EISDIR},
+        OpenFailure{"not_a_pda", "text.pda", "hello, world\n", ERR_BAD_FORMAT, "cannot open the document", "", 0},
+        OpenFailure{"header_cut_short", "cut.pda", "2000000000001", ERR_SHORT_READ, "cannot open the document", "", 0}),
     [](const ::testing::TestParamInfo<OpenFailure>& c) { return std::string(c.param.name); });
 
 TEST_F(Documents, AnEmptyFileIsNoDocument)

@@ -80,6 +80,21 @@ std::vector<uint8_t> LibtiffEncode(const lumpda::Bitmap& bitmap, lumpda::Compres
     return data;
 }
 
+void WriteBilevelTiff(const std::string& path, const lumpda::Bitmap& bitmap, bool minIsBlack, float dpi)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    SetPageTags(tiff, bitmap.width, bitmap.length, COMPRESSION_NONE, FILLORDER_MSB2LSB);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, minIsBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<uint8_t> rows = bitmap.bits;
+    if (minIsBlack)
+        for (uint8_t& byte : rows) byte = static_cast<uint8_t>(~byte);
+    TIFFWriteEncodedStrip(tiff, 0, rows.data(), static_cast<tmsize_t>(rows.size()));
+    TIFFClose(tiff);
+}
+
 lumpda::Page G4Page(const lumpda::Bitmap& bitmap)
 {
     return {lumpda::AttributesFor(bitmap, 4), lumpda::EncodeGroup4(bitmap)};

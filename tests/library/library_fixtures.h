@@ -18,5 +18,9 @@ lumpda::Bitmap LibtiffDecode(const lumpda::PageAttributes& attributes, const std
 // and fill order given (Group 3 one-dimensional).
 std::vector<uint8_t> LibtiffEncode(const lumpda::Bitmap& bitmap, lumpda::Compression compression, int fillOrder);
 
+// Writes the bitmap as an uncompressed one-strip TIFF at the resolution, in
+// the photometric interpretation given (min-is-black inverts the bytes).
+void WriteBilevelTiff(const std::string& path, const lumpda::Bitmap& bitmap, bool minIsBlack, float dpi);
+
 // A Group 4 page of the bitmap, at 300 dpi.
 lumpda::Page G4Page(const lumpda::Bitmap& bitmap);

@@ -65,19 +65,7 @@ TEST(Tiff, OtherPagesAreCodedAgainWithTheSamePixels)
 {
     TempDir dir;
     const lumpda::Bitmap bitmap = PatternBitmap(77, 31, 6);
-    TIFF* tiff = TIFFOpen(dir.File("black.tif").c_str(), "w");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 77u);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 31u);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 200.0f);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 200.0f);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    std::vector<uint8_t> inverted = bitmap.bits;
-    for (uint8_t& byte : inverted) byte = static_cast<uint8_t>(~byte);
-    TIFFWriteEncodedStrip(tiff, 0, inverted.data(), static_cast<tmsize_t>(inverted.size()));
-    TIFFClose(tiff);
+    WriteBilevelTiff(dir.File("black.tif"), bitmap, true, 200);
 
     std::vector<lumpda::ImportedPage> pages = lumpda::ImportTiff(dir.File("black.tif"));
     ASSERT_EQ(pages.size(), 1u);

@@ -46,7 +46,11 @@ void WriteSourceTiff(const std::string& path, const SourcePage& page)
         TIFFSetField(t, TIFFTAG_XPOSITION, page.xPosition);
         TIFFSetField(t, TIFFTAG_YPOSITION, page.yPosition);
     }
-    const bool inkIsOne = page.photometric == PHOTOMETRIC_MINISWHITE;
+    if (page.photometric == PHOTOMETRIC_PALETTE) { // entry 0 white, entry 1 black
+        uint16_t red[2] = {65535, 0}, green[2] = {65535, 0}, blue[2] = {65535, 0};
+        TIFFSetField(t, TIFFTAG_COLORMAP, red, green, blue);
+    }
+    const bool inkIsOne = page.photometric == PHOTOMETRIC_MINISWHITE || page.photometric == PHOTOMETRIC_PALETTE;
     std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(t)));
     for (uint32_t y = 0; y < page.length; ++y) {
         std::fill(row.begin(), row.end(), 0);

@@ -13,7 +13,7 @@ struct SourcePage {
     uint32_t length = 97;
     float xResolution = 300; // 0 writes no resolution tags
     float yResolution = 300;
-    uint16_t photometric = 0; // min-is-white
+    uint16_t photometric = 0; // min-is-white; 3 for a palette of white (0) and black (1)
     uint16_t bitsPerSample = 1;
     float xPosition = 0; // inches; 0 writes no position tags
     float yPosition = 0;

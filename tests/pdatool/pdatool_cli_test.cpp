@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"resolution_not_dividing", Page(250, 250), "resolution 250 dpi is not 1200 divided",
                       "resolution 250 dpi", "resolution   240 x 240 dpi"},
         AttributeCase{"whole_dpi_short_of_a_divisor", Page(171, 171), "resolution 171 dpi is not 1200 divided",
-                      "resolution 171 dpi", "resolution   171 x 171 dpi"},
+                      "resolution 171 dpi", "resolution   171.429 x 171.429 dpi"},
         AttributeCase{"no_resolution", Page(0, 0), "the image has no resolution in inches or centimetres",
                       "the image has no resolution", "resolution   300 x 300 dpi"},
         AttributeCase{"width_too_large", Page(300, 300, 30000), "width 30000 pixels does not fit at 300 dpi (at most 24999)",

@@ -398,20 +398,22 @@ TEST_P(Shared, SwappedNamesReachNoOtherFile)
         ToolLaunch launch = Launch(In(dir_, {"to-tiff", "{page.pda}", "{slow.pda}", "-o", "{shared/out.tif}"}));
         if (force) launch.args.push_back("-f");
         launch.withoutAnonymousFiles = GetParam().withoutAnonymousFiles;
+        int held = open(fifo.c_str(), O_RDWR | O_CLOEXEC); // its input comes once the swap is done
+        ASSERT_GE(held, 0);
         RunningTool tool(launch);
-        {
-            int held = open(fifo.c_str(), O_RDWR | O_CLOEXEC); // the input comes once the swap is done
-            ASSERT_TRUE(tool.WaitUntilHolding(fifo));
-            RunResult swap = RunProgram(
-                "setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/sh", "-c",
-                            "cd \"$1\" && for f in .[!.]* *; do [ -e \"$f\" ] || [ -L \"$f\" ] || continue; "
-                            "rm -f -- \"$f\" && ln -s \"$2\" \"$f\" || exit 1; done",
-                            "swap", shared, victim});
-            EXPECT_EQ(swap.exitStatus, 0) << swap.err;
-            const std::string rest = ReadFile(dir_.File("page.pda"));
-            EXPECT_EQ(write(held, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        if (!tool.WaitUntilHolding(fifo)) {
             close(held);
+            FAIL() << "pdatool never opened its input: " << tool.Finish().err;
         }
+        RunResult swap = RunProgram(
+            "setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/sh", "-c",
+                        "cd \"$1\" && for f in .[!.]* *; do [ -e \"$f\" ] || [ -L \"$f\" ] || continue; "
+                        "rm -f -- \"$f\" && ln -s \"$2\" \"$f\" || exit 1; done",
+                        "swap", shared, victim});
+        EXPECT_EQ(swap.exitStatus, 0) << swap.err;
+        const std::string input = ReadFile(dir_.File("page.pda"));
+        EXPECT_EQ(write(held, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(held);
         RunResult r = tool.Finish();
         EXPECT_EQ(ReadFile(victim), "victim");
         if (r.exitStatus == kOk) {

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"none_lsb_75dpi", {"-c", "none", "-f", "lsb2msb"}, At(75, 77, 40),
                   "  resolution   75 x 75 dpi\n  position     0, 0 pixels\n  fill order   2\n"},
         BytesCase{"g4_1200_over_7_dpi", {"-c", "g4", "-f", "msb2lsb"}, At(1200.0f / 7),
-                  "  resolution   171 x 171 dpi\n"},
+                  "  resolution   171.429 x 171.429 dpi\n"},
         BytesCase{"g4_placed_400dpi", {"-c", "g4", "-f", "msb2lsb"}, Placed(400, 0.5f, 1.25f),
                   "  position     200, 500 pixels\n"}),
     CaseName<BytesCase>);

@@ -5,6 +5,7 @@ import contextlib
 import functools
 import http.server
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -145,17 +146,16 @@ def tiff_pages(path):
     return pages
 
 
-def pdf_pages(path, dpi, folder):
-    """The ink of every page of a PDF as poppler renders it at the resolution."""
-    run("pdftoppm", "-r", f"{dpi:g}", "-mono", path, os.path.join(folder, "rendered"))
-    names = sorted((name for name in os.listdir(folder) if name.startswith("rendered")), key=_page_number)
+def pdf_pages(path, dpi, sizes, folder):
+    """The ink of each page of a PDF as poppler draws it at the resolution,
+    cut to the page's size in pixels, one (width, length) for each page."""
     pages = []
-    for name in names:
-        with Image.open(os.path.join(folder, name)) as image:
-            pages.append(~numpy.asarray(image.convert("1")))
-        os.unlink(os.path.join(folder, name))
+    drawn = os.path.join(folder, "drawn")
+    for number, (width, length) in enumerate(sizes, start=1):
+        run("pdftoppm", "-gray", "-singlefile", "-r", f"{dpi:g}", "-f", str(number), "-l", str(number),
+            "-x", "0", "-y", "0", "-W", str(width), "-H", str(length), path, drawn)
+        with Image.open(drawn + ".pgm") as image:
+            pages.append(numpy.asarray(image) < 128)
+    count = re.search(r"^Pages:\s+(\d+)$", run("pdfinfo", path), re.MULTILINE)
+    assert count and int(count.group(1)) == len(sizes), f"{path}: {count} pages, not {len(sizes)}"
     return pages
-
-
-def _page_number(name):
-    return int(name.rsplit("-", 1)[1].split(".")[0])

@@ -6,10 +6,11 @@ import os
 import numpy
 import pytest
 from distributed import Client, LocalCluster
+from PIL import Image
 
 import lumpda
 from lumpda.batch import convert_tree
-from support import batch, files_below, make_tiff, pdf_pages, test_pattern, tiff_pages, write_pages
+from support import batch, files_below, make_tiff, pdf_pages, run, test_pattern, tiff_pages, write_pages
 
 # Pages of an archive: nested folders, names with spaces and beyond ASCII,
 # numbers that sort wrongly as text, a file of another kind, an empty folder.
@@ -33,23 +34,25 @@ def archive(tmp_path):
     return source, inks
 
 
-@pytest.mark.parametrize("target", ["tiff"])
+@pytest.mark.parametrize("target", ["tiff", "pdf"])
 def test_each_folder_of_pages_becomes_one_document_in_natural_order(client, archive, tmp_path, target):
     source, inks = archive
     destination = tmp_path / "out"
 
     summary = convert_tree(client, source, destination, target)
 
+    # Mirrored from the source folder's own name on.
     ending = ".tif" if target == "tiff" else ".pdf"
     documents = {"archive": ["loose.pda"],
-                 "box 1/letter": ["box 1/letter/page1.pda", "box 1/letter/page2.pda", "box 1/letter/page10.pda"],
-                 "box 1/letter/appendix": ["box 1/letter/appendix/page1.pda"],
-                 "box 1/Prüfung": ["box 1/Prüfung/scan.pda"]}
+                 "archive/box 1/letter": ["box 1/letter/page1.pda", "box 1/letter/page2.pda", "box 1/letter/page10.pda"],
+                 "archive/box 1/letter/appendix": ["box 1/letter/appendix/page1.pda"],
+                 "archive/box 1/Prüfung": ["box 1/Prüfung/scan.pda"]}
     assert files_below(destination) == sorted(name + ending for name in documents)
     assert (summary.converted, summary.skipped, summary.failed, summary.pages) == (4, 0, 0, 6)
     for name, pages in documents.items():
         path = str(destination / (name + ending))
-        found = tiff_pages(path) if target == "tiff" else pdf_pages(path, 200, str(tmp_path))
+        sizes = [inks[page].shape[::-1] for page in pages]
+        found = tiff_pages(path) if target == "tiff" else pdf_pages(path, 200, sizes, str(tmp_path))
         assert len(found) == len(pages), name
         for ink, page in zip(found, pages):
             numpy.testing.assert_array_equal(ink, inks[page], err_msg=f"{name}: {page}")
@@ -61,10 +64,9 @@ def test_pages_become_pngs_file_for_file(client, archive, tmp_path):
 
     summary = convert_tree(client, source, destination, "png")
 
-    assert files_below(destination) == sorted(name[:-len(".pda")] + ".png" for name in ARCHIVE)
+    assert files_below(destination) == sorted("archive/" + name[:-len(".pda")] + ".png" for name in ARCHIVE)
     assert summary.converted == len(ARCHIVE)
-    from PIL import Image
-    with Image.open(destination / "box 1/letter/page10.png") as image:
+    with Image.open(destination / "archive/box 1/letter/page10.png") as image:
         assert image.info["dpi"] == pytest.approx((200, 200), abs=0.01)
         numpy.testing.assert_array_equal(~numpy.asarray(image.convert("1")), inks["box 1/letter/page10.pda"])
 
@@ -76,16 +78,15 @@ def test_tiffs_become_pda_pages_one_for_each_tiff_page(client, tmp_path):
     make_tiff(str(source), "g4", one)
     two = [test_pattern(80, 50, seed=2), test_pattern(80, 50, seed=3)]
     first, second = (make_tiff(str(tmp_path), kind, ink) for kind, ink in zip(["g4", "none"], two))
-    from support import run
     run("tiffcp", first, second, str(source / "b" / "two.tif"))
     destination = tmp_path / "out"
 
     convert_tree(client, source, destination, "pda")
 
-    assert files_below(destination) == ["b/two-1.pda", "b/two-2.pda", "g4-plain.pda", "g4.pda"]
-    numpy.testing.assert_array_equal(lumpda.open(destination / "g4.pda").to_numpy(), one)
+    assert files_below(destination) == ["scans/b/two-1.pda", "scans/b/two-2.pda", "scans/g4-plain.pda", "scans/g4.pda"]
+    numpy.testing.assert_array_equal(lumpda.open(destination / "scans/g4.pda").to_numpy(), one)
     for number, ink in enumerate(two, start=1):
-        numpy.testing.assert_array_equal(lumpda.open(destination / f"b/two-{number}.pda").to_numpy(), ink)
+        numpy.testing.assert_array_equal(lumpda.open(destination / f"scans/b/two-{number}.pda").to_numpy(), ink)
 
 
 def test_outputs_there_are_skipped_unless_forced(client, archive, tmp_path):
@@ -93,7 +94,7 @@ def test_outputs_there_are_skipped_unless_forced(client, archive, tmp_path):
     destination = tmp_path / "out"
     convert_tree(client, source, destination, "tiff")
     os.unlink(destination / "archive.tif")
-    letter = destination / "box 1" / "letter.tif"
+    letter = destination / "archive" / "box 1" / "letter.tif"
     before = os.stat(letter).st_mtime_ns
 
     again = convert_tree(client, source, destination, "tiff")
@@ -116,13 +117,13 @@ def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive
     assert done.returncode == 1, done.stderr
     assert "3 converted, 0 skipped, 1 failed" in done.stdout
     assert str(damaged) in done.stderr
-    assert "box 1/letter.pdf" not in files_below(destination)
+    assert "archive/box 1/letter.pdf" not in files_below(destination)
     written = json.loads(report.read_text())
     assert (written["converted"], written["failed"], written["target"]) == (3, 1, "pdf")
     [failure] = written["failures"]
     assert failure["source"] == str(source / "box 1" / "letter")
-    assert failure["output"] == str(destination / "box 1" / "letter.pdf")
-    assert str(damaged) in failure["message"]
+    assert failure["output"] == str(destination / "archive" / "box 1" / "letter.pdf")
+    assert failure["file"] == str(damaged) and str(damaged) in failure["message"]
 
 
 @pytest.mark.parametrize("arguments, words", [

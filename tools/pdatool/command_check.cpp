@@ -1,29 +1,66 @@
 // pdatool check: reads every page to its end and decodes it a row at a time;
 // data that decodes only with the decoder's warnings counts as a problem.
+// It ends with a summary line; -q leaves out the documents that are ok,
+// --json gives one object per document.
+#include <atomic>
+#include <cstdio>
+
 #include "commands.h"
 #include "display_name.h"
+#include "document_list.h"
 #include "job_runner.h"
+#include "json_text.h"
 #include "messages.h"
+
+namespace {
+
+// "" when the document reads and decodes whole, else what is wrong with it.
+std::string ProblemOf(const std::string& name, std::string& status)
+{
+    try {
+        lumpda::RowDecoder rows = lumpda::Document(name).Rows();
+        for (std::vector<uint8_t> row(rows.rowBytes()); rows.Next(row);) {
+        }
+        if (rows.damage().empty()) return "";
+        status = "ERR_BAD_FORMAT";
+        return DescribeDamage(rows.damage());
+    } catch (const lumpda::Error& failure) {
+        status = failure.statusName();
+        return Describe(failure);
+    }
+}
+
+std::string JsonResult(const std::string& name, const std::string& problem, const std::string& status)
+{
+    std::string text = "  {\"file\": " + JsonString(DisplayName(name)) + ", \"ok\": " + (problem.empty() ? "true" : "false");
+    if (!problem.empty()) text += ", \"error\": " + JsonString(status) + ", \"message\": " + JsonString(problem);
+    return text + "}";
+}
+
+} // namespace
 
 int RunCheck(const Options& options)
 {
-    bool ok = RunJobs(options.inputs.size(), options.jobs, [&](size_t i) {
-        const std::string& name = options.inputs[i];
+    bool listed = true;
+    const std::vector<std::string> documents = DocumentsToRead(options, listed);
+    std::atomic<size_t> failed{0};
+    if (options.json) std::fputs("[\n", stdout);
+    bool ok = RunJobs(documents.size(), options.jobs, [&](size_t i) {
+        const std::string& name = documents[i];
         JobResult result;
-        try {
-            lumpda::RowDecoder rows = lumpda::Document(name).Rows();
-            for (std::vector<uint8_t> row(rows.rowBytes()); rows.Next(row);) {
-            }
-            if (rows.damage().empty()) {
-                result.out = DisplayName(name) + ": ok\n";
-                return result;
-            }
-            result.messages = Problem(name, DescribeDamage(rows.damage()));
-        } catch (const lumpda::Error& failure) {
-            result.messages = Problem(name, failure);
+        std::string status;
+        std::string problem = ProblemOf(name, status);
+        result.ok = problem.empty();
+        if (!result.ok) {
+            ++failed;
+            result.messages = Problem(name, problem);
         }
-        result.ok = false;
+        if (options.json) result.out = (i > 0 ? ",\n" : "") + JsonResult(name, problem, status);
+        else if (result.ok && !options.quiet) result.out = DisplayName(name) + ": ok\n";
         return result;
     });
-    return ok ? 0 : 1;
+    if (options.json) std::fputs(documents.empty() ? "]\n" : "\n]\n", stdout);
+    std::fprintf(stderr, "pdatool: %zu checked, %zu ok, %zu failed\n", documents.size(), documents.size() - failed,
+                 failed.load());
+    return ok && listed ? 0 : 1;
 }

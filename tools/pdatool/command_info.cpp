@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "display_name.h"
+#include "document_list.h"
 #include "job_runner.h"
 #include "json_text.h"
 #include "messages.h"
@@ -27,6 +28,17 @@ std::string ExactDpi(const lumpda::PageAttributes& a)
     return text;
 }
 
+// The exact resolution to three decimals, without trailing zeros: "300", "70.588", "171.429".
+std::string ShownDpi(const lumpda::PageAttributes& a)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", a.dpi());
+    std::string shown = text;
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') shown.pop_back();
+    return shown;
+}
+
 std::string TextBlock(const std::string& name, const PageFacts& page)
 {
     const lumpda::PageAttributes& a = page.attributes;
@@ -34,11 +46,11 @@ std::string TextBlock(const std::string& name, const PageFacts& page)
     return DisplayName(name) + ":\n" +
            "  compression  " + lumpda::CompressionName(a.compression) + " (" + std::to_string(compression) + ")\n" +
            "  size         " + std::to_string(a.width) + " x " + std::to_string(a.length) + " pixels\n" +
-           "  resolution   " + std::to_string(WholeDpi(a)) + " x " + std::to_string(WholeDpi(a)) + " dpi\n" +
+           "  resolution   " + ShownDpi(a) + " x " + ShownDpi(a) + " dpi\n" +
            "  position     " + std::to_string(a.xPosition) + ", " + std::to_string(a.yPosition) + " pixels\n" +
            "  fill order   " + std::to_string(a.fillOrder) + "\n" +
            "  data         " + std::to_string(page.dataBytes) + " bytes in " + std::to_string(page.chunks) +
-           " chunks\n";
+           (page.chunks == 1 ? " chunk\n" : " chunks\n");
 }
 
 std::string Field(const char* key, long long value) { return std::string(", \"") + key + "\": " + std::to_string(value); }
@@ -65,8 +77,10 @@ std::string JsonError(const std::string& name, const lumpda::Error& failure)
 int RunInfo(const Options& options)
 {
     if (options.json) std::fputs("[\n", stdout);
-    bool ok = RunJobs(options.inputs.size(), options.jobs, [&](size_t i) {
-        const std::string& name = options.inputs[i];
+    bool listed = true;
+    const std::vector<std::string> documents = DocumentsToRead(options, listed);
+    bool ok = RunJobs(documents.size(), options.jobs, [&](size_t i) {
+        const std::string& name = documents[i];
         std::string separator = options.json && i > 0 ? ",\n" : "";
         JobResult result;
         try {
@@ -80,6 +94,6 @@ int RunInfo(const Options& options)
         }
         return result;
     });
-    if (options.json) std::fputs("\n]\n", stdout);
-    return ok ? 0 : 1;
+    if (options.json) std::fputs(documents.empty() ? "]\n" : "\n]\n", stdout);
+    return ok && listed ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // pdatool: a command-line host of the PDA driver. It loads the driver as a
 // host toolkit does (LumIFSetup, the entry table, tag lists of the tag
 // library) and converts pages between PDA, TIFF and PNG.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -34,12 +35,23 @@ void AllowAllDescriptors()
     }
 }
 
+// Each document opened takes and gives back a read window of 64 KiB; the
+// allocator keeps a little more at the top of the heap than it would, so that
+// it does not hand memory back to the system and ask for it again for each
+// of thousands of documents.
+void KeepHeapForReuse()
+{
+    constexpr int kTopPad = 1 << 20;
+    mallopt(M_TOP_PAD, kTopPad);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     StopCleanlyOnSignals();
     AllowAllDescriptors();
+    KeepHeapForReuse();
     Options options;
     std::string problem = ParseCommandLine(argc, argv, options);
     if (!problem.empty()) {

@@ -14,10 +14,10 @@ From Python, on a client of your own::
     summary = convert_tree(Client("tcp://10.0.0.5:8786"), "ARCHIVE", "OUT", "pdf")
     print(summary.line(), summary.failures)
 
-The tree's layout is that of :mod:`lumpda.batch.tree_plan`. Every worker
+The tree's layout is that of :mod:`lumpda.batch.planning`. Every worker
 must be able to import lumpda and to reach SRC and DST by the same names.
 """
 from .runner import Summary, convert_tree
-from .tree_plan import Job, plan
+from .planning import Job, Plan, plan
 
-__all__ = ["convert_tree", "Summary", "plan", "Job"]
+__all__ = ["convert_tree", "Summary", "plan", "Plan", "Job"]

@@ -21,6 +21,6 @@ def dask_client(workers=None, scheduler=None):
             yield client
         return
     with LocalCluster(n_workers=workers or default_workers(), threads_per_worker=1, processes=True,
-                      host="127.0.0.1", dashboard_address=None, silence_logs=logging.ERROR) as cluster:
+                      host="127.0.0.1", dashboard_address=None, silence_logs=logging.CRITICAL) as cluster:
         with Client(cluster) as client:
             yield client

@@ -6,24 +6,24 @@ Exit status: 0 when every job converted or was skipped, 1 when any failed
 interrupted by SIGINT or SIGTERM.
 """
 import argparse
-import json
 import os
 import signal
 import sys
 
 from .cluster import default_workers, dask_client
-from .output_file import output_file
 from .progress import ProgressBar
+from .report import write_report
 from .runner import Summary, convert_tree
-from .tree_plan import OUTPUT_ENDINGS
+from .planning import TARGETS
 
 PROGRAM = "lumpda.batch"
 EXIT_FAILED = 1
 EXIT_USAGE = 2
 
 
-class Interrupted(Exception):
-    """SIGINT or SIGTERM arrived."""
+class Interrupted(BaseException):
+    """SIGTERM arrived: like KeyboardInterrupt for SIGINT, no handler of
+    Exception takes it for a failure of the work."""
 
     def __init__(self, number):
         super().__init__(signal.Signals(number).name)
@@ -39,7 +39,7 @@ def parse_arguments(arguments):
                     "skipped unless --force, so an interrupted batch resumes.")
     parser.add_argument("source", metavar="SRC", help="a folder (or one file) to convert")
     parser.add_argument("destination", metavar="DST", help="the folder the outputs go to")
-    parser.add_argument("--to", required=True, choices=sorted(OUTPUT_ENDINGS), help="the output format")
+    parser.add_argument("--to", required=True, choices=TARGETS, help="the output format")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--workers", type=_positive, metavar="N",
                        help=f"start a local Dask cluster of N worker processes (default: one per core, "
@@ -99,15 +99,19 @@ class _Watcher:
         self._stream = stream
         self._bar = None
 
-    def planned(self, jobs):
+    def planned(self, plan):
+        for file, what in plan.failures:
+            print(f"{PROGRAM}: {file}: {what}", file=self._stream)
         if self._stream.isatty():
-            self._bar = ProgressBar(self._stream, len(jobs))
+            self._bar = ProgressBar(self._stream, len(plan.jobs))
 
     def finished(self, result):
-        if result.status == "failed":
-            if self._bar:
-                self._stream.write("\r\x1b[K")
-            print(f"{PROGRAM}: {result.message}", file=self._stream)
+        if self._bar and (result.failures or result.warnings):
+            self._stream.write("\r\x1b[K")
+        for file, what in result.warnings:
+            print(f"{PROGRAM}: {file}: warning: {what}", file=self._stream)
+        for message in result.messages():
+            print(f"{PROGRAM}: {message}", file=self._stream)
         if self._bar:
             self._bar.advance(result.pages)
 
@@ -122,12 +126,8 @@ def _finish(watcher, options, summary, prefix):
     print(f"{PROGRAM}: {prefix}{summary.line()}")
     if not options.report:
         return True
-    report = {"source": options.source, "destination": options.destination, "target": options.to,
-              "converted": summary.converted, "skipped": summary.skipped, "failed": summary.failed,
-              "pages": summary.pages, "failures": summary.failures}
     try:
-        with output_file(options.report, replace=True) as file:
-            file.write(json.dumps(report, indent=2, ensure_ascii=False).encode() + b"\n")
+        write_report(options.report, options.source, options.destination, options.to, summary)
     except OSError as error:
         print(f"{PROGRAM}: {options.report}: cannot write the report: {error.strerror or error}", file=sys.stderr)
         return False

@@ -2,8 +2,8 @@
 import time
 from dataclasses import dataclass, field
 
-from .conversions import Result, convert_jobs
-from .tree_plan import FOLDER_TARGETS, plan
+from .conversions import convert_jobs, failed
+from .planning import DOCUMENT_TARGETS, plan
 
 # Tasks kept in flight per worker thread: enough that none waits for the next.
 _TASKS_IN_FLIGHT_PER_THREAD = 4
@@ -25,10 +25,14 @@ class Summary:
 
     def count(self, result):
         setattr(self, result.status, getattr(self, result.status) + 1)
-        if result.status == "failed":
-            self.failures.append(result.failure())
-        elif result.status == "converted":
+        self.failures += result.report_entries()
+        if result.status == "converted":
             self.pages += result.pages
+
+    def count_unplanned(self, file, what):
+        """An input that gave no job: a folder that cannot be read."""
+        self.failed += 1
+        self.failures.append({"source": file, "output": "", "file": file, "message": f"{file}: {what}"})
 
     def line(self):
         rate = f", {self.pages / self.seconds:.0f} pages/s" if self.seconds > 0 and self.pages else ""
@@ -37,18 +41,20 @@ class Summary:
 
 
 def convert_tree(client, source, destination, target, force=False, watcher=None, summary=None):
-    """Converts the tree (see tree_plan) on the client's cluster; the Summary.
+    """Converts the tree (see planning) on the client's cluster; the Summary.
 
     `watcher`, when given, hears of the jobs as they are planned
-    (watcher.planned(jobs)) and of each Result as it comes in
+    (watcher.planned(plan)) and of each Result as it comes in
     (watcher.finished(result)). The counts go into `summary` (a new Summary
     when none is given) as the results come, so that an interrupted batch
     still has its counts."""
     start = time.monotonic()
     summary = Summary() if summary is None else summary
-    jobs = plan(source, destination, target)
+    planned = plan(source, destination, target)
+    for file, what in planned.failures:
+        summary.count_unplanned(file, what)
     if watcher:
-        watcher.planned(jobs)
+        watcher.planned(planned)
 
     def take(result):
         summary.count(result)
@@ -56,7 +62,7 @@ def convert_tree(client, source, destination, target, force=False, watcher=None,
         if watcher:
             watcher.finished(result)
 
-    run_jobs(client, jobs, force, take, per_task=1 if target in FOLDER_TARGETS else None)
+    run_jobs(client, planned.jobs, force, take, per_task=1 if target in DOCUMENT_TARGETS else None)
     summary.seconds = time.monotonic() - start
     return summary
 
@@ -100,5 +106,5 @@ def _results_of(future, task):
     try:
         return future.result()
     except Exception as error:  # the task as a whole: a worker's death, a missing module
-        reason = f"{type(error).__name__}: {error}"
-        return [Result(job, "failed", message=f"{job.source}: the worker failed: {reason}") for job in task]
+        reason = f"the worker failed: {type(error).__name__}: {error}"
+        return [failed(job, job.source, reason) for job in task]

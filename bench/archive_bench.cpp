@@ -1,0 +1,106 @@
+// Archives: pdatool to-pdf putting 1000 single-page PDA documents into one
+// PDF, against tiff2pdf making a PDF of the same pages held as one
+// multi-page Group 4 TIFF (both pass the CCITT bytes through); and a tree of
+// 1000 folders of 10 pages, one PDF a folder, with one job and with one job
+// per processor. Each iteration is one run of the program; items are pages.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_folder.h"
+#include "bench_inputs.h"
+#include "bench_main.h"
+#include "page_bytes.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Archive {
+    std::vector<std::string> pages; // one folder of documents, for to-pdf
+    std::string multiPageTiff;      // the same pages, for tiff2pdf
+    std::string tree;               // folders of documents
+    size_t treePages = 0;
+    std::string fault;              // why the inputs could not be made
+};
+
+// A page of its own bytes a document; the tree's folders link to the same files.
+Archive MakeArchive(size_t pages, size_t folders, size_t pagesPerFolder)
+{
+    Archive archive;
+    const std::string flat = BenchFolder().File("flat");
+    archive.tree = BenchFolder().File("tree");
+    fs::create_directories(flat);
+    for (size_t i = 0; i < pages && archive.fault.empty(); ++i) {
+        const std::vector<uint8_t> page = MakePageBytes(kTypicalFaxPageBytes + i);
+        archive.pages.push_back(flat + "/page" + std::to_string(i + 1) + ".pda");
+        if (WritePdaInput(archive.pages.back().c_str(), page.data(), page.size(), page.size()) != 0)
+            archive.fault = "cannot write page " + std::to_string(i + 1);
+    }
+    for (size_t f = 0; f < folders && archive.fault.empty(); ++f) {
+        const std::string folder = archive.tree + "/box " + std::to_string(f / 100) + "/doc " + std::to_string(f);
+        fs::create_directories(folder);
+        for (size_t p = 0; p < pagesPerFolder; ++p, ++archive.treePages)
+            fs::create_hard_link(archive.pages[(f * pagesPerFolder + p) % archive.pages.size()],
+                                 folder + "/" + std::to_string(p + 1) + ".pda");
+    }
+    archive.multiPageTiff = BenchFolder().File("pages.tif");
+    std::vector<std::string> args = {"to-tiff", "-o", archive.multiPageTiff};
+    args.insert(args.end(), archive.pages.begin(), archive.pages.end());
+    if (archive.fault.empty() && RunProgram(PDATOOL_PATH, args).exitStatus != 0)
+        archive.fault = "cannot make the multi-page TIFF";
+    return archive;
+}
+
+// Runs the program once an iteration; the output of the run before goes untimed.
+void RunEach(benchmark::State& state, const std::string& fault, const std::string& program,
+             const std::vector<std::string>& args, const std::string& output, size_t pages)
+{
+    if (!fault.empty()) return state.SkipWithError(fault.c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(output);
+        state.ResumeTiming();
+        const RunResult run = RunProgram(program, args);
+        if (run.exitStatus != 0) {
+            const std::string why = program + " exited with " + std::to_string(run.exitStatus) + ": " +
+                                    run.err.substr(0, run.err.find('\n'));
+            return state.SkipWithError(why.c_str());
+        }
+    }
+    fs::remove_all(output);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pages));
+}
+
+} // namespace
+
+void RegisterBenchmarks()
+{
+    const bool shortMode = BenchShortMode();
+    static const Archive archive = shortMode ? MakeArchive(20, 10, 2) : MakeArchive(1000, 1000, 10);
+    const std::string pages = std::to_string(archive.pages.size());
+    const std::string onePdf = BenchFolder().File("one.pdf");
+    std::vector<std::string> toPdf = {"to-pdf", "-o", onePdf};
+    toPdf.insert(toPdf.end(), archive.pages.begin(), archive.pages.end());
+    benchmark::RegisterBenchmark(("archive/to-pdf/" + pages).c_str(), [toPdf, onePdf](benchmark::State& state) {
+        RunEach(state, archive.fault, PDATOOL_PATH, toPdf, onePdf, archive.pages.size());
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("archive/tiff2pdf/" + pages).c_str(), [onePdf](benchmark::State& state) {
+        RunEach(state, archive.fault, "tiff2pdf", {"-o", onePdf, archive.multiPageTiff}, onePdf, archive.pages.size());
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::string out = BenchFolder().File("out");
+    for (int jobs : {1, processors}) {
+        const std::string name = "archive/tree/" + std::to_string(archive.treePages) + "/jobs:" + std::to_string(jobs);
+        const std::vector<std::string> args = {"to-pdf", "-r", archive.tree, "-O", out, "-j", std::to_string(jobs)};
+        benchmark::RegisterBenchmark(name.c_str(), [args, out](benchmark::State& state) {
+            RunEach(state, archive.fault, PDATOOL_PATH, args, out, archive.treePages);
+        })->UseRealTime()->Unit(benchmark::kMillisecond);
+        if (processors == 1) break;
+    }
+}

@@ -1,0 +1,32 @@
+"""The batch's JSON report: the counts and every failure, written whole."""
+import contextlib
+import json
+import os
+import tempfile
+
+
+def write_report(path, source, destination, target, summary):
+    """Writes the report; it replaces `path` only once it is complete."""
+    report = {"source": source, "destination": destination, "target": target, "converted": summary.converted,
+              "skipped": summary.skipped, "failed": summary.failed, "pages": summary.pages,
+              "failures": summary.failures}
+    with _replacing(path) as file:
+        file.write(json.dumps(report, indent=2, ensure_ascii=False).encode() + b"\n")
+
+
+@contextlib.contextmanager
+def _replacing(path):
+    """A file that takes the place of `path` when the block ends without an
+    error; otherwise nothing is left (mkstemp's unpredictable, exclusive name)."""
+    descriptor, temporary = tempfile.mkstemp(dir=os.path.dirname(path) or ".",
+                                             prefix=f".{os.path.basename(path)}.", suffix=".tmp")
+    try:
+        with os.fdopen(descriptor, "wb") as file:
+            yield file
+            file.flush()
+            os.fsync(descriptor)
+        os.replace(temporary, path)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(temporary)
+        raise

@@ -284,6 +284,13 @@ def strace_rows(folder):
     return rows
 
 
+HEAP_CALLS = ("brk", "mmap", "munmap")
+
+
+def transfer_calls(extra):
+    return sum(v for k, v in extra.items() if k not in HEAP_CALLS)
+
+
 def strace_table(folder):
     rows = strace_rows(folder)
     if not rows:
@@ -294,9 +301,10 @@ def strace_table(folder):
     for op, variant, size, call, extra in rows:
         main = {k: extra.get(k, 0) for k in ("read", "write", "lseek")}
         other = ", ".join(f"{k} {v}" for k, v in sorted(extra.items()) if k not in main)
-        lines.append(f"| {op} | {variant} | {size_text(size)} | {calls_text(size, call)} | {sum(extra.values())} | "
+        lines.append(f"| {op} | {variant} | {size_text(size)} | {calls_text(size, call)} | {transfer_calls(extra)} | "
                      f"{main['read']} | {main['write']} | {main['lseek']} | {other or '-'} |")
-    lines.append("\nbrk and mmap calls of the heap (a negative count: the start-up's own) are part of 'all'.")
+    lines.append("\nall: every call but those of the heap (brk, mmap, munmap: the program's own, a negative count"
+                 " where the start-up made more).")
     return "\n".join(lines) + "\n"
 
 
@@ -321,7 +329,7 @@ def goals_table(folder, page_io, documents, memory, short):
                 spread_text(r), f">= {goal}", r is not None and r[0] >= goal)
     for op, variant, size, call, extra in strace_rows(folder):
         if variant == "driver" and size == 51200:
-            total = sum(v for k, v in extra.items() if k not in ("brk", "mmap", "munmap"))
+            total = transfer_calls(extra)
             add(f"system calls, one 50 KiB page {op}", total, "-", "<= 8", total <= 8)
     peaks = [rate(e, "peak_heap_bytes") for n, e in memory.items() if n.startswith("heap/read/") or
              n.startswith("heap/write/")]

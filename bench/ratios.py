@@ -208,6 +208,31 @@ def pdatool_table(results):
     return "\n".join(lines) + "\n" + skipped_note(skipped)
 
 
+def archive_table(results):
+    """to-pdf against tiff2pdf over the same pages, and a tree with one job and with N."""
+    if not results:
+        return ""
+    text = lambda v: "n/a" if v is None else f"{v:.0f}"
+    lines = ["### Archives: PDFs of PDA pages, pages per second", "",
+             "| figure | pdatool | baseline | ratio |", "|---|---|---|---|"]
+    pdf = {n.split("/")[1]: e for n, e in results.items() if n.split("/")[1] in ("to-pdf", "tiff2pdf")}
+    ours, theirs = rate(pdf.get("to-pdf"), "items_per_second"), rate(pdf.get("tiff2pdf"), "items_per_second")
+    pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
+    lines.append(f"| to-pdf, {pages} PDA files into one PDF, vs tiff2pdf of one {pages}-page G4 TIFF | {text(ours)} | "
+                 f"{text(theirs)} | {quotient_text(ours, theirs)} |")
+    tree = {int(n.split("jobs:")[1]): e for n, e in results.items() if "/tree/" in n}
+    if tree:
+        most = max(tree)
+        one, many = rate(tree.get(1), "items_per_second"), rate(tree[most], "items_per_second")
+        tree_pages = next(n.split("/")[2] for n in results if "/tree/" in n)
+        lines.append(f"| to-pdf -r, a tree of {tree_pages} pages, one PDF a folder, -j {most} vs -j 1 | {text(many)} | "
+                     f"{text(one)} | {quotient_text(many, one)} |")
+    lines.append("\nOne run each. Both pass the CCITT bytes through; pdatool also opens each PDA document twice"
+                 " (attributes, then bytes as the PDF is written) and flushes the PDF to the disk before it takes its"
+                 " name, which tiff2pdf does not.")
+    return "\n".join(lines) + "\n" + skipped_note(list(results.values()))
+
+
 def calls_table(results):
     lines = ["### Stream calls per page (counting stream table)", "",
              "| op | page | host calls | chunks | reads | writes | seeks | opens | closes |",
@@ -404,7 +429,7 @@ def main():
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
              documents_table(documents),
              mem_streams_table(load(folder, "mem_streams")), urls_table(load(folder, "urls")),
-             pdatool_table(load(folder, "pdatool")), calls_table(load(folder, "syscalls")),
+             pdatool_table(load(folder, "pdatool")), archive_table(load(folder, "archive")), calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(memory)]
     print("\n".join(part for part in parts if part))
     if picture:

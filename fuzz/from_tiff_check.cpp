@@ -124,7 +124,8 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
 Finding CheckOutputs(const Workspace& w, const std::vector<std::string>& outputs, bool lossy)
 {
     TiffHandle tiff = OpenTiffFile(w.input, kReadStoredStrips);
-    if (!tiff) return "the converted input does not open as a TIFF";
+    TakeTiffError();
+    if (!tiff) return EntriesIn(w.outputs) == 0 ? "" : "an input that is no TIFF left files";
     if (EntriesIn(w.outputs) != outputs.size())
         return std::to_string(outputs.size()) + " pages converted left " + std::to_string(EntriesIn(w.outputs)) +
                " files";

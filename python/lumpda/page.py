@@ -2,7 +2,7 @@
 import numpy as _numpy
 
 from . import _lumpda
-from .errors import DamagedError
+from .errors import DamagedError, refuse
 from .names import COMPRESSION_NAMES, display, encoded, is_file_object
 
 
@@ -123,12 +123,8 @@ class Page:
         return bits
 
     def _damaged(self, damage, pixels):
-        from .errors import refuse
-
-        error = refuse(DamagedError, self._name, "the page's data is damaged", damage + "; the rows from there on are paper",
-                       "ERR_BAD_FORMAT")
-        error.pixels = pixels
-        return error
+        return refuse(DamagedError, self._name, "the page's data is damaged",
+                      damage + "; the rows from there on are paper", "ERR_BAD_FORMAT", pixels=pixels)
 
     def __repr__(self):
         width, length = self.size

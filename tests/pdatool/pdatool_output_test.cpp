@@ -2,8 +2,9 @@
 // and never opens again by name, whole or not at all; over what kind of
 // destination (a regular file, a link, a FIFO, a device, standard output);
 // under signals, a second user who swaps names in a shared folder, names
-// taken in advance, and a disk whose last write fails. Each case runs both
-// with unnamed files (O_TMPFILE) and as on a file system without them.
+// taken in advance, and a disk whose last write fails. Each case runs with
+// unnamed files (O_TMPFILE), linked by descriptor or through /proc, and as on
+// a file system without them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -117,12 +118,22 @@ ToolLaunch Launch(std::vector<std::string> args)
     return launch;
 }
 
-// Both ways of making outputs, by name for the cases' names.
+// The ways of making outputs, by name for the cases' names: an unnamed file
+// linked by its descriptor or, without the privilege for that, through
+// /proc; a hidden named file.
 struct Way {
     const char* name;
     bool withoutAnonymousFiles;
+    bool withoutDescriptorLinks;
+
+    void Apply(ToolLaunch& launch) const
+    {
+        launch.withoutAnonymousFiles = withoutAnonymousFiles;
+        launch.withoutDescriptorLinks = withoutDescriptorLinks;
+    }
 };
-constexpr Way kWays[] = {{"unnamed", false}, {"hidden_name", true}};
+constexpr Way kWays[] = {
+    {"unnamed", false, false}, {"unnamed_linked_by_proc", false, true}, {"hidden_name", true, false}};
 
 void PrintTo(const Way& w, std::ostream* os) { *os << w.name; }
 
@@ -339,7 +350,7 @@ TEST_P(Interrupted, LeavesNothing)
     WriteFile(dir_.File("replaced.png"), "old"); // render replaces it
     const std::vector<std::string> before = SortedEntries(dir_.path());
     ToolLaunch launch;
-    launch.withoutAnonymousFiles = c.way.withoutAnonymousFiles;
+    c.way.Apply(launch);
     launch.args = std::string(c.command) == "to-tiff"
                       ? In(dir_, {"to-tiff", "{page.pda}", "{slow.pda}", "-o", "{new.tif}"})
                       : In(dir_, {"render", "-f", "{slow.pda}", "-o", "{replaced.png}"});
@@ -397,7 +408,7 @@ TEST_P(Shared, SwappedNamesReachNoOtherFile)
         if (force) WriteFile(shared + "/out.tif", "old");
         ToolLaunch launch = Launch(In(dir_, {"to-tiff", "{page.pda}", "{slow.pda}", "-o", "{shared/out.tif}"}));
         if (force) launch.args.push_back("-f");
-        launch.withoutAnonymousFiles = GetParam().withoutAnonymousFiles;
+        GetParam().Apply(launch);
         int held = open(fifo.c_str(), O_RDWR | O_CLOEXEC); // its input comes once the swap is done
         ASSERT_GE(held, 0);
         RunningTool tool(launch);
@@ -431,7 +442,7 @@ TEST_P(Shared, SwappedNamesReachNoOtherFile)
 TEST_P(Shared, GuessedNamesTakenInAdvance)
 {
     ToolLaunch launch = Launch(Writing("to-tiff", dir_.File("out.tif")));
-    launch.withoutAnonymousFiles = GetParam().withoutAnonymousFiles;
+    GetParam().Apply(launch);
     launch.beforeStart = [&](pid_t pid) {
         for (int n = 0; n < 100; ++n)
             WriteFile(dir_.File(".out.tif." + std::to_string(pid) + "." + std::to_string(n) + ".tmp"), "");
@@ -472,7 +483,7 @@ TEST_P(LastStepFails, NoOutputLeft)
         SCOPED_TRACE(force ? "replacing" : "new");
         const std::string out = folder + (force ? "/kept" : "/new");
         ToolLaunch launch = Launch(Writing(c.command, out, force));
-        launch.withoutAnonymousFiles = c.way.withoutAnonymousFiles;
+        c.way.Apply(launch);
         launch.environment = {"LD_PRELOAD=" LUM_LIB_DIR "/libfailing_sync.so", "FAILING_SYNC_FOLDER=" + folder,
                               std::string("FAILING_SYNC_CALL=") + c.call,
                               std::string("ASAN_OPTIONS=verify_asan_link_order=0:") +
@@ -516,7 +527,7 @@ TEST_F(Outputs, FullDiskLeavesNothing)
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
         ToolLaunch launch = Launch(In(dir_, {"from-tiff", "{big.tif}", "-o", "{disk/big.pda}"}));
-        launch.withoutAnonymousFiles = way.withoutAnonymousFiles;
+        way.Apply(launch);
         RunResult r = RunTool(launch);
         EXPECT_EQ(r.exitStatus, kFileFailed) << r.err;
         EXPECT_TRUE(Mentions(r.err, "big")) << r.err;

@@ -31,6 +31,7 @@ constexpr uint32_t kOpenCall = SYS_open;
 #else
 constexpr uint32_t kOpenCall = UINT32_MAX; // only openat exists
 #endif
+constexpr uint32_t kNoCall = UINT32_MAX; // a rule left out matches no system call
 
 // The low word of a system call argument, where the filter reads flags.
 constexpr uint32_t ArgumentOffset(int index)
@@ -39,22 +40,34 @@ constexpr uint32_t ArgumentOffset(int index)
            (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? sizeof(uint32_t) : 0);
 }
 
-// Makes every open that asks for an unnamed file fail with EOPNOTSUPP, as on
-// a file system without them, for this process and what it runs. Called in
-// the child between fork and exec: system calls only.
-bool RefuseUnnamedFiles()
+// Makes what the launch leaves out fail for this process and what it runs,
+// as on a system without it: opens that ask for an unnamed file fail with
+// EOPNOTSUPP, as on a file system without them; links of a descriptor
+// (AT_EMPTY_PATH) fail with ENOENT, as for a process without the privilege
+// they once needed. Called in the child between fork and exec: system calls only.
+bool Refuse(const ToolLaunch& launch)
 {
+    const uint32_t openat = launch.withoutAnonymousFiles ? SYS_openat : kNoCall;
+    const uint32_t open = launch.withoutAnonymousFiles ? kOpenCall : kNoCall;
+    const uint32_t linkat = launch.withoutDescriptorLinks ? SYS_linkat : kNoCall;
     sock_filter rules[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 2),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, openat, 0, 2),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArgumentOffset(2)),
-        BPF_JUMP(BPF_JMP | BPF_JA, 2, 0, 0), // to the test of the flags
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpenCall, 0, 4),
+        BPF_JUMP(BPF_JMP | BPF_JA, 4, 0, 0), // to the test of an open's flags
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, open, 0, 2),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArgumentOffset(1)),
-        // Here the accumulator holds the flags of an open.
+        BPF_JUMP(BPF_JMP | BPF_JA, 1, 0, 0), // to the test of an open's flags
+        BPF_JUMP(BPF_JMP | BPF_JA, 4, 0, 0), // not an open: to the test of a link
         BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kUnnamedFileFlag),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kUnnamedFileFlag, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, linkat, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArgumentOffset(4)),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, AT_EMPTY_PATH),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AT_EMPTY_PATH, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog program{static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
@@ -111,7 +124,7 @@ void Drain(int outFd, int errFd, RunResult& result)
     if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(outFd, STDOUT_FILENO) < 0 ||
         dup2(errFd, STDERR_FILENO) < 0)
         _exit(126);
-    if (launch.withoutAnonymousFiles && !RefuseUnnamedFiles()) _exit(125);
+    if ((launch.withoutAnonymousFiles || launch.withoutDescriptorLinks) && !Refuse(launch)) _exit(125);
     if (launch.beforeStart) raise(SIGSTOP);
     // Only the three standard descriptors go on to the program.
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)

@@ -16,6 +16,7 @@ struct ToolLaunch {
     std::vector<std::string> args;
     std::string input = "/dev/null";    // opened in the new process as its standard input
     bool withoutAnonymousFiles = false; // O_TMPFILE fails as on a file system that lacks it
+    bool withoutDescriptorLinks = false; // linkat(AT_EMPTY_PATH) fails as without the privilege
     std::vector<std::string> environment; // NAME=value entries set over the test's own
     // Called with the process id while the new process waits, before pdatool runs.
     std::function<void(pid_t)> beforeStart;

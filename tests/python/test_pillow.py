@@ -3,10 +3,10 @@ import io
 
 import numpy
 import pytest
-from PIL import Image, UnidentifiedImageError
+from PIL import Image, ImageFile, UnidentifiedImageError
 
 import lumpda
-from support import test_pattern
+from support import pda_document, test_pattern
 
 INK = test_pattern(157, 111)
 
@@ -81,3 +81,22 @@ def test_registered_by_extension_and_by_the_first_bytes(tmp_path):
     (tmp_path / "numbers.txt").write_bytes(b"12345 is a number\n")
     with pytest.raises(UnidentifiedImageError):
         Image.open(tmp_path / "numbers.txt")
+
+
+def test_a_damaged_page_raises_on_load_unless_truncated_images_are_allowed(tmp_path, monkeypatch):
+    whole = tmp_path / "whole.pda"
+    lumpda.write(whole, INK, dpi=300)
+    data = lumpda.open(whole).data
+    cut = tmp_path / "cut.pda"
+    cut.write_bytes(pda_document(data[:len(data) // 2], 157, 111))
+
+    with Image.open(cut) as image:
+        with pytest.raises(lumpda.DamagedError, match="cut.pda"):
+            image.load()
+
+    monkeypatch.setattr(ImageFile, "LOAD_TRUNCATED_IMAGES", True)
+    with Image.open(cut) as image:
+        image.load()
+        pixels = ~numpy.asarray(image)
+    numpy.testing.assert_array_equal(pixels[:5], INK[:5])
+    assert not pixels[-1].any()

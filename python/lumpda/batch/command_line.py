@@ -79,9 +79,9 @@ def main(arguments=None):
         _finish(watcher, options, summary, "interrupted: ")
         return 128 + number
     except OSError as error:  # the scheduler cannot be reached, a worker cannot start
-        _finish(watcher, options, summary, "")
         where = options.scheduler or "the local cluster"
         print(f"{PROGRAM}: {where}: {error}", file=sys.stderr)
+        _finish(watcher, options, summary, "")
         return EXIT_FAILED
     if not _finish(watcher, options, summary, ""):
         return EXIT_FAILED

@@ -28,6 +28,8 @@ class Error(Exception):
 
     def __init__(self, message, *, name="", status=0, status_name="", problem="", reason="", errno=0):
         super().__init__(message)
+        self._keywords = {"name": name, "status": status, "status_name": status_name, "problem": problem,
+                          "reason": reason, "errno": errno}
         self.message = message
         self.name = name
         self.status = status
@@ -42,6 +44,15 @@ class Error(Exception):
 
     def __str__(self):
         return self.message
+
+    def __reduce__(self):
+        # OSError pickles its arguments only: the attributes travel too (to
+        # and from Dask's workers, for one).
+        return (_rebuilt, (type(self), self.message, self._keywords))
+
+
+def _rebuilt(cls, message, keywords):
+    return cls(message, **keywords)
 
 
 class NotFoundError(Error, FileNotFoundError):
@@ -73,6 +84,7 @@ class DamagedError(FormatError):
 
     def __init__(self, message, *, pixels=None, **attributes):
         super().__init__(message, **attributes)
+        self._keywords["pixels"] = pixels
         self.pixels = pixels
 
 
@@ -133,11 +145,11 @@ def from_library(message, status, status_name, name, problem, reason, errno):
                errno=errno)
 
 
-def refuse(cls, name, problem, reason, status_name):
+def refuse(cls, name, problem, reason, status_name, **extra):
     """An error that lumpda's Python part finds itself, worded as the library words its own."""
     status = getattr(_lumpda, status_name)
     message = f"{name}: {problem}: {status_name}" if name else f"{problem}: {status_name}"
     if reason:
         message += f" ({reason})"
     return cls(message, name=name, status=status, status_name=status_name, problem=problem, reason=reason,
-               errno=_ERRNO_OF_CLASS.get(cls, 0))
+               errno=_ERRNO_OF_CLASS.get(cls, 0), **extra)

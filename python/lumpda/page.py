@@ -123,10 +123,8 @@ class Page:
         return bits
 
     def _damaged(self, damage, pixels):
-        error = refuse(DamagedError, self._name, "the page's data is damaged", damage + "; the rows from there on are paper",
-                       "ERR_BAD_FORMAT")
-        error.pixels = pixels
-        return error
+        return refuse(DamagedError, self._name, "the page's data is damaged",
+                      damage + "; the rows from there on are paper", "ERR_BAD_FORMAT", pixels=pixels)
 
     def __repr__(self):
         width, length = self.size

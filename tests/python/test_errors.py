@@ -2,6 +2,7 @@
 lumpda.Error with its status and reason, never a crash."""
 import errno
 import os
+import pickle
 import random
 
 import numpy
@@ -30,6 +31,17 @@ def test_a_missing_document_is_file_not_found_and_nothing_is_created(tmp_path, m
     assert error.status_name.startswith("ERR_") and error.status < 0
     assert str(name) in str(error) and error.status_name in str(error)
     assert os.listdir(tmp_path) == []
+
+
+def test_an_error_keeps_its_kind_and_attributes_when_pickled(tmp_path):
+    # As Dask carries errors from its workers.
+    with pytest.raises(lumpda.Error) as raised:
+        lumpda.open(tmp_path / "absent.pda")
+    again = pickle.loads(pickle.dumps(raised.value))
+    assert type(again) is lumpda.NotFoundError
+    assert (str(again), again.status, again.status_name, again.reason, again.errno, again.filename) == (
+        str(raised.value), raised.value.status, raised.value.status_name, raised.value.reason, errno.ENOENT,
+        str(tmp_path / "absent.pda"))
 
 
 def test_a_folder_is_no_document(tmp_path):

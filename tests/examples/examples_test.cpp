@@ -85,4 +85,17 @@ TEST_F(Examples, MemoryAndUrl)
                          std::to_string(ReadFile(page).size()) + " bytes, 333 x 120 pixels\n");
 }
 
+// The API guide shows the examples' programs whole: what it shows is what
+// the tests build and run.
+TEST(ApiGuide, ShowsTheExamplesAsTheyAre)
+{
+    const std::string guide = ReadFile(LUM_SOURCE_DIR "/docs/api-guide.md");
+    for (const char* example : {"page_attributes.cpp", "tiff_to_g4_page.cpp", "memory_and_url.cpp", "read_page.c"}) {
+        std::string source = ReadFile(std::string(LUM_SOURCE_DIR "/examples/") + example);
+        // The opening comment names the program and its arguments; the guide says that in its own words.
+        while (source.rfind("//", 0) == 0) source.erase(0, source.find('\n') + 1);
+        EXPECT_NE(guide.find(source), std::string::npos) << example << " is not in docs/api-guide.md as it is";
+    }
+}
+
 } // namespace

@@ -1,8 +1,9 @@
 // Documents per second: open, scan, page open, read a typical fax page, close,
 // over a folder of files, against libtiff's TIFFOpen/TIFFReadRawStrip/TIFFClose
 // on the equivalent TIFF files (with its mapping of the file and without), and
-// against the plain system calls that read each file whole. Also the open of a
-// hostile document: 16 MiB of the smallest skipped records before its page.
+// against the plain system calls that read each file whole, made straight and
+// through the default stream table (what the stream layer adds). Also the open
+// of a hostile document: 16 MiB of the smallest skipped records before its page.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "bench_main.h"
 #include "driver_check.h"
 #include "page_bytes.h"
+#include "pda_host.h"
 #include "pda_layout.h"
 #include "plain_syscalls.h"
 #include "tiff_raw.h"
@@ -55,6 +57,20 @@ std::string MakeHostileDocument(size_t size)
     return LayDownFile(path.c_str(), bytes) == 0 ? path : std::string();
 }
 
+// The plain calls' reading through the default stream table, opened as the
+// driver opens a document: Open, Read of 64 KiB until one delivers nothing, Close.
+bool StreamTableReadFile(const char* path)
+{
+    static const IOFns table = PdaHost::DefaultTable();
+    static std::vector<uint8_t> piece(kHostBuffer);
+    const StreamHandle handle = table.Open(path, 0, PDA_STREAM_USER_LUMV, nullptr, IO_OPEN_READWRITE | IO_SHARE_ALL);
+    if (handle < 0) return false;
+    int32_t got = 0;
+    while ((got = table.Read(handle, piece.data(), kHostBuffer)) > 0) {
+    }
+    return table.Close(handle) == 0 && got == 0;
+}
+
 // Reads every file of the list once per iteration; items are documents.
 template <typename ReadDocument>
 void ReadEveryDocument(benchmark::State& state, const std::vector<std::string>& files, ReadDocument read)
@@ -87,6 +103,9 @@ void RegisterBenchmarks()
     })->UseRealTime();
     benchmark::RegisterBenchmark(("documents/plain/" + count).c_str(), [](benchmark::State& state) {
         ReadEveryDocument(state, folder.pdaFiles, [](const char* path) { return PlainReadFile(path) > 0; });
+    })->UseRealTime();
+    benchmark::RegisterBenchmark(("documents/streams/" + count).c_str(), [](benchmark::State& state) {
+        ReadEveryDocument(state, folder.pdaFiles, StreamTableReadFile);
     })->UseRealTime();
     benchmark::RegisterBenchmark(("documents/libtiff/" + count).c_str(), [](benchmark::State& state) {
         ReadEveryDocument(state, folder.tiffFiles,

@@ -131,8 +131,8 @@ def documents_ratios(results):
     count = next((n.split("/")[2] for n in results if n.startswith("documents/driver/")), None)
     get = lambda v: results.get(f"documents/{v}/{count}")
     key = "items_per_second"
-    return count, {v: get(v) for v in ("driver", "plain", "libtiff", "libtiff-read")}, {
-        v: ratio_of(get("driver"), get(v), key) for v in ("plain", "libtiff", "libtiff-read")}
+    variants = ("driver", "plain", "streams", "libtiff", "libtiff-read")
+    return count, {v: get(v) for v in variants}, {v: ratio_of(get("driver"), get(v), key) for v in variants[1:]}
 
 
 def documents_table(results):
@@ -142,12 +142,16 @@ def documents_table(results):
     text = lambda e: "n/a" if rate(e, "items_per_second") is None else f"{rate(e, 'items_per_second'):.0f}"
     lines = ["### Documents per second (open, scan, page open, read ~50 KiB, close)", "",
              "| documents | driver | libtiff (mapped) | driver/libtiff | spread | libtiff (read(2)) | driver/that |"
-             " spread | plain calls | driver/plain |", "|---|---|---|---|---|---|---|---|---|---|",
+             " spread | plain calls | driver/plain | stream table | driver/streams |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|",
              f"| {count} | {text(entries['driver'])} | {text(entries['libtiff'])} | {ratio_text(ratios['libtiff'])} | "
              f"{spread_text(ratios['libtiff'])} | {text(entries['libtiff-read'])} | "
              f"{ratio_text(ratios['libtiff-read'])} | {spread_text(ratios['libtiff-read'])} | "
-             f"{text(entries['plain'])} | {ratio_text(ratios['plain'])} |"]
-    lines.append("\nplain calls: open, read(2) of the whole file, close.")
+             f"{text(entries['plain'])} | {ratio_text(ratios['plain'])} | {text(entries['streams'])} | "
+             f"{ratio_text(ratios['streams'])} |"]
+    lines.append("\nplain calls: open, read(2) of the whole file in 64 KiB pieces, close. stream table: the same"
+                 " through the default stream table, opened as the driver opens a document (its open's fstat and"
+                 " share claims, its close); driver/streams is what the engine costs.")
     return "\n".join(lines) + "\n" + skipped_note([entries["driver"]])
 
 
@@ -305,6 +309,13 @@ def strace_rows(folder):
     return rows
 
 
+HEAP_CALLS = ("brk", "mmap", "munmap")
+
+
+def transfer_calls(extra):
+    return sum(v for k, v in extra.items() if k not in HEAP_CALLS)
+
+
 def strace_table(folder):
     rows = strace_rows(folder)
     if not rows:
@@ -315,9 +326,10 @@ def strace_table(folder):
     for op, variant, size, call, extra in rows:
         main = {k: extra.get(k, 0) for k in ("read", "write", "lseek")}
         other = ", ".join(f"{k} {v}" for k, v in sorted(extra.items()) if k not in main)
-        lines.append(f"| {op} | {variant} | {size_text(size)} | {calls_text(size, call)} | {sum(extra.values())} | "
+        lines.append(f"| {op} | {variant} | {size_text(size)} | {calls_text(size, call)} | {transfer_calls(extra)} | "
                      f"{main['read']} | {main['write']} | {main['lseek']} | {other or '-'} |")
-    lines.append("\nbrk and mmap calls of the heap (a negative count: the start-up's own) are part of 'all'.")
+    lines.append("\nall: every call but those of the heap (brk, mmap, munmap: the program's own, a negative count"
+                 " where the start-up made more).")
     return "\n".join(lines) + "\n"
 
 
@@ -342,7 +354,7 @@ def goals_table(folder, page_io, documents, memory, short):
                 spread_text(r), f">= {goal}", r is not None and r[0] >= goal)
     for op, variant, size, call, extra in strace_rows(folder):
         if variant == "driver" and size == 51200:
-            total = sum(v for k, v in extra.items() if k not in ("brk", "mmap", "munmap"))
+            total = transfer_calls(extra)
             add(f"system calls, one 50 KiB page {op}", total, "-", "<= 8", total <= 8)
     peaks = [rate(e, "peak_heap_bytes") for n, e in memory.items() if n.startswith("heap/read/") or
              n.startswith("heap/write/")]
@@ -377,7 +389,7 @@ def draw(page_io, picture):
                     continue
                 xs = [size / KIB for size, _ in points]
                 panel.plot(xs, [r[0] for _, r in points], style, color=colour, marker="o",
-                           label=f"driver / {against}, {calls} host calls")
+                           label=f"driver / {against}, {'whole page per call' if calls == 'whole' else '2 KiB calls'}")
                 lows = [r[1] if r[1] is not None else r[0] for _, r in points]
                 highs = [r[2] if r[2] is not None else r[0] for _, r in points]
                 panel.fill_between(xs, lows, highs, color=colour, alpha=0.12)

@@ -1,10 +1,55 @@
-// EncodeGroup4: libtiff's Group 4 coder writes the bitmap as a one-strip TIFF
-// in memory, and the strip's bytes are the page's data.
+// Group 4 coding: libtiff's coder writes a one-strip TIFF in memory a row at
+// a time, and the strip's bytes are the page's data.
 #include <algorithm>
 
+#include "group4_writer.h"
 #include "lumpda.hpp"
-#include "tiff_handle.h"
 #include "tiff_strip.h"
+
+namespace {
+
+constexpr tmsize_t kCodedBufferSize = 64 * 1024;
+
+} // namespace
+
+Group4Writer::Group4Writer(int32_t width, int32_t length)
+    : tiff_(OpenTiffInMemory(file_, "w")), row_((static_cast<size_t>(width) + 7) / 8)
+{
+    if (!tiff_) throw lumpda::Error(ERR_NO_MEMORY, "", "cannot start a Group 4 coder", TakeTiffError());
+    TIFF* tiff = tiff_.get();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(length));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(length));
+    // libtiff would make room for the strip's uncompressed size; the coded
+    // bytes go out whenever this much has gathered.
+    if (!TIFFWriteBufferSetup(tiff, nullptr, kCodedBufferSize))
+        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot start a Group 4 coder", TakeTiffError());
+}
+
+void Group4Writer::Add(std::span<const uint8_t> row)
+{
+    std::copy_n(row.begin(), std::min(row.size(), row_.size()), row_.begin());
+    if (TIFFWriteScanline(tiff_.get(), row_.data(), next_++, 0) < 0)
+        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot code the page as Group 4", TakeTiffError());
+}
+
+std::vector<uint8_t> Group4Writer::Finish()
+{
+    if (!TIFFWriteDirectory(tiff_.get()))
+        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot code the page as Group 4", TakeTiffError());
+    tiff_.reset();
+    TiffHandle written = OpenTiffInMemory(file_, "r");
+    uint64_t offset = 0;
+    uint64_t count = 0;
+    if (!written || !StripLocation(written.get(), offset, count) || offset + count > file_.size())
+        throw lumpda::Error(ERR_BAD_FORMAT, "", "cannot read back the Group 4 page", TakeTiffError());
+    return {file_.begin() + static_cast<ptrdiff_t>(offset), file_.begin() + static_cast<ptrdiff_t>(offset + count)};
+}
 
 namespace lumpda {
 
@@ -14,29 +59,9 @@ std::vector<uint8_t> EncodeGroup4(const Bitmap& bitmap)
         throw Error(ERR_INVALID_PARAMETER, "", "cannot code a bitmap of " + std::to_string(bitmap.width) + " by " +
                                                    std::to_string(bitmap.length) + " pixels in " +
                                                    std::to_string(bitmap.bits.size()) + " bytes as Group 4");
-    std::vector<uint8_t> file;
-    {
-        TiffHandle tiff = OpenTiffInMemory(file, "w");
-        if (!tiff) throw Error(ERR_NO_MEMORY, "", "cannot start a Group 4 coder", TakeTiffError());
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(bitmap.width));
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(bitmap.length));
-        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tiff.get(), TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(bitmap.length));
-        std::vector<uint8_t> rows = bitmap.bits; // the coder may work in the buffer it is given
-        if (TIFFWriteEncodedStrip(tiff.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size())) < 0 ||
-            !TIFFWriteDirectory(tiff.get()))
-            throw Error(ERR_NO_MEMORY, "", "cannot code the page as Group 4", TakeTiffError());
-    }
-    TiffHandle written = OpenTiffInMemory(file, "r");
-    uint64_t offset = 0;
-    uint64_t count = 0;
-    if (!written || !StripLocation(written.get(), offset, count) || offset + count > file.size())
-        throw Error(ERR_BAD_FORMAT, "", "cannot read back the Group 4 page", TakeTiffError());
-    return {file.begin() + static_cast<ptrdiff_t>(offset), file.begin() + static_cast<ptrdiff_t>(offset + count)};
+    Group4Writer writer(bitmap.width, bitmap.length);
+    for (int32_t y = 0; y < bitmap.length; ++y) writer.Add(bitmap.row(y));
+    return writer.Finish();
 }
 
 } // namespace lumpda

@@ -2,30 +2,47 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "tiff_facts.h"
 
 namespace {
 
+using RowTaker = std::function<void(std::span<const uint8_t> row)>;
+
 // Pages larger than this many bytes of pixels are refused rather than decoded.
 constexpr uint64_t kMaxBitmapBytes = uint64_t{1} << 31;
 
-std::string DecodeStrips(TIFF* tiff, lumpda::Bitmap& bitmap)
+// Hands a row on, turned round for min-is-black.
+class RowOut {
+public:
+    RowOut(const RowTaker& take, bool invert, size_t rowBytes) : take_(take), invert_(invert), row_(rowBytes) {}
+    void Give(const uint8_t* bits)
+    {
+        for (size_t i = 0; i < row_.size(); ++i) row_[i] = invert_ ? static_cast<uint8_t>(~bits[i]) : bits[i];
+        take_(row_);
+    }
+
+private:
+    const RowTaker& take_;
+    bool invert_;
+    std::vector<uint8_t> row_;
+};
+
+std::string DecodeStrips(TIFF* tiff, uint32_t length, size_t rowBytes, RowOut& out)
 {
-    const auto length = static_cast<uint32_t>(bitmap.length);
-    uint32_t rowsPerStrip = length;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, length);
-    const size_t rowBytes = bitmap.rowBytes();
-    for (uint32_t row = 0, strip = 0; row < length; row += rowsPerStrip, ++strip) {
-        size_t room = (std::min(rowsPerStrip, length - row)) * rowBytes;
-        if (TIFFReadEncodedStrip(tiff, strip, bitmap.bits.data() + row * rowBytes, static_cast<tmsize_t>(room)) < 0)
-            return "cannot decode strip " + std::to_string(strip);
+    const tmsize_t scanline = TIFFScanlineSize(tiff);
+    if (scanline <= 0 || static_cast<size_t>(scanline) < rowBytes) return "the image has unusable rows";
+    std::vector<uint8_t> row(static_cast<size_t>(scanline));
+    for (uint32_t y = 0; y < length; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) return "cannot decode row " + std::to_string(y);
+        out.Give(row.data());
     }
     return "";
 }
 
-std::string DecodeTiles(TIFF* tiff, lumpda::Bitmap& bitmap)
+// A band of tiles at a time: the rows that one row of tiles covers.
+std::string DecodeTiles(TIFF* tiff, uint32_t width, uint32_t length, size_t rowBytes, RowOut& out)
 {
     uint32_t tileWidth = 0;
     uint32_t tileLength = 0;
@@ -35,46 +52,57 @@ std::string DecodeTiles(TIFF* tiff, lumpda::Bitmap& bitmap)
     const size_t tileRowBytes = tileWidth / 8;
     std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tiff)));
     if (tile.size() < tileRowBytes * tileLength) return "the image has unusable tiles";
-    const size_t rowBytes = bitmap.rowBytes();
-    const auto width = static_cast<uint32_t>(bitmap.width);
-    const auto length = static_cast<uint32_t>(bitmap.length);
     for (uint32_t y = 0; y < length; y += tileLength) {
+        const uint32_t rows = std::min(tileLength, length - y);
+        std::vector<uint8_t> band(rows * rowBytes);
         for (uint32_t x = 0; x < width; x += tileWidth) {
             if (TIFFReadTile(tiff, tile.data(), x, y, 0, 0) < 0)
                 return "cannot decode the tile at " + std::to_string(x) + "," + std::to_string(y);
             size_t copy = std::min(tileRowBytes, rowBytes - x / 8);
-            for (uint32_t r = 0; r < tileLength && y + r < length; ++r)
-                std::copy_n(tile.data() + r * tileRowBytes, copy, bitmap.bits.data() + (y + r) * rowBytes + x / 8);
+            for (uint32_t r = 0; r < rows; ++r)
+                std::copy_n(tile.data() + r * tileRowBytes, copy, band.data() + r * rowBytes + x / 8);
         }
+        for (uint32_t r = 0; r < rows; ++r) out.Give(band.data() + r * rowBytes);
     }
     return "";
 }
 
 } // namespace
 
-std::string DecodeBitmap(TIFF* tiff, lumpda::Bitmap& bitmap)
+std::string DecodeTiffRows(TIFF* tiff, const RowTaker& take, std::string& damage)
 {
     const uint16_t photometric = BilevelPhotometric(tiff);
     uint32_t width = 0;
     uint32_t length = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
-    if ((uint64_t{width} + 7) / 8 * length > kMaxBitmapBytes) return "the image is too large to decode";
-    bitmap.width = static_cast<int32_t>(width);
-    bitmap.length = static_cast<int32_t>(length);
+    const size_t rowBytes = (size_t{width} + 7) / 8;
+    if (uint64_t{rowBytes} * length > kMaxBitmapBytes) return "the image is too large to decode";
+    TakeTiffWarning(); // what was said before of the directory is no damage of the data
+    RowOut out(take, photometric == PHOTOMETRIC_MINISBLACK, rowBytes);
+    std::string problem;
     try {
-        bitmap.bits.assign(bitmap.rowBytes() * bitmap.length, 0);
+        problem = TIFFIsTiled(tiff) ? DecodeTiles(tiff, width, length, rowBytes, out)
+                                    : DecodeStrips(tiff, length, rowBytes, out);
     } catch (const std::bad_alloc&) {
         return "the image does not fit in memory";
     }
-    TakeTiffWarning(); // what was said before of the directory is no damage of the data
-    std::string problem = TIFFIsTiled(tiff) ? DecodeTiles(tiff, bitmap) : DecodeStrips(tiff, bitmap);
-    bitmap.damage = TakeTiffWarning();
-    if (!problem.empty()) {
-        std::string cause = TakeTiffError();
-        return cause.empty() ? problem : problem + " (" + cause + ")";
-    }
-    if (photometric == PHOTOMETRIC_MINISBLACK)
-        for (uint8_t& byte : bitmap.bits) byte = static_cast<uint8_t>(~byte);
-    return "";
+    damage = TakeTiffWarning();
+    if (problem.empty()) return "";
+    std::string cause = TakeTiffError();
+    return cause.empty() ? problem : problem + " (" + cause + ")";
+}
+
+std::string DecodeBitmap(TIFF* tiff, lumpda::Bitmap& bitmap)
+{
+    uint32_t width = 0;
+    uint32_t length = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
+    bitmap.width = static_cast<int32_t>(width);
+    bitmap.length = static_cast<int32_t>(length);
+    bitmap.bits.clear();
+    return DecodeTiffRows(
+        tiff, [&](std::span<const uint8_t> row) { bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end()); },
+        bitmap.damage);
 }

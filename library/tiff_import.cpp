@@ -3,6 +3,7 @@
 // so that it reads back as the same pixels.
 #include "display_name.h"
 #include "document_names.h"
+#include "group4_writer.h"
 #include "page_mapping.h"
 #include "standard_input.h"
 #include "tiff_conversion.h"
@@ -21,10 +22,13 @@ std::string PageData(TIFF* tiff, const std::vector<uint8_t>* file, const PageMap
 {
     if (mapping.keepStoredBytes)
         return file ? ReadStoredStrip(tiff, *file, page.page.data) : ReadStoredStrip(tiff, page.page.data);
-    Bitmap pixels;
-    if (std::string problem = DecodeBitmap(tiff, pixels); !problem.empty()) return problem;
-    if (!pixels.damage.empty()) page.warnings.push_back(DamageText(pixels.damage));
-    page.page.data = EncodeGroup4(pixels);
+    // Decoded and coded a row at a time: the memory of a row and of the coded page.
+    Group4Writer coded(page.page.attributes.width, page.page.attributes.length);
+    std::string damage;
+    std::string problem = DecodeTiffRows(tiff, [&](std::span<const uint8_t> row) { coded.Add(row); }, damage);
+    if (!problem.empty()) return problem;
+    if (!damage.empty()) page.warnings.push_back(DamageText(damage));
+    page.page.data = coded.Finish();
     return "";
 }
 

@@ -42,4 +42,14 @@ tiffcmp "$out/page.tif" "$out/page-again.tif" && echo "identical pages"
 echo "== pdatool info page.pda"
 "$bin/pdatool" info "$out/page.pda"
 "$bin/pdatool" render --force --scale 0.25 "$out/page.pda" -o "$out/page.png"
+echo "== python3: lumpda.open, numpy, and Image.open(\"page.pda\") through lumpda's Pillow plugin"
+PYTHONPATH="$bin/../python" /usr/bin/python3 - "$out/page.pda" <<'PY'
+import sys
+import lumpda
+from PIL import Image
+page = lumpda.open(sys.argv[1])
+print(page, "-", page.to_numpy().sum(), "pixels of ink")
+with Image.open(sys.argv[1]) as image:
+    print(image.format, image.mode, image.size, image.info["dpi"])
+PY
 echo "== files in $out: page.tif, page.pda, page-again.tif, page.png (a quarter-size preview)"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <tiffio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,34 @@ TEST_F(MemoryLimit, APageClaimingMoreThanItsDataTakesNoPagesMemory)
         EXPECT_EQ(r.err.find("memory"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(FileExists(dir_.File("claim.png")));
+}
+
+// A TIFF page whose strip a PDA page cannot hold as it is (min-is-black) is
+// decoded and coded again as Group 4 a row at a time: three bytes of data
+// for 99999 by 99999 pixels make a damaged page, stored with a warning,
+// without the page's memory.
+TEST_F(MemoryLimit, ATiffPageIsCodedAgainARowAtATime)
+{
+    TIFF* tiff = TIFFOpen(dir_.File("claim.tif").c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 99999u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 99999u);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 99999u);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 1200.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 1200.0f);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    uint8_t data[3] = {0x12, 0x34, 0x56};
+    TIFFWriteRawStrip(tiff, 0, data, sizeof data);
+    TIFFClose(tiff);
+
+    RunResult r = RunLimited(dir_, {"from-tiff", dir_.File("claim.tif"), "-o", dir_.File("claim.pda")});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.err.find("claim.tif: warning: the image data is damaged"), std::string::npos) << r.err;
+    lumpda::Document stored(dir_.File("claim.pda"));
+    EXPECT_EQ(stored.attributes().width, 99999);
+    EXPECT_EQ(stored.attributes().compression, lumpda::Compression::Group4);
 }
 
 TEST_F(MemoryLimit, AWholeHugePageIsCheckedAndRenderedARowAtATime)

@@ -103,7 +103,7 @@ class _Watcher:
         for file, what in plan.failures:
             print(f"{PROGRAM}: {file}: {what}", file=self._stream)
         if self._stream.isatty():
-            self._bar = ProgressBar(self._stream, len(plan.jobs))
+            self._bar = ProgressBar(self._stream, len(plan.jobs), plan.pda_pages)
 
     def finished(self, result):
         if self._bar and (result.failures or result.warnings):
@@ -113,7 +113,10 @@ class _Watcher:
         for message in result.messages():
             print(f"{PROGRAM}: {message}", file=self._stream)
         if self._bar:
-            self._bar.advance(result.pages)
+            converted = result.pages if result.status == "converted" else 0
+            # A skipped document's pages are done too, where their number is known.
+            done = len(result.job.inputs) if result.status == "skipped" and result.job.target != "pda" else converted
+            self._bar.advance(done, converted)
 
     def close(self):
         if self._bar:

@@ -5,7 +5,8 @@
    the same page as a Group 4 TIFF (Image.open(name).load(), which decodes
    with libtiff): the same compressed bytes, made a TIFF by pdatool to-tiff.
    Goal: >= 1.0. Rounds alternate between the two, and the ratio is the
-   median of the rounds' ratios, with their spread.
+   median of the rounds' ratios, with their spread. The same on 4 threads
+   against 1 shows that the GIL is free while pages are read and decoded.
 2. The batch's pages per second (PDA pages to PNG, python3 -m lumpda.batch's
    own work on a local Dask cluster started beforehand) with 1, 2 and N
    worker processes, N one per core, as ratios to 1 worker.
@@ -14,6 +15,7 @@ Usage: PYTHONPATH=<build>/python bench/python_bench.py [--short] [--bin <build>/
 --short runs each case once at a small size and asserts nothing.
 """
 import argparse
+import concurrent.futures
 import logging
 import os
 import shutil
@@ -78,9 +80,25 @@ def decode_figures(folder, pdatool, short):
     median = statistics.median(ratios)
     ours_rate = statistics.median(rate for rate, _ in rates)
     pillows_rate = statistics.median(rate for _, rate in rates)
-    return [("open + to_numpy vs Pillow Image.open + load (G4 TIFF)", f"{width} x {length}, {len(lumpda.open(pda).data)} bytes",
-             f"{ours_rate:.0f} / {pillows_rate:.0f}", f"{median:.2f} ({min(ratios):.2f}-{max(ratios):.2f})",
-             "met" if median >= GOAL else "missed")]
+    page = f"{width} x {length}, {len(lumpda.open(pda).data)} bytes"
+    rows = [("open + to_numpy vs Pillow Image.open + load (G4 TIFF)", page, f"{ours_rate:.0f} / {pillows_rate:.0f}",
+             f"{median:.2f} ({min(ratios):.2f}-{max(ratios):.2f})", "met" if median >= GOAL else "missed")]
+    threads = 4
+    with concurrent.futures.ThreadPoolExecutor(threads) as pool:
+        thread_ratios, thread_rates = [], []
+        for _ in range(rounds):
+            one = time_loop(ours, count)
+            start = time.perf_counter()
+            list(pool.map(lambda _: ours(), range(count * threads)))
+            many = count * threads / (time.perf_counter() - start)
+            thread_rates.append((many, one))
+            thread_ratios.append(many / one)
+    many = statistics.median(rate for rate, _ in thread_rates)
+    one = statistics.median(rate for _, rate in thread_rates)
+    middle = statistics.median(thread_ratios)
+    rows.append((f"open + to_numpy on {threads} threads vs 1", page, f"{many:.0f} / {one:.0f}",
+                 f"{middle:.2f} ({min(thread_ratios):.2f}-{max(thread_ratios):.2f})", ""))
+    return rows
 
 
 def batch_figures(folder, short):

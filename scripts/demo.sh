@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job, from a fresh machine: sets up and builds, makes a bilevel
-# page with libtiff's own tools, converts it to PDA and back, and shows what
-# the PDA file holds.
+# page with libtiff's own tools, converts it to PDA and back and to a PDF,
+# and shows what the PDA file holds.
 #   scripts/demo.sh [FOLDER]   (the files are left in FOLDER, default build/demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +42,10 @@ tiffcmp "$out/page.tif" "$out/page-again.tif" && echo "identical pages"
 echo "== pdatool info page.pda"
 "$bin/pdatool" info "$out/page.pda"
 "$bin/pdatool" render --force --scale 0.25 "$out/page.pda" -o "$out/page.png"
+echo "== pdatool to-pdf page.pda -o page.pdf (the Group 4 bytes as they are), qpdf --check, pdfimages -list"
+"$bin/pdatool" to-pdf --force "$out/page.pda" -o "$out/page.pdf"
+qpdf --check "$out/page.pdf" | grep -i "no syntax or stream encoding errors"
+pdfimages -list "$out/page.pdf"
 echo "== python3: lumpda.open, numpy, and Image.open(\"page.pda\") through lumpda's Pillow plugin"
 PYTHONPATH="$bin/../python" /usr/bin/python3 - "$out/page.pda" <<'PY'
 import sys
@@ -52,4 +56,4 @@ print(page, "-", page.to_numpy().sum(), "pixels of ink")
 with Image.open(sys.argv[1]) as image:
     print(image.format, image.mode, image.size, image.info["dpi"])
 PY
-echo "== files in $out: page.tif, page.pda, page-again.tif, page.png (a quarter-size preview)"
+echo "== files in $out: page.tif, page.pda, page-again.tif, page.png (a quarter-size preview), page.pdf"

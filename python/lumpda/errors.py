@@ -139,8 +139,7 @@ _ERRNO_OF_CLASS = {
 def from_library(message, status, status_name, name, problem, reason, errno):
     """The exception for a failure of the library (called by the compiled module)."""
     cls = _BY_ERRNO.get(errno) or _BY_STATUS.get(status_name) or StreamError
-    if issubclass(cls, OSError) and not errno:
-        errno = _ERRNO_OF_CLASS.get(cls, 0) or _errno.EIO
+    errno = errno or _ERRNO_OF_CLASS.get(cls, 0)
     return cls(message, name=name, status=status, status_name=status_name, problem=problem, reason=reason,
                errno=errno)
 

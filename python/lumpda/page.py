@@ -1,5 +1,6 @@
 """Reading PDA pages: lumpda.open and the Page it gives."""
 import numpy as _numpy
+from PIL import Image as _Image
 
 from . import _lumpda
 from .errors import DamagedError, refuse
@@ -103,14 +104,12 @@ class Page:
         Raises as :meth:`to_numpy` does, and as ``Image.open`` does for a page
         too large for Pillow's limit (``Image.MAX_IMAGE_PIXELS``).
         """
-        from PIL import Image
-
-        Image._decompression_bomb_check(self.size)  # as Image.open checks a file's claimed size
+        _Image._decompression_bomb_check(self.size)  # as Image.open checks a file's claimed size
         width, length = self.size
         if width == 0 or length == 0:
-            image = Image.new("1", self.size, 1)
+            image = _Image.new("1", self.size, 1)
         else:
-            image = Image.frombytes("1", self.size, self.ink_bits(), "raw", "1;I")
+            image = _Image.frombytes("1", self.size, self.ink_bits(), "raw", "1;I")
         image.info["dpi"] = (self.dpi, self.dpi)
         return image
 

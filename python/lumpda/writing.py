@@ -2,6 +2,7 @@
 import numbers
 
 import numpy as _numpy
+from PIL import Image as _Image
 
 from . import _lumpda
 from .errors import UnrepresentableError, UnsupportedError, refuse
@@ -63,8 +64,7 @@ def _page_of(where, source, dpi, compression, position, lossy, size, fill_order)
         return _page_from_page(where, source, dpi, compression, position, lossy)
     if isinstance(source, (bytes, bytearray, memoryview)):
         return _page_from_bytes(where, source, dpi, compression, position, lossy, size, fill_order)
-    image_module = _pillow_image_module()
-    if image_module is not None and isinstance(source, image_module.Image):
+    if isinstance(source, _Image.Image):
         return _page_from_image(where, source, dpi, compression, position, lossy)
     return _page_from_pixels(where, _pixels_of(source), dpi, compression, position, lossy)
 
@@ -170,11 +170,3 @@ def _divisor(where, dpi, lossy):
         hint = "" if lossy else "; lossy=True takes it"
         raise refuse(UnrepresentableError, where, error.problem, error.reason + hint, error.status_name) from None
 
-
-def _pillow_image_module():
-    """PIL.Image when Pillow is there (it always is with Debian's python3-pil)."""
-    try:
-        from PIL import Image
-    except ImportError:
-        return None
-    return Image

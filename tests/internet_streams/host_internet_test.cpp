@@ -2,6 +2,7 @@
 // itself and serves URLs through the stream table of a driver instance.
 #include <string>
 
+#include "faulty_streams.h"
 #include "lumpda.h"
 #include "lumpda_status.h"
 #include "lumpda_tags.h"
@@ -85,5 +86,30 @@ TEST_P(HostUrls, OpensAndReadsADocumentByUrlAsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, HostUrls, ::testing::Values("http", "https", "ftp"));
+
+class FtpDocuments : public HostUrls {};
+
+// The driver reads ahead of the host: an ftp: document, which can go back only
+// by opening its URL again, is still read strictly forward, with no Seek.
+TEST_F(FtpDocuments, AreReadForwardWithoutASeek)
+{
+    PdaHost::Attributes attributes;
+    attributes.compression = 4;
+    const PdaHost::Bytes data = PdaBytes::Payload(200000, 3); // several windows
+    ASSERT_EQ(PdaHost::WriteDocument(io_, served_ + "/docs/long.pda", attributes, data), 0);
+    auto server = Serve("ftp");
+    FaultyStreams::Install(io_);
+    PdaHost::Instance document(FaultyStreams::Table(), server->Url("ftp", "docs/long.pda"));
+    ASSERT_EQ(document.Open(), 0);
+    PdaPage page = nullptr;
+    ASSERT_EQ(LumPdaPageOpen(document.get(), &page, 1, PDA_PAGE_READ), 0);
+    int32_t status = -1;
+    EXPECT_EQ(PdaHost::ReadToEnd(document.get(), page, 1000, &status), data);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(LumPdaPageClose(page), 0);
+    EXPECT_EQ(LumPdaDocClose(document.get()), 0);
+    EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 0);
+    EXPECT_GT(FaultyStreams::Calls(IoOp::Read), 3);
+}
 
 } // namespace

@@ -131,7 +131,8 @@ TEST(Pdatool, HelpAndVersion)
 {
     RunResult help = Pdatool({"--help"});
     EXPECT_EQ(help.exitStatus, kOk);
-    for (const char* command : {"info", "check", "to-tiff", "from-tiff", "render", "--json", "--lossy", "-j"})
+    for (const char* command : {"info", "check", "to-tiff", "to-pdf", "from-tiff", "render", "--json", "--lossy", "-j", "-r",
+                                "--output-dir", "--pages", "--report"})
         EXPECT_TRUE(Mentions(help.out, command)) << command;
     RunResult version = Pdatool({"--version"});
     EXPECT_EQ(version.exitStatus, kOk);

@@ -58,6 +58,13 @@ def test_each_folder_of_pages_becomes_one_document_in_natural_order(client, arch
             numpy.testing.assert_array_equal(ink, inks[page], err_msg=f"{name}: {page}")
 
 
+@pytest.mark.parametrize("target, output", [("pdf", "loose.pdf"), ("tiff", "loose.tif"), ("png", "loose.png")])
+def test_a_single_file_maps_to_a_single_output(client, archive, tmp_path, target, output):
+    source, _inks = archive
+    summary = convert_tree(client, source / "loose.pda", tmp_path / "out", target)
+    assert summary.converted == 1 and files_below(tmp_path / "out") == [output]
+
+
 def test_pages_become_pngs_file_for_file(client, archive, tmp_path):
     source, inks = archive
     destination = tmp_path / "out"

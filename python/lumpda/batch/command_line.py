@@ -33,10 +33,13 @@ class Interrupted(BaseException):
 def parse_arguments(arguments):
     parser = argparse.ArgumentParser(
         prog=f"python3 -m {PROGRAM}",
-        description="Converts a tree of PDA pages (or TIFFs, for --to pda) on a Dask cluster, mirrored under DST. "
-                    "For tiff and pdf each folder of PDA pages becomes one multi-page document named after it; "
-                    "single files map to single files. Outputs are written whole: those already there are "
-                    "skipped unless --force, so an interrupted batch resumes.")
+        description="Converts a tree of PDA pages (or TIFFs, for --to pda) on a Dask cluster. For tiff and pdf "
+                    "each folder of PDA pages becomes one multi-page document named after it, its pages in the "
+                    "natural order of their names; png and pda map file to file. The tree is mirrored under DST "
+                    "from SRC's own name on (SRC/box/letter/ gives DST/SRC/box/letter.pdf). Outputs are written "
+                    "whole: those already there are skipped unless --force, so an interrupted batch resumes.",
+        epilog="Exit status: 0 when every output was made or was there, 1 when any failed, 2 on bad usage, "
+               "130 or 143 when interrupted by SIGINT or SIGTERM.")
     parser.add_argument("source", metavar="SRC", help="a folder (or one file) to convert")
     parser.add_argument("destination", metavar="DST", help="the folder the outputs go to")
     parser.add_argument("--to", required=True, choices=TARGETS, help="the output format")
@@ -47,7 +50,7 @@ def parse_arguments(arguments):
     where.add_argument("--scheduler", metavar="ADDRESS",
                        help="run on the Dask cluster whose scheduler is at ADDRESS (tcp://HOST:PORT)")
     parser.add_argument("--force", action="store_true", help="replace outputs that exist")
-    parser.add_argument("--report", metavar="FILE.json", help="write every failure to this JSON file")
+    parser.add_argument("--report", metavar="FILE.json", help="write the counts and every failure to this JSON file")
     options = parser.parse_args(arguments)
     if not os.path.exists(options.source):
         parser.error(f"{options.source}: no such file or folder")
@@ -103,7 +106,7 @@ class _Watcher:
         for file, what in plan.failures:
             print(f"{PROGRAM}: {file}: {what}", file=self._stream)
         if self._stream.isatty():
-            self._bar = ProgressBar(self._stream, len(plan.jobs))
+            self._bar = ProgressBar(self._stream, len(plan.jobs), plan.pda_pages)
 
     def finished(self, result):
         if self._bar and (result.failures or result.warnings):
@@ -113,7 +116,10 @@ class _Watcher:
         for message in result.messages():
             print(f"{PROGRAM}: {message}", file=self._stream)
         if self._bar:
-            self._bar.advance(result.pages)
+            converted = result.pages if result.status == "converted" else 0
+            # A skipped document's pages are done too, where their number is known.
+            done = len(result.job.inputs) if result.status == "skipped" and result.job.target != "pda" else converted
+            self._bar.advance(done, converted)
 
     def close(self):
         if self._bar:

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <thread>
 
 #include "library_fixtures.h"
 #include "lumpda.hpp"
@@ -246,6 +247,34 @@ TEST_F(Documents, SeveralOpenAtOnce)
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(read[i], data[i]) << i;
     EXPECT_EQ(read[4], data[0]);
     EXPECT_EQ(documents[2].chunkCount(), 3);
+}
+
+// Documents on several threads at once, files and memory alike: each thread's
+// streams are its own documents'.
+TEST_F(Documents, ThreadsReadTheirOwnDocumentsAtOnce)
+{
+    constexpr int kThreads = 4;
+    std::vector<Bytes> data;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < kThreads; ++i) {
+        data.push_back(Payload(20000 + i * 999, i + 11));
+        names.push_back(Put("thread" + std::to_string(i) + ".pda", FileOfDivisor(4, 100, data.back())));
+    }
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const Bytes file = FileOfDivisor(4, 100, data[t]);
+            for (int round = 0; round < 10; ++round) {
+                lumpda::Document named(names[t]);
+                lumpda::Document held = lumpda::Document::FromMemory(file);
+                wrong[t] += named.ReadData() != data[t];
+                wrong[t] += held.ReadData() != data[t];
+                wrong[t] += named.chunkCount() != held.chunkCount();
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 TEST(ErrorText, NamesDocumentProblemStatusAndReason)

@@ -17,6 +17,7 @@
 #include "lumpda_iofns.h"
 #include "lumpda_status.h"
 #include "lumpda_tags.h"
+#include "lumpda_version.h"
 #include "ruredori.h"
 
 #ifdef __cplusplus

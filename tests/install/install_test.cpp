@@ -16,6 +16,9 @@ namespace {
 constexpr const char* kHostSource =
     "#include <stdio.h>\n"
     "#include <lumpda.h>\n"
+    "#if LUMPDA_VERSION < LUMPDA_VERSION_OF(1, 0, 0)\n"
+    "#error the driver's header carries no version\n"
+    "#endif\n"
     "int main(void) {\n"
     "    LumPdaEntryTable table;\n"
     "    int32_t value = 0;\n"

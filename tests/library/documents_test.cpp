@@ -79,6 +79,8 @@ TEST_F(Documents, LongerRecordLayoutFallsBackToTheDriversReport)
     lumpda::Document document(Put("long.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
     EXPECT_EQ(document.attributes().divisor, 4);
     EXPECT_EQ(document.attributes().width, 100);
+    EXPECT_EQ(document.dataSize(), 10u);
+    EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
 }
 
 TEST_F(Documents, DataInPiecesIsTheWholeData)

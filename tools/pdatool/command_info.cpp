@@ -39,6 +39,14 @@ std::string ShownDpi(const lumpda::PageAttributes& a)
     return shown;
 }
 
+// " in 3 chunks"; nothing where the count is not known (a first record in
+// another layout than the driver writes).
+std::string ChunksText(int32_t chunks)
+{
+    if (chunks < 0) return "";
+    return " in " + std::to_string(chunks) + (chunks == 1 ? " chunk" : " chunks");
+}
+
 std::string TextBlock(const std::string& name, const PageFacts& page)
 {
     const lumpda::PageAttributes& a = page.attributes;
@@ -49,8 +57,7 @@ std::string TextBlock(const std::string& name, const PageFacts& page)
            "  resolution   " + ShownDpi(a) + " x " + ShownDpi(a) + " dpi\n" +
            "  position     " + std::to_string(a.xPosition) + ", " + std::to_string(a.yPosition) + " pixels\n" +
            "  fill order   " + std::to_string(a.fillOrder) + "\n" +
-           "  data         " + std::to_string(page.dataBytes) + " bytes in " + std::to_string(page.chunks) +
-           (page.chunks == 1 ? " chunk\n" : " chunks\n");
+           "  data         " + std::to_string(page.dataBytes) + " bytes" + ChunksText(page.chunks) + "\n";
 }
 
 std::string Field(const char* key, long long value) { return std::string(", \"") + key + "\": " + std::to_string(value); }

@@ -40,7 +40,7 @@ def test_an_interrupted_batch_leaves_only_whole_outputs_and_resumes(archive, tmp
     assert process.returncode == 128 + number, terminal
     assert "documents" in terminal and "pages/s" in terminal  # the progress bar, drawn on the terminal
     assert "interrupted: " in process.stdout.read()
-    assert not any(_running(pid) for pid in workers), "worker processes outlived the batch"
+    assert not _still_running(workers), "worker processes outlived the batch"
     left = files_below(destination)
     assert 0 < len(left) < PAGES, "the signal came before the first output or after the last"
     assert all(name.endswith(".png") and not os.path.basename(name).startswith(".") for name in left), left
@@ -107,6 +107,17 @@ def _children(pid):
         except FileNotFoundError:
             pass
     return children
+
+
+def _still_running(pids, timeout=30):
+    """The processes of `pids` that have not ended within `timeout` seconds. A
+    process that has just closed its last descriptor (so the terminal has
+    closed) is still running for a moment before it ends: only one that stays
+    is an orphan."""
+    deadline = time.monotonic() + timeout
+    while (running := [pid for pid in pids if _running(pid)]) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return running
 
 
 def _running(pid):

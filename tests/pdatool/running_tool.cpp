@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -15,8 +14,6 @@
 #include <climits>
 #include <cstddef>
 #include <filesystem>
-
-extern char** environ;
 
 namespace {
 
@@ -75,49 +72,6 @@ bool Refuse(const ToolLaunch& launch)
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra)
-{
-    std::vector<std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const auto& x : extra) replaced = replaced || x.rfind(name, 0) == 0;
-        if (!replaced) merged.push_back(entry);
-    }
-    merged.insert(merged.end(), extra.begin(), extra.end());
-    return merged;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (auto& t : texts) pointers.push_back(t.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Reads both pipes until the program closes them.
-void Drain(int outFd, int errFd, RunResult& result)
-{
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    for (int open = 2; open > 0;) {
-        if (poll(fds, 2, -1) < 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-}
-
 [[noreturn]] void RunChild(const ToolLaunch& launch, int outFd, int errFd, int execFd, char** argv, char** envp)
 {
     int input = open(launch.input.c_str(), O_RDONLY);
@@ -168,7 +122,7 @@ RunningTool::RunningTool(const ToolLaunch& launch)
     }
     close(execPipe[0]);
     if (pid_ < 0) return;
-    reader_ = std::thread([this] { Drain(outFd_, errFd_, result_); });
+    reader_ = std::thread([this] { DrainPipes(outFd_, errFd_, result_); });
 }
 
 RunningTool::~RunningTool()

@@ -15,8 +15,6 @@
 
 extern char** environ;
 
-namespace {
-
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra)
 {
     std::vector<std::string> merged;
@@ -39,9 +37,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
-// Reads both pipes until the child closes them; reading them together keeps a
-// child that fills one pipe from blocking while we wait on the other.
-void Drain(int outFd, int errFd, RunResult& result)
+void DrainPipes(int outFd, int errFd, RunResult& result)
 {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
@@ -55,13 +51,14 @@ void Drain(int outFd, int errFd, RunResult& result)
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<size_t>(n));
             } else if (n == 0 || errno != EINTR) {
-                close(fds[i].fd);
                 fds[i].fd = -1;
                 --open;
             }
         }
     }
 }
+
+namespace {
 
 int ExitStatus(pid_t pid)
 {
@@ -107,7 +104,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
         result.err = "cannot start " + program + ": " + std::strerror(spawned);
         return result;
     }
-    Drain(outPipe[0], errPipe[0], result);
+    DrainPipes(outPipe[0], errPipe[0], result);
+    close(outPipe[0]);
+    close(errPipe[0]);
     result.exitStatus = ExitStatus(pid);
     return result;
 }

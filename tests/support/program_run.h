@@ -18,6 +18,16 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnvironment = {});
 
+// The pieces of starting a program, for tests that start one their own way.
+// This process's environment with the NAME=value entries of extra set over it.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra);
+// The texts' pointers, ended by a null one, as execve takes them.
+std::vector<char*> Pointers(std::vector<std::string>& texts);
+// Reads both pipes until the program closes them (reading them together keeps
+// a program that fills one pipe from blocking while we wait on the other);
+// the descriptors stay open for the caller to close.
+void DrainPipes(int outFd, int errFd, RunResult& result);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 #include "library_fixtures.h"
@@ -184,17 +186,27 @@ TEST_F(Documents, DamagedDataFailsWhereItIsRead)
     }
 }
 
+// Run as another user (root reads any file): the open fails naming the system's reason.
 TEST_F(Documents, UnreadableFileNamesTheSystemsReason)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    constexpr uid_t kNobody = 65534;
     const std::string name = Put("locked.pda", FileOfDivisor(4));
     chmod(name.c_str(), 0);
-    try {
-        lumpda::Document document(name);
-        FAIL() << "opened";
-    } catch (const lumpda::Error& e) {
-        EXPECT_EQ(e.errorNumber(), EACCES) << e.what();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to open the file as another user";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        try {
+            lumpda::Document document(name);
+            _exit(3);
+        } catch (const lumpda::Error& e) {
+            _exit(e.status() == ERR_OPEN_FAILED && e.errorNumber() == EACCES ? 0 : 4);
+        }
     }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no second user, 3: opened, 4: another status or reason";
 }
 
 TEST_F(Documents, FileNamesAndMemoryReadTheSame)

@@ -14,6 +14,7 @@ import pytest
 from PIL import Image
 
 import lumpda
+from lumpda.batch import command_line
 from support import batch, batch_command, files_below, test_pattern
 
 PAGES = 60
@@ -52,6 +53,26 @@ def test_an_interrupted_batch_leaves_only_whole_outputs_and_resumes(archive, tmp
     assert again.returncode == 0, again.stderr
     assert f"{PAGES - len(left)} converted, {len(left)} skipped, 0 failed" in again.stdout
     assert files_below(destination) == sorted(f"archive/box/page{n}.png" for n in range(1, PAGES + 1))
+
+
+def test_a_signal_that_lands_in_a_finalizer_still_ends_the_batch():
+    """Python drops an exception raised in a finalizer: the signal must be kept all the same."""
+    kept = {number: signal.getsignal(number) for number in (signal.SIGINT, signal.SIGTERM)}
+    try:
+        interruption = command_line._Interruption()
+
+        class ReleasedLate:
+            def __del__(self):
+                signal.raise_signal(signal.SIGTERM)
+
+        ReleasedLate()
+
+        with pytest.raises(command_line.Interrupted) as raised:
+            interruption.raise_if_caught()
+        assert raised.value.number == signal.SIGTERM
+    finally:
+        for number, handler in kept.items():
+            signal.signal(number, handler)
 
 
 def _interrupted_batch(source, destination, number):

@@ -20,7 +20,10 @@ def dask_client(workers=None, scheduler=None):
         with Client(scheduler) as client:
             yield client
         return
+    # The scheduler's HTTP server always starts; on a port of its own choosing,
+    # so that a second batch (or any other program on 8787) is no conflict.
     with LocalCluster(n_workers=workers or default_workers(), threads_per_worker=1, processes=True,
-                      host="127.0.0.1", dashboard_address=None, silence_logs=logging.CRITICAL) as cluster:
+                      host="127.0.0.1", dashboard_address="127.0.0.1:0", scheduler_kwargs={"dashboard": False},
+                      silence_logs=logging.CRITICAL) as cluster:
         with Client(cluster) as client:
             yield client

@@ -22,12 +22,32 @@ EXIT_USAGE = 2
 
 
 class Interrupted(BaseException):
-    """SIGTERM arrived: like KeyboardInterrupt for SIGINT, no handler of
+    """SIGINT or SIGTERM arrived: like KeyboardInterrupt, no handler of
     Exception takes it for a failure of the work."""
 
     def __init__(self, number):
         super().__init__(signal.Signals(number).name)
         self.number = number
+
+
+class _Interruption:
+    """SIGINT and SIGTERM end the batch. The handler raises Interrupted where
+    the main thread is; but Python drops an exception raised in a finalizer
+    (Dask's futures release themselves in one), so the signal is kept too,
+    and the batch stops at the next result or at its end."""
+
+    def __init__(self):
+        self.number = None
+        for number in (signal.SIGINT, signal.SIGTERM):
+            signal.signal(number, self._caught)
+
+    def _caught(self, number, _frame):
+        self.number = number
+        raise Interrupted(number)
+
+    def raise_if_caught(self):
+        if self.number is not None:
+            raise Interrupted(self.number)
 
 
 def parse_arguments(arguments):
@@ -71,16 +91,16 @@ def _positive(text):
 
 def main(arguments=None):
     options = parse_arguments(sys.argv[1:] if arguments is None else arguments)
-    signal.signal(signal.SIGTERM, _raise_interrupted)
+    interruption = _Interruption()
     summary = Summary()
-    watcher = _Watcher(sys.stderr)
+    watcher = _Watcher(sys.stderr, interruption)
     try:
         with dask_client(options.workers, options.scheduler) as client:
             convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary)
-    except (KeyboardInterrupt, Interrupted) as interruption:
-        number = interruption.number if isinstance(interruption, Interrupted) else signal.SIGINT
+        interruption.raise_if_caught()
+    except Interrupted as interrupted:
         _finish(watcher, options, summary, "interrupted: ")
-        return 128 + number
+        return 128 + interrupted.number
     except OSError as error:  # the scheduler cannot be reached, a worker cannot start
         where = options.scheduler or "the local cluster"
         print(f"{PROGRAM}: {where}: {error}", file=sys.stderr)
@@ -91,15 +111,12 @@ def main(arguments=None):
     return EXIT_FAILED if summary.failed else 0
 
 
-def _raise_interrupted(number, _frame):
-    raise Interrupted(number)
-
-
 class _Watcher:
     """Prints each failure as it comes, and the progress bar on a terminal."""
 
-    def __init__(self, stream):
+    def __init__(self, stream, interruption):
         self._stream = stream
+        self._interruption = interruption
         self._bar = None
 
     def planned(self, plan):
@@ -120,6 +137,7 @@ class _Watcher:
             # A skipped document's pages are done too, where their number is known.
             done = len(result.job.inputs) if result.status == "skipped" and result.job.target != "pda" else converted
             self._bar.advance(done, converted)
+        self._interruption.raise_if_caught()
 
     def close(self):
         if self._bar:

@@ -98,7 +98,7 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
     try {
         page = lumpda::Document(name).ReadPage();
     } catch (const lumpda::Error& failed) {
-        return name + " does not read back: " + Describe(failed);
+        return name + " does not read back: " + failed.description();
     }
     if (page.attributes != mapping.attributes)
         return name + " reads back as " + AttributeText(page.attributes) + ", not " +
@@ -116,7 +116,7 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
         lumpda::Bitmap written = lumpda::DecodePage(page.attributes, page.data);
         return SamePixels(expected, written) ? "" : name + " does not hold the TIFF's pixels";
     } catch (const lumpda::Error& failed) {
-        return name + ": " + Describe(failed);
+        return name + ": " + failed.description();
     }
 }
 

@@ -68,13 +68,15 @@ namespace lumpda {
 // ---------------------------------------------------------------- errors
 
 // A failure of any operation of this library. what() reads as a message for
-// a person: "scan.pda: cannot open the document: ERR_FILE_NOT_FOUND (No such
-// file or directory)" or "page.pda: not a PDA document: ERR_BAD_FORMAT".
+// a person that says what is wrong, with the status name kept for scripts:
+// "scan.pda: no such file (ERR_OPEN_FAILED: No such file or directory)" or
+// "page.pda: not a PDA document (bad record at byte 27; ERR_BAD_FORMAT)".
 class LUMPDAXX_API Error : public std::runtime_error {
 public:
     // `document` is the name the caller gave (the password of a URL is shown
-    // as ***), `problem` what could not be done ("cannot open the document"),
-    // `reason` why, where the system or a server said so ("" when unknown).
+    // as ***), `problem` what is wrong ("no such file", "not a PDA
+    // document"), `reason` why or where: the system's words when
+    // `errorNumber` is set, else the library's ("bad record at byte 27"), or "".
     Error(int32_t status, std::string document, std::string problem, std::string reason = "", int errorNumber = 0);
 
     // The driver's status (ERR_* of lumpda_status.h), a status of the tag
@@ -89,10 +91,14 @@ public:
     const std::string& document() const noexcept { return document_; }
     const std::string& problem() const noexcept { return problem_; }
     // The system's reason ("No such file or directory", "Is a directory"),
-    // libtiff's or the decoder's words, or what the format allows; or "".
+    // where the document goes wrong ("bad record at byte 27", counted from
+    // 0), libtiff's or the decoder's words, or what the format allows; or "".
     const std::string& reason() const noexcept { return reason_; }
     // The errno value behind `reason` for a local file, else 0.
     int errorNumber() const noexcept { return errorNumber_; }
+    // what() without the document's name: "no such file (ERR_OPEN_FAILED: No
+    // such file or directory)".
+    std::string description() const;
 
 private:
     int32_t status_;

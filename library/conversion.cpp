@@ -39,12 +39,10 @@ std::span<uint8_t> ReadDataInto(Document& document, std::vector<uint8_t>& buffer
 
 ConversionNote Note(const std::string& name, const std::string& what) { return {DisplayName(name), what}; }
 
-// The error as a note on its document: what could not be done, the status, and why.
+// The error as a note on its document.
 ConversionNote NoteOf(const Error& failure, const std::string& fallbackName)
 {
-    std::string what = failure.problem() + ": " + failure.statusName();
-    if (!failure.reason().empty()) what += " (" + failure.reason() + ")";
-    return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), what};
+    return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), failure.description()};
 }
 
 std::string DamageText(const std::string& warning) { return "the image data is damaged (" + warning + ")"; }

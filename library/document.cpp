@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "display_name.h"
+#include "document_failures.h"
 #include "driver_instance.h"
 #include "driver_table.h"
 #include "lumpda.hpp"
@@ -41,7 +42,7 @@ struct Document::State {
         instance.Open(name, shown, openMode, watch);
         const LumPdaEntryTable& driver = Driver();
         if (driver.DocPageCount(instance.get()) < 1)
-            throw Failure("cannot find a page in the document", ERR_NO_SUCH_PAGE);
+            throw Failure("holds no page", ERR_NO_SUCH_PAGE);
         if (int32_t status = driver.PageOpen(instance.get(), &page, 1, PDA_PAGE_READ); status != 0) {
             page = nullptr;
             throw Failure("cannot open its page", status);
@@ -62,7 +63,7 @@ struct Document::State {
                 ended = true;
                 return 0;
             }
-            throw Failure("cannot read the page data", status);
+            throw DataReadFailure(status, shown, watch);
         }
         if (got < ask) ended = true; // the read met the end-of-data mark
         delivered += static_cast<uint64_t>(got);

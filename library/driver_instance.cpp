@@ -1,31 +1,13 @@
 #include "driver_instance.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "document_names.h"
 #include "driver_table.h"
 #include "lumpda.hpp"
+#include "document_failures.h"
 
 namespace {
 
 // The longest name the driver takes: it reads TAG_DOC_NAME into 261 bytes.
 constexpr size_t kMaxDocumentName = 260;
-
-// The driver reports every failure to open as ERR_OPEN_FAILED; for a local
-// file the system can say why (no such file, a folder, no permission).
-int LocalFileProblem(const std::string& name)
-{
-    if (!NamesLocalFile(name)) return 0;
-    const std::string path = LocalPath(name);
-    struct stat s {};
-    if (stat(path.c_str(), &s) != 0) return errno;
-    if (S_ISDIR(s.st_mode)) return EISDIR;
-    if (access(path.c_str(), R_OK) != 0) return errno;
-    return 0;
-}
 
 } // namespace
 
@@ -55,6 +37,13 @@ int32_t GetLongTag(TagList list, int32_t number, int32_t* value)
 
 void DriverInstance::Open(const std::string& name, const std::string& shownName, int32_t openMode, StreamWatch& watch)
 {
+    if (int32_t status = TryOpen(name, shownName, openMode, watch); status != 0)
+        throw OpenRefusal(status, name, shownName, watch, openMode == kOpenForReading);
+}
+
+int32_t DriverInstance::TryOpen(const std::string& name, const std::string& shownName, int32_t openMode,
+                                StreamWatch& watch)
+{
     if (name.size() > kMaxDocumentName)
         throw lumpda::Error(ERR_INVALID_PARAMETER, shownName, "cannot take a name longer than 260 characters");
     const LumPdaEntryTable& driver = Driver();
@@ -69,9 +58,5 @@ void DriverInstance::Open(const std::string& name, const std::string& shownName,
     if (status != 0) throw lumpda::Error(status, shownName, "cannot name the document");
     WatchStreams(instance_, watch);
     OpeningWith opening(watch);
-    if (status = driver.DocOpen(instance_); status != 0) {
-        int problem = watch.memory || watch.descriptor >= 0 ? 0 : LocalFileProblem(name);
-        throw lumpda::Error(status, shownName, "cannot open the document", problem ? std::strerror(problem) : "",
-                            problem);
-    }
+    return driver.DocOpen(instance_);
 }

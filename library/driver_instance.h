@@ -24,6 +24,9 @@ public:
     // its streams watched by `watch`, which must outlive the instance. Throws
     // lumpda::Error naming `shownName`, with the system's reason for a local file.
     void Open(const std::string& name, const std::string& shownName, int32_t openMode, StreamWatch& watch);
+    // Open, but a refusal of the document open itself comes back as the
+    // driver's status (0 when it opened) instead of an Error.
+    int32_t TryOpen(const std::string& name, const std::string& shownName, int32_t openMode, StreamWatch& watch);
     // Closes the document and frees the instance; the driver's status of the close.
     int32_t Free();
 

@@ -9,15 +9,9 @@ std::string Problem(const std::string& file, const std::string& what)
 
 std::string Warning(const std::string& file, const std::string& what) { return Problem(file, "warning: " + what); }
 
-std::string Describe(const lumpda::Error& failure)
-{
-    std::string text = failure.problem() + ": " + failure.statusName();
-    return failure.reason().empty() ? text : text + " (" + failure.reason() + ")";
-}
-
 std::string Problem(const std::string& file, const lumpda::Error& failure)
 {
-    return Problem(failure.document().empty() ? file : failure.document(), Describe(failure));
+    return Problem(failure.document().empty() ? file : failure.document(), failure.description());
 }
 
 std::string DescribeDamage(const std::string& decoderWarning)

@@ -10,9 +10,6 @@
 std::string Problem(const std::string& file, const std::string& what);
 // "pdatool: FILE: warning: WHAT\n"
 std::string Warning(const std::string& file, const std::string& what);
-// The library's failure without its document's name:
-// "cannot open the document: ERR_OPEN_FAILED (No such file or directory)"
-std::string Describe(const lumpda::Error& failure);
 // The failure as a message, naming its document, else `file`.
 std::string Problem(const std::string& file, const lumpda::Error& failure);
 // "the image data is damaged (Fax4Decode: Premature EOF at line 16 ...)"

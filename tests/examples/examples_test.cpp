@@ -36,7 +36,7 @@ TEST_F(Examples, PageAttributes)
     EXPECT_EQ(r.out, expected);
     RunResult missing = RunProgram(kBin + "/example_page_attributes", {temp_.File("missing.pda")});
     EXPECT_EQ(missing.exitStatus, 1);
-    EXPECT_NE(missing.err.find("missing.pda: cannot open the document"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("missing.pda: no such file (ERR_OPEN_FAILED: No such file or directory)"), std::string::npos) << missing.err;
 }
 
 TEST_F(Examples, ReadPageInC)

@@ -126,8 +126,7 @@ struct OpenFailure {
     const char* file;   // made in the folder; "" for none, "/" for the folder itself
     std::string bytes;
     int32_t status;
-    const char* problem;
-    const char* reasonPart;
+    const char* description; // the message after "NAME: "
     int errorNumber;
 };
 
@@ -148,10 +147,9 @@ TEST_P(Failures, SayWhyAndChangeNothing)
         EXPECT_EQ(e.status(), c.status) << e.what();
         EXPECT_EQ(e.statusName(), lumpda::StatusName(c.status));
         EXPECT_EQ(e.document(), name);
-        EXPECT_EQ(e.problem().rfind(c.problem, 0), 0u) << e.what();
-        EXPECT_NE(e.reason().find(c.reasonPart), std::string::npos) << e.what();
+        EXPECT_EQ(e.description(), c.description);
+        EXPECT_EQ(e.what(), name + ": " + c.description);
         EXPECT_EQ(e.errorNumber(), c.errorNumber);
-        EXPECT_EQ(std::string(e.what()).rfind(name + ": ", 0), 0u) << e.what();
     }
     EXPECT_EQ(FolderEntries(dir_.path()), before) << "nothing is created or removed";
 }
@@ -159,16 +157,31 @@ TEST_P(Failures, SayWhyAndChangeNothing)
 INSTANTIATE_TEST_SUITE_P(
     Library, Failures,
     ::testing::Values(
-        OpenFailure{"missing", "missing.pda", "", ERR_OPEN_FAILED, "cannot open the document", "No such file", ENOENT},
-        OpenFailure{"folder", "/", "", ERR_OPEN_FAILED, "cannot open the document", "Is a directory", EISDIR},
-        OpenFailure{"not_a_pda", "text.pda", "hello, world\n", ERR_BAD_FORMAT, "cannot open the document", "", 0},
-        OpenFailure{"header_cut_short", "cut.pda", "2000000000001", ERR_SHORT_READ, "cannot open the document", "", 0}),
+        OpenFailure{"missing", "missing.pda", "", ERR_OPEN_FAILED,
+                    "no such file (ERR_OPEN_FAILED: No such file or directory)", ENOENT},
+        OpenFailure{"folder", "/", "", ERR_OPEN_FAILED,
+                    "is a folder, not a document (ERR_OPEN_FAILED: Is a directory)", EISDIR},
+        OpenFailure{"not_a_pda", "text.pda", "hello, world\n", ERR_BAD_FORMAT,
+                    "not a PDA document (bad record at byte 1; ERR_BAD_FORMAT)", 0},
+        OpenFailure{"bad_record_end", "end.pda", "0000000000010240000000004x\n", ERR_BAD_FORMAT,
+                    "not a PDA document (bad record at byte 25; ERR_BAD_FORMAT)", 0},
+        OpenFailure{"divisor_missing", "short.pda", "00000000000102400000000\n", ERR_BAD_FORMAT,
+                    "not a PDA document (bad record at byte 23; ERR_BAD_FORMAT)", 0},
+        OpenFailure{"bad_after_skipped", "skipped.pda", "3\n0005abcde\vX\n", ERR_BAD_FORMAT,
+                    "not a PDA document (bad record at byte 13; ERR_BAD_FORMAT)", 0},
+        OpenFailure{"header_cut_short", "cut.pda", "2000000000001", ERR_SHORT_READ,
+                    "the document is cut short (it ends after 13 bytes, inside a record; ERR_SHORT_READ)", 0}),
     [](const ::testing::TestParamInfo<OpenFailure>& c) { return std::string(c.param.name); });
 
 TEST_F(Documents, AnEmptyFileIsNoDocument)
 {
     WriteFile(dir_.File("empty.pda"), "");
-    EXPECT_THROW(lumpda::Document(dir_.File("empty.pda")), lumpda::Error);
+    try {
+        lumpda::Document document(dir_.File("empty.pda"));
+        FAIL() << "opened";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.description(), "is empty, not a PDA document (ERR_SHORT_READ)");
+    }
     EXPECT_EQ(ReadFile(dir_.File("empty.pda")), "") << "opening for reading never writes";
 }
 
@@ -182,7 +195,8 @@ TEST_F(Documents, DamagedDataFailsWhereItIsRead)
         FAIL() << "read a cut file";
     } catch (const lumpda::Error& e) {
         EXPECT_EQ(e.status(), ERR_SHORT_READ) << e.what();
-        EXPECT_EQ(e.problem(), "cannot read the page data");
+        EXPECT_EQ(e.description(), "the document is cut short (it ends after 3000 bytes, inside the page data; "
+                                   "ERR_SHORT_READ)");
     }
 }
 
@@ -292,9 +306,11 @@ TEST_F(Documents, ThreadsReadTheirOwnDocumentsAtOnce)
 TEST(ErrorText, NamesDocumentProblemStatusAndReason)
 {
     lumpda::Error e(ERR_OPEN_FAILED, "scan.pda", "cannot open the document", "No such file or directory", ENOENT);
-    EXPECT_STREQ(e.what(), "scan.pda: cannot open the document: ERR_OPEN_FAILED (No such file or directory)");
+    EXPECT_STREQ(e.what(), "scan.pda: cannot open the document (ERR_OPEN_FAILED: No such file or directory)");
     EXPECT_STREQ(lumpda::Error(ERR_BAD_FORMAT, "", "the page data does not decode").what(),
-                 "the page data does not decode: ERR_BAD_FORMAT");
+                 "the page data does not decode (ERR_BAD_FORMAT)");
+    EXPECT_STREQ(lumpda::Error(ERR_INVALID_PARAMETER, "page.pda", "cannot store 250 dpi", "the nearest is 240").what(),
+                 "page.pda: cannot store 250 dpi (the nearest is 240; ERR_INVALID_PARAMETER)");
     EXPECT_EQ(lumpda::StatusName(RU_ERR_RANGE), "RU_ERR_RANGE");
     EXPECT_EQ(lumpda::StatusName(-1), "status -1");
 }

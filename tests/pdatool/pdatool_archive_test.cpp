@@ -286,7 +286,7 @@ TEST_F(Archive, FailuresAreCountedAndReported)
     const std::string report = ReadFile(dir_.File("report.json"));
     EXPECT_TRUE(Mentions(report, "\"failed\": " + std::string(asRoot ? "1" : "2"))) << report;
     EXPECT_TRUE(Mentions(report, "{\"output\": \"" + dir_.File("out/archive/box 2.pdf") + "\", \"file\": \"" +
-                                     dir_.File("archive/box 2/torn.pda") + "\", \"message\": \"cannot open"))
+                                     dir_.File("archive/box 2/torn.pda") + "\", \"message\": \"not a PDA document (bad record at byte 1; ERR_BAD_FORMAT)\"}"))
         << report;
     if (!asRoot) {
         EXPECT_TRUE(Mentions(report, "cannot read the folder: Permission denied")) << report;
@@ -305,13 +305,14 @@ TEST_F(Archive, CheckSumsUp)
 
     RunResult quiet = Pdatool({"check", "-q", "-r", dir_.File("archive")});
     EXPECT_EQ(quiet.out, "");
-    EXPECT_TRUE(Mentions(quiet.err, "torn.pda: cannot open the document")) << quiet.err;
+    EXPECT_TRUE(Mentions(quiet.err, "torn.pda: not a PDA document (bad record at byte 1; ERR_BAD_FORMAT)\n"))
+        << quiet.err;
 
     RunResult json = Pdatool({"check", "--json", dir_.File("archive/top.pda"), dir_.File("archive/box 2/torn.pda")});
     EXPECT_EQ(json.out, "[\n  {\"file\": \"" + dir_.File("archive/top.pda") + "\", \"ok\": true},\n  {\"file\": \"" +
                             dir_.File("archive/box 2/torn.pda") +
-                            "\", \"ok\": false, \"error\": \"ERR_BAD_FORMAT\", \"message\": \"cannot open the document: "
-                            "ERR_BAD_FORMAT\"}\n]\n");
+                            "\", \"ok\": false, \"error\": \"ERR_BAD_FORMAT\", \"message\": \"not a PDA document (bad "
+                            "record at byte 1; ERR_BAD_FORMAT)\"}\n]\n");
 
     RunResult info = Pdatool({"info", "--json", "-r", dir_.File("archive/box 1")});
     EXPECT_EQ(Occurrences(info.out, "\"file\": "), 4u) << info.out;

@@ -79,12 +79,12 @@ TEST_P(Outcomes, ExitStatusAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Pdatool, Outcomes,
     ::testing::Values(
-        OutcomeCase{"missing_pda", {"info", "{missing.pda}"}, kFileFailed, {"missing.pda: cannot open the document: ERR_OPEN_FAILED (No such file or directory)"}},
-        OutcomeCase{"not_a_pda", {"info", "{not-pda.pda}"}, kFileFailed, {"not-pda.pda: ", "ERR_BAD_FORMAT"}},
-        OutcomeCase{"empty_pda", {"check", "{empty.pda}"}, kFileFailed, {"empty.pda: ", "ERR_SHORT_READ"}},
-        OutcomeCase{"folder_as_pda", {"info", "{}"}, kFileFailed, {": cannot open the document: ERR_OPEN_FAILED (Is a directory)"}},
+        OutcomeCase{"missing_pda", {"info", "{missing.pda}"}, kFileFailed, {"missing.pda: no such file (ERR_OPEN_FAILED: No such file or directory)"}},
+        OutcomeCase{"not_a_pda", {"info", "{not-pda.pda}"}, kFileFailed, {"not-pda.pda: not a PDA document (bad record at byte ", "; ERR_BAD_FORMAT)"}},
+        OutcomeCase{"empty_pda", {"check", "{empty.pda}"}, kFileFailed, {"empty.pda: is empty, not a PDA document (ERR_SHORT_READ)"}},
+        OutcomeCase{"folder_as_pda", {"info", "{}"}, kFileFailed, {": is a folder, not a document (ERR_OPEN_FAILED: Is a directory)"}},
         OutcomeCase{"mem_name_to_the_driver", {"check", "mem://never-made.pda"}, kFileFailed,
-                    {"pdatool: mem://never-made.pda: cannot open the document: ERR_OPEN_FAILED\n"}},
+                    {"pdatool: mem://never-made.pda: no such document in memory (ERR_OPEN_FAILED)\n"}},
         OutcomeCase{"tiff_by_url", {"from-tiff", "http://127.0.0.1:9/page.tif", "-o", "{page.pda}"}, kFileFailed,
                     {"http://127.0.0.1:9/page.tif: TIFF files are read from local paths or file:// names"}},
         OutcomeCase{"one_of_two_fails", {"info", "{missing.pda}", "{page.pda}"}, kFileFailed, {"missing.pda: "}},
@@ -336,7 +336,8 @@ TEST_F(Inputs, CheckFindsACutFile)
     EXPECT_TRUE(Mentions(whole.out, "whole.pda: ok"));
     RunResult cut = Pdatool(In({"check", "{cut.pda}"}));
     EXPECT_EQ(cut.exitStatus, kFileFailed);
-    EXPECT_TRUE(Mentions(cut.err, "cut.pda: cannot read the page data: ERR_SHORT_READ")) << cut.err;
+    EXPECT_TRUE(Mentions(cut.err, "cut.pda: the document is cut short (it ends after " + std::to_string(bytes.size() / 2) +
+                                  " bytes, inside the page data; ERR_SHORT_READ)")) << cut.err;
 }
 
 } // namespace

@@ -89,7 +89,9 @@ TEST_F(UrlNames, MissingDocumentNamesTheUrl)
     const std::string url = server->Url("http", "docs/none.pda");
     RunResult r = Pdatool({"info", url});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "pdatool: " + url + ": cannot open the document: ERR_OPEN_FAILED\n");
+    EXPECT_EQ(r.err, "pdatool: " + url +
+                         ": cannot be read from the server (it is missing there, refused, or the server does not "
+                         "answer; ERR_OPEN_FAILED)\n");
 }
 
 // A password in a URL never shows: not in a report, not in a message, whether

@@ -26,7 +26,7 @@ std::string ProblemOf(const std::string& name, std::string& status)
         return DescribeDamage(rows.damage());
     } catch (const lumpda::Error& failure) {
         status = failure.statusName();
-        return Describe(failure);
+        return failure.description();
     }
 }
 

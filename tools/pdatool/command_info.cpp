@@ -76,7 +76,7 @@ std::string JsonObject(const std::string& name, const PageFacts& page)
 std::string JsonError(const std::string& name, const lumpda::Error& failure)
 {
     return "  {\"file\": " + JsonString(DisplayName(name)) + ", \"error\": " + JsonString(failure.statusName()) +
-           ", \"message\": " + JsonString(Describe(failure)) + "}";
+           ", \"message\": " + JsonString(failure.description()) + "}";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "output_step.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "display_name.h"
@@ -39,15 +41,21 @@ void WriteOutput(const std::string& name, bool replace, const std::function<void
         throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), problem, "", output.errorNumber());
 }
 
-void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name)
+void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name) { WriteAll(fd, bytes, {}, name); }
+
+void WriteAll(int fd, std::span<const uint8_t> first, std::span<const uint8_t> second, const std::string& name)
 {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    while (!first.empty() || !second.empty()) {
+        iovec pieces[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
+                           {const_cast<uint8_t*>(second.data()), second.size()}};
+        ssize_t written = ::writev(fd, pieces, 2);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             int failure = written < 0 ? errno : ENOSPC;
             throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), "cannot write it", std::strerror(failure), failure);
         }
-        bytes = bytes.subspan(static_cast<size_t>(written));
+        const size_t fromFirst = std::min(first.size(), static_cast<size_t>(written));
+        first = first.subspan(fromFirst);
+        second = second.subspan(static_cast<size_t>(written) - fromFirst);
     }
 }

@@ -17,3 +17,5 @@ void WriteOutput(const std::string& name, bool replace, const std::function<void
 
 // Writes every byte to the descriptor; throws lumpda::Error (ERR_WRITE_FAILED) naming the output.
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name);
+// Writes the two pieces one after the other, in as few system calls as the descriptor takes.
+void WriteAll(int fd, std::span<const uint8_t> first, std::span<const uint8_t> second, const std::string& name);

@@ -5,6 +5,9 @@
 
 #include <exception>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // libqpdf keeps its old PointerHolder names unless told that this code uses std::shared_ptr.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Pipeline.hh>
@@ -24,26 +27,32 @@ constexpr int kPointDecimals = 4; // 72 / (1200 / d) points is 0.06 d: exact in 
 const char* const kImageName = "/Im0";
 
 // Hands what qpdf writes to the output in large writes (qpdf passes many
-// small pieces); a failing write throws, which ends qpdf's write.
+// small pieces); a failing write throws, which ends qpdf's write. The output
+// is flushed to the disk before it takes its name: the system is asked to
+// start writing each few megabytes back as they come, so that the disk works
+// while the PDF is made and the final flush waits for the last few only.
 class DescriptorPipeline : public Pipeline {
 public:
-    DescriptorPipeline(int fd, const std::string& name) : Pipeline("output", nullptr), fd_(fd), name_(name)
+    DescriptorPipeline(int fd, const std::string& name)
+        : Pipeline("output", nullptr), fd_(fd), name_(name), writtenBack_(::lseek(fd, 0, SEEK_CUR)), end_(writtenBack_)
     {
         buffer_.reserve(kBufferSize);
     }
     void write(unsigned char const* data, size_t length) override
     {
-        if (buffer_.size() + length > kBufferSize) Flush();
-        if (length >= kDirectWrite) { // a page's bytes go out as they are, without a copy
-            Flush();
-            return WriteAll(fd_, {data, length}, name_);
+        if (length >= kDirectWrite) { // a page's bytes go out as they are, without a copy, with what waits before them
+            Written(buffer_.size() + length);
+            WriteAll(fd_, buffer_, {data, length}, name_);
+            return buffer_.clear();
         }
+        if (buffer_.size() + length > kBufferSize) Flush();
         buffer_.insert(buffer_.end(), data, data + length);
     }
     // qpdf finishes its pipelines after each stream: the buffer stays until Flush.
     void finish() override {}
     void Flush()
     {
+        Written(buffer_.size());
         WriteAll(fd_, buffer_, name_);
         buffer_.clear();
     }
@@ -51,10 +60,25 @@ public:
 private:
     static constexpr size_t kBufferSize = 1 << 20;
     static constexpr size_t kDirectWrite = 16 << 10;
+    static constexpr off_t kWritebackStep = 8 << 20;
+
+    // Starts the writing back of what came before these bytes, a step at a
+    // time; only a hint, which an output that is no file (a pipe) does without.
+    void Written(size_t count)
+    {
+        if (writtenBack_ < 0) return;
+        if (end_ - writtenBack_ >= kWritebackStep) {
+            ::sync_file_range(fd_, writtenBack_, end_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+            writtenBack_ = end_;
+        }
+        end_ += static_cast<off_t>(count);
+    }
 
     int fd_;
     const std::string& name_;
     std::vector<uint8_t> buffer_;
+    off_t writtenBack_; // where the output began, or how far it is being written back; -1 where it cannot seek
+    off_t end_;         // where the bytes written end
 };
 
 const std::array<uint8_t, 256>& BitReversal()
@@ -83,7 +107,7 @@ public:
     void Provide(size_t index, Pipeline* pipeline)
     {
         try {
-            std::vector<uint8_t> bytes = source_(index);
+            const std::span<uint8_t> bytes = source_(index);
             if (pages_[index].fillOrder == 2)
                 for (uint8_t& byte : bytes) byte = BitReversal()[byte];
             pipeline->write(bytes.data(), bytes.size());

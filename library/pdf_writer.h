@@ -21,8 +21,10 @@
 #include "lumpda.hpp"
 
 // The compressed bytes of page `index` (from 0), asked for as the writer
-// comes to it; it may throw, which fails the PDF.
-using PdfDataSource = std::function<std::vector<uint8_t>(size_t index)>;
+// comes to it, in the pages' order; they need to stay only until the next
+// call (so that one buffer may serve every page), and the writer may change
+// them. It may throw, which fails the PDF.
+using PdfDataSource = std::function<std::span<uint8_t>(size_t index)>;
 
 struct PdfDocumentInfo {
     std::string title; // UTF-8; the document information's /Title

@@ -5,6 +5,7 @@
 #include "display_name.h"
 #include "lumpda_batch.hpp"
 #include "lumpda_status.h"
+#include "messages.h"
 #include "output_names.h"
 #include "output_step.h"
 #include "pdf_writer.h"
@@ -44,8 +45,6 @@ ConversionNote NoteOf(const Error& failure, const std::string& fallbackName)
 {
     return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), failure.description()};
 }
-
-std::string DamageText(const std::string& warning) { return "the image data is damaged (" + warning + ")"; }
 
 // A TIFF page's failure as from-tiff reports it: a value the page cannot
 // hold exactly names what --lossy would do; a page that is not bilevel or
@@ -165,7 +164,7 @@ private:
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });
-        if (!damage.empty()) result_.warnings.push_back(Note(source, DamageText(damage)));
+        if (!damage.empty()) result_.warnings.push_back(Note(source, DescribeDamage(damage)));
         PagesDone(1);
         Written(job_.output, 1);
     }

@@ -103,6 +103,11 @@ Error OpenRefusal(int32_t status, const std::string& name, const std::string& sh
     }
 }
 
+Error OutputExists(const std::string& shown)
+{
+    return Error(ERR_CREATE_FAILED, shown, "exists, and replacing it was not asked for", std::strerror(EEXIST), EEXIST);
+}
+
 Error DataReadFailure(int32_t status, const std::string& shown, const StreamWatch& watch)
 {
     if (status == ERR_SHORT_READ) return CutShort(status, shown, watch, "the page data");

@@ -19,6 +19,9 @@
 lumpda::Error OpenRefusal(int32_t status, const std::string& name, const std::string& shown,
                           const StreamWatch& watch, bool reading);
 
+// The error for an output that exists where replacing it was not asked for.
+lumpda::Error OutputExists(const std::string& shown);
+
 // The error for the page data that the driver could not read with `status`
 // ("the document is cut short (it ends after 90 bytes, inside the page data;
 // ERR_SHORT_READ)").

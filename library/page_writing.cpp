@@ -4,9 +4,9 @@
 // memory.
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "display_name.h"
+#include "document_failures.h"
 #include "document_names.h"
 #include "driver_instance.h"
 #include "driver_table.h"
@@ -58,7 +58,7 @@ PageAttributes Writable(PageAttributes a, Fit fit)
         int32_t nearest = NearestDivisor(PageDpiOf(a.divisor));
         if (fit == Fit::Exact)
             refuse("a resolution of " + Dpi(a.divisor) + " dpi (1200 / " + std::to_string(a.divisor) + ")",
-                   "the driver takes whole dots per inch; the nearest it stores is " + Dpi(nearest) + " dpi");
+                   "the driver takes whole dots per inch: the nearest it stores is " + Dpi(nearest) + " dpi");
         a.divisor = nearest;
     }
     for (auto [which, pixels] : {std::pair{"width", a.width}, {"length", a.length}}) {
@@ -126,11 +126,6 @@ bool StreamExists(const std::string& name)
     return handle >= 0;
 }
 
-Error Exists(const std::string& shown)
-{
-    return Error(ERR_CREATE_FAILED, shown, "cannot write the document", std::strerror(EEXIST), EEXIST);
-}
-
 void WriteLocalFile(const std::string& name, const std::string& shown, const PageAttributes& a,
                     std::span<const uint8_t> data, bool replace)
 {
@@ -142,7 +137,7 @@ void WriteLocalFile(const std::string& name, const std::string& shown, const Pag
         WriteDocument(kDescriptorDocumentName, shown, watch, a, data);
         problem = output.Commit();
     }
-    if (output.errorNumber() == EEXIST) throw Exists(shown);
+    if (output.errorNumber() == EEXIST) throw OutputExists(shown);
     if (!problem.empty())
         throw Error(ERR_CREATE_FAILED, shown, "cannot write the document", problem, output.errorNumber());
 }
@@ -166,7 +161,7 @@ void WritePage(const std::string& name, const PageAttributes& attributes, std::s
     const PageAttributes a = Writable(attributes, options.resolution, shown);
     if (NamesUrl(name)) throw Error(ERR_NOT_SUPPORTED, shown, "cannot write the document", "URLs are read only");
     if (NamesLocalFile(name)) return WriteLocalFile(name, shown, a, data, options.replace);
-    if (!options.replace && StreamExists(name)) throw Exists(shown);
+    if (!options.replace && StreamExists(name)) throw OutputExists(shown);
     StreamWatch watch;
     WriteDocument(name, shown, watch, a, data);
 }

@@ -52,7 +52,7 @@ int32_t DivisorForDpi(double dpi, Fit fit)
     int32_t nearest = NearestDivisor(dpi);
     if (fit == Fit::Nearest || std::fabs(PageDpiOf(nearest) - dpi) <= dpi * kExactTolerance) return nearest;
     throw Error(ERR_INVALID_PARAMETER, "", "cannot store a resolution of " + DpiText(dpi) + " dpi",
-                "a page holds 1200 / d dpi for a whole d; the nearest is " + DpiText(PageDpiOf(nearest)) + " dpi");
+                "a page holds 1200 / d dpi for a whole d up to 99: the nearest is " + DpiText(PageDpiOf(nearest)) + " dpi");
 }
 
 } // namespace lumpda

@@ -75,7 +75,9 @@ bool RowDecoder::Next(std::span<uint8_t> into)
         std::memset(into.data(), 0, bytes);
     } else if (TIFFReadScanline(s.tiff.get(), into.data(), static_cast<uint32_t>(s.row), 0) < 0) {
         std::string cause = TakeTiffError();
-        if (s.row == 0) throw Error(ERR_BAD_FORMAT, "", "the page data does not decode", cause);
+        if (s.row == 0)
+            throw Error(ERR_BAD_FORMAT, "", "the image data is damaged",
+                        cause.empty() ? "not even its first row decodes" : cause);
         s.failed = true;
         if (s.damage.empty()) s.damage = cause.empty() ? "row " + std::to_string(s.row) + " does not decode" : cause;
         std::memset(into.data(), 0, bytes);

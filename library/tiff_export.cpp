@@ -1,8 +1,8 @@
 // ExportTiff: PDA pages as one TIFF, each page's bytes its directory's strip.
 #include <cerrno>
-#include <cstring>
 
 #include "display_name.h"
+#include "document_failures.h"
 #include "document_names.h"
 #include "output_file.h"
 #include "tiff_conversion.h"
@@ -34,7 +34,7 @@ void ExportTiff(const std::string& name, std::span<const Page> pages, bool repla
     OutputFile output;
     std::string problem = output.Create(name, replace);
     if (output.errorNumber() == EEXIST)
-        throw Error(ERR_CREATE_FAILED, shown, "cannot write the TIFF", std::strerror(EEXIST), EEXIST);
+        throw OutputExists(shown);
     if (problem.empty()) problem = WriteTiffTo(output.descriptor(), pages);
     if (problem.empty()) problem = output.Commit();
     if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, "cannot write the TIFF", problem, output.errorNumber());

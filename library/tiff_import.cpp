@@ -4,6 +4,7 @@
 #include "display_name.h"
 #include "document_names.h"
 #include "group4_writer.h"
+#include "messages.h"
 #include "page_mapping.h"
 #include "standard_input.h"
 #include "tiff_conversion.h"
@@ -15,8 +16,6 @@ namespace lumpda {
 
 namespace {
 
-std::string DamageText(const std::string& warning) { return "the image data is damaged (" + warning + ")"; }
-
 // The current directory's page as the mapping decided. "" or why not.
 std::string PageData(TIFF* tiff, const std::vector<uint8_t>* file, const PageMapping& mapping, ImportedPage& page)
 {
@@ -27,7 +26,7 @@ std::string PageData(TIFF* tiff, const std::vector<uint8_t>* file, const PageMap
     std::string damage;
     std::string problem = DecodeTiffRows(tiff, [&](std::span<const uint8_t> row) { coded.Add(row); }, damage);
     if (!problem.empty()) return problem;
-    if (!damage.empty()) page.warnings.push_back(DamageText(damage));
+    if (!damage.empty()) page.warnings.push_back(DescribeDamage(damage));
     page.page.data = coded.Finish();
     return "";
 }

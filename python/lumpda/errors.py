@@ -8,10 +8,10 @@ Every failure of a document, a page or a conversion raises a subclass of
 ``status``, ``status_name``
     the driver's status code and its name (``-4401``, ``"ERR_FILE_NOT_FOUND"``);
 ``problem``
-    what could not be done (``"cannot open the document"``);
+    what is wrong (``"no such file"``, ``"not a PDA document"``);
 ``reason``
-    why, where the system, a server or the data said so
-    (``"No such file or directory"``, ``"HTTP 404"``, ``"at byte 27"``), else ``""``.
+    why or where, as the system or the data tell it
+    (``"No such file or directory"``, ``"bad record at byte 27"``), else ``""``.
 
 Where a built-in error fits, the class derives from it too, so that code that
 handles files in general keeps working: a missing document is a
@@ -147,8 +147,8 @@ def from_library(message, status, status_name, name, problem, reason, errno):
 def refuse(cls, name, problem, reason, status_name, **extra):
     """An error that lumpda's Python part finds itself, worded as the library words its own."""
     status = getattr(_lumpda, status_name)
-    message = f"{name}: {problem}: {status_name}" if name else f"{problem}: {status_name}"
-    if reason:
-        message += f" ({reason})"
+    message = f"{problem} ({reason}; {status_name})" if reason else f"{problem} ({status_name})"
+    if name:
+        message = f"{name}: {message}"
     return cls(message, name=name, status=status, status_name=status_name, problem=problem, reason=reason,
                errno=_ERRNO_OF_CLASS.get(cls, 0), **extra)

@@ -123,7 +123,7 @@ class Page:
 
     def _damaged(self, damage, pixels):
         return refuse(DamagedError, self._name, "the page's data is damaged",
-                      damage + "; the rows from there on are paper", "ERR_BAD_FORMAT", pixels=pixels)
+                      damage + ", and the rows from there on are paper", "ERR_BAD_FORMAT", pixels=pixels)
 
     def __repr__(self):
         width, length = self.size

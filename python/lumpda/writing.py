@@ -167,6 +167,6 @@ def _divisor(where, dpi, lossy):
     try:
         return _lumpda.divisor_for_dpi(float(dpi), lossy)
     except UnrepresentableError as error:
-        hint = "" if lossy else "; lossy=True takes it"
+        hint = "" if lossy else ", which lossy=True takes"
         raise refuse(UnrepresentableError, where, error.problem, error.reason + hint, error.status_name) from None
 

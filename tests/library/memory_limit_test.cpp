@@ -106,7 +106,7 @@ TEST_F(MemoryLimit, APageClaimingMoreThanItsDataTakesNoPagesMemory)
                                            dir_.File("claim.pda"), dir_.File("claim.pda")}}) {
         RunResult r = RunLimited(dir_, args);
         EXPECT_EQ(r.exitStatus, 1) << args[0] << "\n" << r.err;
-        EXPECT_NE(r.err.find("claim.pda: the page data does not decode"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("claim.pda: the image data is damaged ("), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("memory"), std::string::npos) << r.err;
     }
     EXPECT_FALSE(FileExists(dir_.File("claim.png")));

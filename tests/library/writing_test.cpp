@@ -171,9 +171,10 @@ TEST(Resolutions, ExactDpiOrTheNearestWhenAsked)
         EXPECT_THROW(lumpda::DivisorForDpi(bad, lumpda::Fit::Nearest), lumpda::Error) << bad;
     try {
         lumpda::DivisorForDpi(250);
+        FAIL() << "250 dpi taken";
     } catch (const lumpda::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("250 dpi"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("nearest is 240 dpi"), std::string::npos) << e.what();
+        EXPECT_STREQ(e.what(), "cannot store a resolution of 250 dpi (a page holds 1200 / d dpi for a whole d up to "
+                               "99: the nearest is 240 dpi; ERR_INVALID_PARAMETER)");
     }
 }
 

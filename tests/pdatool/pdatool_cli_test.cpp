@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"strip-past-end.tif: the file ends inside the strip"}},
         OutcomeCase{"missing_tiff", {"from-tiff", "{missing.tif}"}, kFileFailed, {"missing.tif: ", "cannot open"}},
         OutcomeCase{"output_exists", {"from-tiff", "{page.tif}", "-o", "{taken.pda}"}, kFileFailed,
-                    {"taken.pda: exists (--force replaces it)"}},
+                    {"taken.pda: exists; --force replaces it (ERR_CREATE_FAILED)\n"}},
         OutcomeCase{"to_tiff_output_exists", {"to-tiff", "{page.pda}", "-o", "{taken.pda}"}, kFileFailed,
                     {"taken.pda: exists"}},
         OutcomeCase{"no_command", {}, kBadUsage, {"no command given", "--help"}},

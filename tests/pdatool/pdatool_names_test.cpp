@@ -40,7 +40,7 @@ TEST(FileNames, StandForTheirLocalPaths)
 
     RunResult again = Pdatool({"from-tiff", url + "in.tif", "-o", url + "named.pda"});
     EXPECT_EQ(again.exitStatus, 1);
-    EXPECT_NE(again.err.find(url + "named.pda: exists (--force replaces it)"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find(url + "named.pda: exists; --force replaces it (ERR_CREATE_FAILED)\n"), std::string::npos) << again.err;
 }
 
 // A PDA document that pdatool wrote, served over HTTP: every command that

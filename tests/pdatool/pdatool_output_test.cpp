@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
     Force, Destinations,
     ::testing::Values(
         DestinationCase{"file_0600_kept_without_force", "from-tiff", false, MakeFile0600, kFileFailed,
-                        "out: exists (--force replaces it)"},
+                        "out: exists; --force replaces it (ERR_CREATE_FAILED)\n"},
         DestinationCase{"file_0600_replaced_keeps_its_mode", "from-tiff", true, MakeFile0600, kOk, ""},
         DestinationCase{"file_0751_replaced_keeps_its_mode", "render", true, MakeFile0751, kOk, ""},
         DestinationCase{"link_kept_file_it_names_replaced", "to-tiff", true, MakeLinkToFile, kOk, ""},

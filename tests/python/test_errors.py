@@ -66,6 +66,30 @@ def test_bytes_that_are_no_whole_document_are_format_errors(tmp_path, content):
     assert str(name) in str(raised.value)
 
 
+@pytest.mark.parametrize("content, says", [
+    (None, "no such file (ERR_OPEN_FAILED: No such file or directory)"),
+    (b"", "is empty, not a PDA document (ERR_SHORT_READ)"),
+    (b"hello, world\n", "not a PDA document (bad record at byte 1; ERR_BAD_FORMAT)"),
+    (b"00000000000102400000000\n", "not a PDA document (bad record at byte 23; ERR_BAD_FORMAT)"),
+])
+def test_a_refused_document_says_what_is_wrong_and_where(tmp_path, content, says):
+    name = tmp_path / "page.pda"
+    if content is not None:
+        name.write_bytes(content)
+    with pytest.raises(lumpda.Error) as raised:
+        lumpda.open(name)
+    assert str(raised.value) == f"{name}: {says}"
+
+
+def test_a_refusal_of_the_python_layer_reads_as_the_librarys(tmp_path):
+    with pytest.raises(lumpda.UnrepresentableError) as raised:
+        lumpda.write(tmp_path / "page.pda", INK, dpi=250)
+    assert str(raised.value) == (f"{tmp_path / 'page.pda'}: cannot store a resolution of 250 dpi (a page holds "
+                                 "1200 / d dpi for a whole d up to 99: the nearest is 240 dpi, which lossy=True "
+                                 "takes; ERR_INVALID_PARAMETER)")
+    assert os.listdir(tmp_path) == []
+
+
 def test_data_cut_short_decodes_as_far_as_it_goes(tmp_path, g4_data):
     name = tmp_path / "cut.pda"
     name.write_bytes(pda_document(g4_data[:len(g4_data) // 2], 120, 80))
@@ -96,7 +120,9 @@ def test_a_missing_url_is_an_error_naming_it(tmp_path):
     with http_server(tmp_path) as base:
         with pytest.raises(lumpda.Error) as raised:
             lumpda.open(f"{base}/absent.pda")
-    assert f"{base}/absent.pda" in str(raised.value)
+    # The server's answer does not reach the library: the message says what it can.
+    assert str(raised.value) == (f"{base}/absent.pda: cannot be read from the server (it is missing there, "
+                                 "refused, or the server does not answer; ERR_OPEN_FAILED)")
     assert os.listdir(tmp_path) == []
 
 

@@ -179,6 +179,29 @@ TEST(ToPdf, PagesInOrderWithSizeAndInformation)
     EXPECT_TRUE(Mentions(shown.out, " bytes in 1 chunk\n")) << shown.out;
 }
 
+// A page longer than the first buffer the pages' bytes are read into, then
+// a short one: each image holds its own page's bytes exactly.
+TEST(ToPdf, ALongPageThenAShortOneKeepTheirOwnBytes)
+{
+    TempDir dir;
+    MakePage(dir, dir.File("long.pda"), Sized(2400, 1000), {"-c", "none"}); // 300,000 bytes
+    const std::vector<uint8_t> longBytes = RawStrips(dir.File("coded.tif")).at(0);
+    MakePage(dir, dir.File("short.pda"), Sized(120, 60, 7), {"-c", "g4"});
+    const std::vector<uint8_t> shortBytes = RawStrips(dir.File("coded.tif")).at(0);
+    ExpectSucceeded(Pdatool({"to-pdf", dir.File("long.pda"), dir.File("short.pda"), "-o", dir.File("two.pdf")}), "to-pdf");
+    RunResult checked = RunProgram("qpdf", {"--check", dir.File("two.pdf")});
+    EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+    EXPECT_EQ(ImageRows(dir.File("two.pdf")),
+              (std::vector<std::string>{"1 stencil 2400x1000 image", "2 stencil 120x60 ccitt"}));
+    RunResult images = RunProgram("pdfimages", {"-ccitt", dir.File("two.pdf"), dir.File("image")});
+    ASSERT_EQ(images.exitStatus, 0) << images.err;
+    EXPECT_EQ(ReadFile(dir.File("image-001.ccitt")), std::string(shortBytes.begin(), shortBytes.end()));
+    const std::string pbm = ReadFile(dir.File("image-000.pbm"));
+    const std::string header = "P4\n2400 1000\n";
+    ASSERT_EQ(pbm.substr(0, header.size()), header);
+    EXPECT_TRUE(pbm.substr(header.size()) == std::string(longBytes.begin(), longBytes.end()));
+}
+
 // A folder tree of PDA pages beside other files, with names of spaces and
 // letters beyond ASCII, nested and empty folders.
 class Archive : public ::testing::Test {

@@ -209,25 +209,29 @@ def pdatool_table(results):
 
 
 def archive_table(results):
-    """to-pdf against tiff2pdf over the same pages, and a tree with one job and with N."""
+    """to-pdf against tiff2pdf over the same pages, and a tree with one job and with N: the ratio of the
+    medians and the spread of the ratios of the interleaved rounds."""
     if not results:
         return ""
     text = lambda v: "n/a" if v is None else f"{v:.0f}"
-    lines = ["### Archives: PDFs of PDA pages, pages per second", "",
-             "| figure | pdatool | baseline | ratio |", "|---|---|---|---|"]
+    key = "items_per_second"
+    lines = ["### Archives: PDFs of PDA pages, pages per second (medians)", "",
+             "| figure | pdatool | baseline | ratio | spread |", "|---|---|---|---|---|"]
     pdf = {n.split("/")[1]: e for n, e in results.items() if n.split("/")[1] in ("to-pdf", "tiff2pdf")}
-    ours, theirs = rate(pdf.get("to-pdf"), "items_per_second"), rate(pdf.get("tiff2pdf"), "items_per_second")
+    ours, theirs = pdf.get("to-pdf"), pdf.get("tiff2pdf")
     pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
-    lines.append(f"| to-pdf, {pages} PDA files into one PDF, vs tiff2pdf of one {pages}-page G4 TIFF | {text(ours)} | "
-                 f"{text(theirs)} | {quotient_text(ours, theirs)} |")
+    ratio = ratio_of(ours, theirs, key)
+    lines.append(f"| to-pdf, {pages} PDA files into one PDF, vs tiff2pdf of one {pages}-page G4 TIFF | "
+                 f"{text(rate(ours, key))} | {text(rate(theirs, key))} | {ratio_text(ratio)} | {spread_text(ratio)} |")
     tree = {int(n.split("jobs:")[1]): e for n, e in results.items() if "/tree/" in n}
     if tree:
         most = max(tree)
-        one, many = rate(tree.get(1), "items_per_second"), rate(tree[most], "items_per_second")
+        ratio = ratio_of(tree[most], tree.get(1), key)
         tree_pages = next(n.split("/")[2] for n in results if "/tree/" in n)
-        lines.append(f"| to-pdf -r, a tree of {tree_pages} pages, one PDF a folder, -j {most} vs -j 1 | {text(many)} | "
-                     f"{text(one)} | {quotient_text(many, one)} |")
-    lines.append("\nOne run each. Both pass the CCITT bytes through; pdatool also opens each PDA document twice"
+        lines.append(f"| to-pdf -r, a tree of {tree_pages} pages, one PDF a folder, -j {most} vs -j 1 | "
+                     f"{text(rate(tree[most], key))} | {text(rate(tree.get(1), key))} | {ratio_text(ratio)} | "
+                     f"{spread_text(ratio)} |")
+    lines.append("\nBoth pass the CCITT bytes through; pdatool also opens each PDA document twice"
                  " (attributes, then bytes as the PDF is written) and flushes the PDF to the disk before it takes its"
                  " name, which tiff2pdf does not.")
     return "\n".join(lines) + "\n" + skipped_note(list(results.values()))

@@ -38,8 +38,9 @@ run documents "${repeated[@]}"
 run mem_streams "${repeated[@]}"
 run urls "${repeated[@]}"
 run pdatool "${repeated[@]}"
-# One run each: a whole archive is seconds of work.
-run archive "${flags[@]}"
+# Interleaved rounds like the others: whole runs of the programs, which the
+# machine's other work moves much.
+run archive "${repeated[@]}"
 run syscalls "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 

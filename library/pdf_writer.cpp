@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <tuple>
 
 #include <exception>
 
@@ -174,38 +175,47 @@ QPDFObjectHandle ImageOf(QPDF& pdf, const lumpda::PageAttributes& a, size_t inde
     return image;
 }
 
-// The drawing of a page's image over the whole page, one stream for every
-// page of the same size (an archive's pages mostly share theirs).
-class Drawings {
+// What pages of one size share: the media box, of which each page takes a
+// copy, and the drawing of the page's image over the whole page, one stream
+// for them all (an archive's pages mostly share their size). Each size's
+// figures are worked out once.
+class PageSizes {
 public:
-    QPDFObjectHandle For(QPDF& pdf, const std::string& width, const std::string& height)
+    struct Size {
+        QPDFObjectHandle mediaBox; // direct: each page takes a shallow copy
+        QPDFObjectHandle drawing;
+    };
+
+    Size& Of(QPDF& pdf, const lumpda::PageAttributes& a)
     {
-        std::string drawing = "q 0 g " + width + " 0 0 " + height + " 0 0 cm " + kImageName + " Do Q\n";
-        auto [entry, added] = streams_.try_emplace(drawing);
-        if (added) entry->second = pdf.newStream(drawing);
+        auto [entry, added] = sizes_.try_emplace({a.width, a.length, a.divisor});
+        if (!added) return entry->second;
+        const double width = a.width * kPointsPerInch / a.dpi();
+        const double height = a.length * kPointsPerInch / a.dpi();
+        entry->second.mediaBox = QPDFObjectHandle::newArray({Integer(0), Integer(0), Points(width), Points(height)});
+        entry->second.drawing = pdf.newStream("q 0 g " + QUtil::double_to_string(width, kPointDecimals) + " 0 0 " +
+                                              QUtil::double_to_string(height, kPointDecimals) + " 0 0 cm " +
+                                              kImageName + " Do Q\n");
         return entry->second;
     }
 
 private:
-    std::map<std::string, QPDFObjectHandle> streams_;
+    std::map<std::tuple<int32_t, int32_t, int32_t>, Size> sizes_; // by width, length and divisor
 };
 
 void AddPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const lumpda::PageAttributes& a, QPDFObjectHandle image,
-             Drawings& drawings)
+             PageSizes& sizes)
 {
-    const double width = a.width * kPointsPerInch / a.dpi();
-    const double height = a.length * kPointsPerInch / a.dpi();
+    PageSizes::Size& size = sizes.Of(pdf, a);
     QPDFObjectHandle images = QPDFObjectHandle::newDictionary();
     images.replaceKey(kImageName, image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/XObject", images);
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
     dictionary.replaceKey("/Type", Name("/Page"));
-    dictionary.replaceKey("/MediaBox",
-                          QPDFObjectHandle::newArray({Integer(0), Integer(0), Points(width), Points(height)}));
+    dictionary.replaceKey("/MediaBox", size.mediaBox.shallowCopy());
     dictionary.replaceKey("/Resources", resources);
-    dictionary.replaceKey("/Contents", drawings.For(pdf, QUtil::double_to_string(width, kPointDecimals),
-                                                    QUtil::double_to_string(height, kPointDecimals)));
+    dictionary.replaceKey("/Contents", size.drawing);
     pages.addPage(pdf.makeIndirectObject(dictionary), false);
 }
 
@@ -231,8 +241,8 @@ void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource
         QPDF pdf;
         pdf.emptyPDF();
         QPDFPageDocumentHelper pageTree(pdf);
-        Drawings drawings;
-        for (size_t i = 0; i < pages.size(); ++i) AddPage(pdf, pageTree, pages[i], ImageOf(pdf, pages[i], i, data), drawings);
+        PageSizes sizes;
+        for (size_t i = 0; i < pages.size(); ++i) AddPage(pdf, pageTree, pages[i], ImageOf(pdf, pages[i], i, data), sizes);
         SetDocumentInformation(pdf, info);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&output);

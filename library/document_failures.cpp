@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,8 +48,7 @@ Error StreamRefusal(int32_t status, const std::string& name, const std::string& 
         return Error(status, shown, "cannot be read from the server",
                      "it is missing there, refused, or the server does not answer");
     if (!NamesLocalFile(name)) return Error(status, shown, "no such document in memory");
-    const int problem = LocalFileProblem(name);
-    return Error(status, shown, LocalFileWords(problem), problem ? std::strerror(problem) : "", problem);
+    return LocalFileRefusal(status, name, shown).value_or(Error(status, shown, "cannot open the document"));
 }
 
 Error CutShort(int32_t status, const std::string& shown, const StreamWatch& watch, const std::string& inside)
@@ -83,6 +83,13 @@ std::string BadByte(const StreamWatch& watch)
 }
 
 } // namespace
+
+std::optional<Error> LocalFileRefusal(int32_t status, const std::string& name, const std::string& shown)
+{
+    const int problem = LocalFileProblem(name);
+    if (problem == 0) return std::nullopt;
+    return Error(status, shown, LocalFileWords(problem), std::strerror(problem), problem);
+}
 
 Error OpenRefusal(int32_t status, const std::string& name, const std::string& shown, const StreamWatch& watch,
                   bool reading)

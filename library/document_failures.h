@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "lumpda.hpp"
@@ -18,6 +19,12 @@
 // the driver's reads; `reading` tells an open for reading from a creation.
 lumpda::Error OpenRefusal(int32_t status, const std::string& name, const std::string& shown,
                           const StreamWatch& watch, bool reading);
+
+// The error for a local file (a path or a file:// name) that the system
+// will not let be read, failing with `status`: "no such file", "is a folder,
+// not a document", "cannot be read: no permission", with the system's
+// reason; none when the system sees nothing wrong with it.
+std::optional<lumpda::Error> LocalFileRefusal(int32_t status, const std::string& name, const std::string& shown);
 
 // The error for an output that exists where replacing it was not asked for.
 lumpda::Error OutputExists(const std::string& shown);

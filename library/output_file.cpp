@@ -84,15 +84,16 @@ OutputFile::~OutputFile() { Abort(); }
 std::string OutputFile::Failure(const std::string& what)
 {
     errorNumber_ = errno;
-    std::string text = what + ": " + std::strerror(errorNumber_);
+    systemReason_ = std::strerror(errorNumber_);
     Abort();
-    return text;
+    return what;
 }
 
 std::string OutputFile::Exists()
 {
     Abort();
     errorNumber_ = EEXIST;
+    systemReason_.clear();
     return kExists;
 }
 

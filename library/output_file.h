@@ -60,6 +60,9 @@ public:
     // The system's error number behind the last problem, or 0; EEXIST when
     // the destination exists and is not to be replaced.
     int errorNumber() const { return errorNumber_; }
+    // The system's words for the failed call behind the last problem ("No
+    // such file or directory"); "" where no call failed (an output that exists).
+    const std::string& systemReason() const { return systemReason_; }
 
 private:
     enum class Kind { None, Unnamed, Named, InPlace };
@@ -88,4 +91,5 @@ private:
     int target_ = -1;      // a destination written in place
     bool ownsTarget_ = false;
     int errorNumber_ = 0;
+    std::string systemReason_;
 };

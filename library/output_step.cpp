@@ -35,10 +35,10 @@ void WriteOutput(const std::string& name, bool replace, const std::function<void
     MakeFoldersFor(path);
     OutputFile output;
     if (std::string problem = output.Create(path, replace); !problem.empty())
-        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, "", output.errorNumber());
+        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
     write(output.descriptor());
     if (std::string problem = output.Commit(); !problem.empty())
-        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), problem, "", output.errorNumber());
+        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
 }
 
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name) { WriteAll(fd, bytes, {}, name); }

@@ -139,7 +139,7 @@ void WriteLocalFile(const std::string& name, const std::string& shown, const Pag
     }
     if (output.errorNumber() == EEXIST) throw OutputExists(shown);
     if (!problem.empty())
-        throw Error(ERR_CREATE_FAILED, shown, "cannot write the document", problem, output.errorNumber());
+        throw Error(ERR_CREATE_FAILED, shown, problem, output.systemReason(), output.errorNumber());
 }
 
 // Attributes refused before anything is written name the document too.

@@ -33,11 +33,13 @@ void ExportTiff(const std::string& name, std::span<const Page> pages, bool repla
         throw Error(ERR_NOT_SUPPORTED, shown, "cannot write the TIFF", "TIFF files are written to local files");
     OutputFile output;
     std::string problem = output.Create(name, replace);
-    if (output.errorNumber() == EEXIST)
-        throw OutputExists(shown);
-    if (problem.empty()) problem = WriteTiffTo(output.descriptor(), pages);
-    if (problem.empty()) problem = output.Commit();
-    if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, "cannot write the TIFF", problem, output.errorNumber());
+    if (output.errorNumber() == EEXIST) throw OutputExists(shown);
+    if (problem.empty()) {
+        if (std::string failure = WriteTiffTo(output.descriptor(), pages); !failure.empty())
+            throw Error(ERR_WRITE_FAILED, shown, "cannot write the TIFF", failure);
+        problem = output.Commit();
+    }
+    if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, problem, output.systemReason(), output.errorNumber());
 }
 
 std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages)

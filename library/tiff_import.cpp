@@ -2,6 +2,7 @@
 // in byte for byte; any other bilevel page is decoded and coded as Group 4,
 // so that it reads back as the same pixels.
 #include "display_name.h"
+#include "document_failures.h"
 #include "document_names.h"
 #include "group4_writer.h"
 #include "messages.h"
@@ -76,8 +77,11 @@ TiffHandle OpenTiffInput(const std::string& name, const std::string& shown)
     } else {
         tiff = OpenTiffFile(LocalPath(name), kReadStoredStrips);
     }
-    if (!tiff) throw Error(ERR_OPEN_FAILED, shown, "cannot open it as a TIFF", TakeTiffError());
-    return tiff;
+    if (tiff) return tiff;
+    const std::string cause = TakeTiffError();
+    if (!NamesStandardInput(name))
+        if (std::optional<Error> refusal = LocalFileRefusal(ERR_OPEN_FAILED, name, shown)) throw *refusal;
+    throw Error(ERR_OPEN_FAILED, shown, "cannot open it as a TIFF", cause);
 }
 
 namespace lumpda {

@@ -244,7 +244,8 @@ TEST_F(Documents, DamagedMemoryFailsNamingIt)
         lumpda::Document::FromMemory(std::span(bytes).first(10), "scan in memory");
         FAIL() << "opened";
     } catch (const lumpda::Error& e) {
-        EXPECT_EQ(e.status(), ERR_SHORT_READ) << e.what();
+        EXPECT_STREQ(e.what(), "scan in memory: the document is cut short (it ends after 10 bytes, inside a record; "
+                               "ERR_SHORT_READ)");
         EXPECT_EQ(e.document(), "scan in memory");
     }
 }

@@ -57,11 +57,13 @@ int OpenFolder(const std::string& base)
 }
 
 // What the cache serves: what this user's downloads leave, and nothing that
-// someone else made, can change or has linked in from elsewhere.
+// someone else made, can change or has linked in from elsewhere. No link at
+// all is an entry that another download replaced after it was opened: what
+// is open is still the whole copy that download renamed into place.
 bool IsTrustedEntry(const struct stat& info)
 {
     return S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & kWritableByOthers) == 0 &&
-           info.st_nlink == 1;
+           info.st_nlink <= 1;
 }
 
 } // namespace

@@ -99,15 +99,10 @@ TEST_F(FtpDocuments, AreReadForwardWithoutASeek)
     ASSERT_EQ(PdaHost::WriteDocument(io_, served_ + "/docs/long.pda", attributes, data), 0);
     auto server = Serve("ftp");
     FaultyStreams::Install(io_);
-    PdaHost::Instance document(FaultyStreams::Table(), server->Url("ftp", "docs/long.pda"));
-    ASSERT_EQ(document.Open(), 0);
-    PdaPage page = nullptr;
-    ASSERT_EQ(LumPdaPageOpen(document.get(), &page, 1, PDA_PAGE_READ), 0);
-    int32_t status = -1;
-    EXPECT_EQ(PdaHost::ReadToEnd(document.get(), page, 1000, &status), data);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(LumPdaPageClose(page), 0);
-    EXPECT_EQ(LumPdaDocClose(document.get()), 0);
+    PdaHost::Attributes read;
+    PdaHost::Bytes readBack;
+    EXPECT_EQ(PdaHost::ReadDocument(FaultyStreams::Table(), server->Url("ftp", "docs/long.pda"), &read, &readBack), 0);
+    EXPECT_EQ(readBack, data);
     EXPECT_EQ(FaultyStreams::Calls(IoOp::Seek), 0);
     EXPECT_GT(FaultyStreams::Calls(IoOp::Read), 3);
 }

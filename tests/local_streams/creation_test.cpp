@@ -93,14 +93,10 @@ TEST_F(LocalStreams, ADocumentReplacedThroughADanglingLinkIsWrittenWhereTheLinkP
     const PdaHost::Bytes data = {1, 2, 3, 4, 5};
     ASSERT_EQ(PdaHost::WriteDocument(io, Path("doc.pda"), {}, data, {}, 0x30002), 0);
     EXPECT_TRUE(fs::is_symlink(Path("doc.pda")));
-    PdaHost::Instance host(io, Path("real.pda"));
-    ASSERT_EQ(host.Open(), 0);
-    PdaPage page = nullptr;
-    ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ), 0);
-    int32_t status = -1;
-    EXPECT_EQ(PdaHost::ReadToEnd(host.get(), page, 64, &status), data);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(LumPdaPageClose(page), 0);
+    PdaHost::Attributes attributes;
+    PdaHost::Bytes readBack;
+    EXPECT_EQ(PdaHost::ReadDocument(io, Path("real.pda"), &attributes, &readBack), 0);
+    EXPECT_EQ(readBack, data);
 }
 
 // CREATE_ALWAYS empties the file and gives it the attribute, as over a new one.

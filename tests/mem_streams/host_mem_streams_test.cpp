@@ -53,22 +53,6 @@ PdaHost::Bytes PageData(size_t size)
     return data;
 }
 
-// Opens a document for reading and reads its page: the attributes and data.
-int32_t ReadDocument(const IOFns& io, const std::string& name, PdaHost::Attributes* attributes, PdaHost::Bytes* data)
-{
-    PdaHost::Instance host(io, name);
-    host.SetLong(TAG_OPEN_MODE, IO_OPEN_READ);
-    int32_t status = host.Open();
-    if (status != 0) return status;
-    PdaPage page = nullptr;
-    if ((status = LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ)) != 0) return status;
-    *attributes = PdaHost::GetAttributes(page);
-    *data = PdaHost::ReadToEnd(host.get(), page, 1000, &status);
-    const int32_t closed = LumPdaPageClose(page);
-    const int32_t docClosed = LumPdaDocClose(host.get());
-    return status != ERR_END_OF_DATA && status != 0 ? status : closed != 0 ? closed : docClosed;
-}
-
 void ExpectSameAttributes(const PdaHost::Attributes& a, const PdaHost::Attributes& b)
 {
     EXPECT_EQ(a.width, b.width);
@@ -87,7 +71,7 @@ void ExpectDocument(const IOFns& io, const std::string& name, const PdaHost::Att
 {
     PdaHost::Attributes attributes;
     PdaHost::Bytes readBack;
-    EXPECT_EQ(ReadDocument(io, name, &attributes, &readBack), 0);
+    EXPECT_EQ(PdaHost::ReadDocument(io, name, &attributes, &readBack), 0);
     ExpectSameAttributes(attributes, written);
     EXPECT_TRUE(readBack == data) << readBack.size() << " bytes read back of " << data.size();
 }

@@ -126,4 +126,19 @@ int32_t WriteDocument(const IOFns& table, const std::string& name, const Attribu
     return LumPdaDocClose(host.get());
 }
 
+int32_t ReadDocument(const IOFns& table, const std::string& name, Attributes* attributes, Bytes* data)
+{
+    Instance host(table, name);
+    host.SetLong(TAG_OPEN_MODE, IO_OPEN_READ);
+    int32_t status = host.Open();
+    if (status != 0) return status;
+    PdaPage page = nullptr;
+    if ((status = LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_READ)) != 0) return status;
+    *attributes = GetAttributes(page);
+    *data = ReadToEnd(host.get(), page, 1000, &status);
+    const int32_t closed = LumPdaPageClose(page);
+    const int32_t docClosed = LumPdaDocClose(host.get());
+    return status != ERR_END_OF_DATA && status != 0 ? status : closed != 0 ? closed : docClosed;
+}
+
 } // namespace PdaHost

@@ -59,4 +59,9 @@ int32_t WriteDocument(const IOFns& table, const std::string& name, const Attribu
                       const Bytes& data, const std::vector<size_t>& writeSizes = {},
                       std::optional<int32_t> openMode = std::nullopt);
 
+// Opens a document for reading and reads its page whole, in reads of 1000
+// bytes: the attributes and data. Returns the first failing status (the end
+// of the data is none) or 0, the page and document closed either way.
+int32_t ReadDocument(const IOFns& table, const std::string& name, Attributes* attributes, Bytes* data);
+
 } // namespace PdaHost

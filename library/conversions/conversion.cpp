@@ -148,7 +148,7 @@ private:
             const std::span<uint8_t> data = ReadDataInto(document, buffer);
             PagesDone(1);
             return data;
-        }, {job_.title}, fd, job_.output);
+        }, {job_.title, {}}, fd, job_.output);
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.

@@ -50,9 +50,8 @@ std::string PageLabel(size_t index) { return "page " + std::to_string(index + 1)
 
 void CheckPage(const lumpda::PageAttributes& a, size_t index, const std::string& outputName)
 {
-    if (a.width <= 0 || a.length <= 0 || a.divisor < 1 || a.divisor > lumpda::kMaxDivisor)
-        throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot make " + PageLabel(index),
-                            "the page is empty or has no resolution");
+    if (a.width <= 0 || a.length <= 0)
+        throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot make " + PageLabel(index), "the page is empty");
     if (a.compression != lumpda::Compression::None && a.compression != lumpda::Compression::Group3 &&
         a.compression != lumpda::Compression::Group4)
         throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot make " + PageLabel(index),
@@ -90,10 +89,10 @@ public:
 
     const Size& Of(PdfObjectWriter& objects, const lumpda::PageAttributes& a)
     {
-        auto [entry, added] = sizes_.try_emplace({a.width, a.length, a.divisor});
+        auto [entry, added] = sizes_.try_emplace({a.width, a.length, a.resolution.divisor()});
         if (!added) return entry->second;
-        const std::string width = Points(a.width * kPointsPerInch / a.dpi());
-        const std::string height = Points(a.length * kPointsPerInch / a.dpi());
+        const std::string width = Points(a.width * kPointsPerInch / a.resolution.dpi());
+        const std::string height = Points(a.length * kPointsPerInch / a.resolution.dpi());
         entry->second.mediaBox = "[0 0 " + width + " " + height + "]";
         entry->second.drawing = objects.Reserve();
         const std::string drawing = "q 0 g " + width + " 0 0 " + height + " 0 0 cm " + kImageName + " Do Q\n";

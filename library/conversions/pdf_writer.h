@@ -53,7 +53,7 @@ public:
 // Writes the pages, of these attributes and the bytes the source gives, as a
 // whole PDF to the sink. `outputName` names the output in errors. Throws
 // lumpda::Error: ERR_INVALID_PARAMETER for a page that is empty or has a
-// compression or resolution a PDF page cannot carry here (naming the page)
+// compression a PDF image cannot carry here (naming the page)
 // and for a SOURCE_DATE_EPOCH that is no date; what the sink and the
 // source throw passes through.
 void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,

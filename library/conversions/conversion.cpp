@@ -160,7 +160,7 @@ private:
         WriteOutput(job_.output, options_.replace, [&](int fd) {
             Document document(source);
             RowDecoder rows = document.Rows();
-            std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
+            std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });

@@ -137,9 +137,8 @@ std::string PageLabel(size_t index) { return "page " + std::to_string(index + 1)
 
 void CheckPage(const lumpda::PageAttributes& a, size_t index, const std::string& outputName)
 {
-    if (a.width <= 0 || a.length <= 0 || a.divisor < 1 || a.divisor > lumpda::kMaxDivisor)
-        throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot make " + PageLabel(index),
-                            "the page is empty or has no resolution");
+    if (a.width <= 0 || a.length <= 0)
+        throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot make " + PageLabel(index), "the page is empty");
     if (a.compression != lumpda::Compression::None && a.compression != lumpda::Compression::Group3 &&
         a.compression != lumpda::Compression::Group4)
         throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot make " + PageLabel(index),
@@ -188,10 +187,10 @@ public:
 
     Size& Of(QPDF& pdf, const lumpda::PageAttributes& a)
     {
-        auto [entry, added] = sizes_.try_emplace({a.width, a.length, a.divisor});
+        auto [entry, added] = sizes_.try_emplace({a.width, a.length, a.resolution.divisor()});
         if (!added) return entry->second;
-        const double width = a.width * kPointsPerInch / a.dpi();
-        const double height = a.length * kPointsPerInch / a.dpi();
+        const double width = a.width * kPointsPerInch / a.resolution.dpi();
+        const double height = a.length * kPointsPerInch / a.resolution.dpi();
         entry->second.mediaBox = QPDFObjectHandle::newArray({Integer(0), Integer(0), Points(width), Points(height)});
         entry->second.drawing = pdf.newStream("q 0 g " + QUtil::double_to_string(width, kPointDecimals) + " 0 0 " +
                                               QUtil::double_to_string(height, kPointDecimals) + " 0 0 cm " +

@@ -73,7 +73,7 @@ TEST(Tiff, OtherPagesAreCodedAgainWithTheSamePixels)
     EXPECT_FALSE(pages[0].storedVerbatim);
     EXPECT_EQ(pages[0].page.attributes.compression, lumpda::Compression::Group4);
     EXPECT_EQ(pages[0].page.attributes.resolution.divisor(), 6);
-    EXPECT_EQ(lumpda::DecodePage(pages[0].page.attributes, pages[0].page.data).bits, bitmap.bits);
+    EXPECT_EQ(lumpda::DecodePage(pages[0].page.attributes, pages[0].page.data).bits(), bitmap.bits());
 }
 
 TEST(Tiff, InexactValuesAreRefusedUnlessNearestIsAsked)

@@ -240,6 +240,9 @@ public:
     // ERR_INVALID_PARAMETER for a size below 1.
     RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> data);
     ~RowDecoder();
+    // A decoder moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     RowDecoder(RowDecoder&&) noexcept;
     RowDecoder& operator=(RowDecoder&&) noexcept;
 
@@ -260,6 +263,7 @@ public:
 
 private:
     struct State;
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
@@ -295,6 +299,9 @@ public:
     static Document FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
 
     ~Document();
+    // A document moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
@@ -331,6 +338,7 @@ public:
 private:
     struct State;
     explicit Document(std::unique_ptr<State> state);
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 

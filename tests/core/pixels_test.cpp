@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,28 @@ TEST(Bitmaps, MadeFromBitsOfItsSizeWithPaperPadding)
     EXPECT_TRUE(bitmap.ink(9, 1));
     for (size_t wrong : {0, 3, 5}) EXPECT_THROW(lumpda::Bitmap(10, 2, std::vector<uint8_t>(wrong)), lumpda::Error);
     EXPECT_THROW(lumpda::Bitmap(-8, 2, {}), lumpda::Error);
+}
+
+TEST(RowDecoders, MovedFromFailsCleanlyUntilAssigned)
+{
+    const lumpda::Page page = G4Page(PatternBitmap(30, 4));
+    lumpda::RowDecoder rows(page.attributes, page.data);
+    lumpda::RowDecoder taken = std::move(rows);
+    std::vector<uint8_t> row(taken.rowBytes());
+    EXPECT_TRUE(taken.Next(row));
+    for (const auto& call : std::vector<std::function<void()>>{[&] { rows.width(); }, [&] { rows.length(); },
+                                                               [&] { rows.rowBytes(); }, [&] { rows.row(); },
+                                                               [&] { rows.damage(); }, [&] { rows.Next(row); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "a call on a moved-from decoder returned";
+        } catch (const lumpda::Error& e) {
+            EXPECT_STREQ(e.what(), "the RowDecoder holds nothing (it was moved from; ERR_INVALID_HANDLE)");
+        }
+    }
+    rows = lumpda::RowDecoder(page.attributes, page.data);
+    EXPECT_EQ(rows.row(), 0);
+    EXPECT_TRUE(rows.Next(row));
 }
 
 // A page cut short decodes as far as its data goes: the rows it has are the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lumpda.hpp"
+#include "moved_from.h"
 #include "tiff_handle.h"
 #include "tiff_page_writer.h"
 
@@ -56,15 +57,18 @@ RowDecoder::~RowDecoder() = default;
 RowDecoder::RowDecoder(RowDecoder&&) noexcept = default;
 RowDecoder& RowDecoder::operator=(RowDecoder&&) noexcept = default;
 
-int32_t RowDecoder::width() const { return state_->attributes.width; }
-int32_t RowDecoder::length() const { return state_->attributes.length; }
+// Every call but assignment and destruction goes through here.
+RowDecoder::State& RowDecoder::held() const { return Held(state_, "RowDecoder"); }
+
+int32_t RowDecoder::width() const { return held().attributes.width; }
+int32_t RowDecoder::length() const { return held().attributes.length; }
 size_t RowDecoder::rowBytes() const { return (static_cast<size_t>(width()) + 7) / 8; }
-int32_t RowDecoder::row() const { return state_->row; }
-const std::string& RowDecoder::damage() const { return state_->damage; }
+int32_t RowDecoder::row() const { return held().row; }
+const std::string& RowDecoder::damage() const { return held().damage; }
 
 bool RowDecoder::Next(std::span<uint8_t> into)
 {
-    State& s = *state_;
+    State& s = held();
     if (s.row >= s.attributes.length) return false;
     const size_t bytes = rowBytes();
     if (into.size() < bytes)

@@ -409,10 +409,19 @@ LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit f
 LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
                                                             const std::string& displayName = "memory");
 
-// Writes the pages as one TIFF, a directory per page, each strip holding the
-// page's compressed bytes unchanged, at the page's exact resolution.
-// `replace` as in WriteOptions. Throws Error.
-LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
+struct TiffExportOptions {
+    // Replace a file that exists under the name, as WriteOptions::replace.
+    bool replace = false;
+};
+
+// Writes the pages as one TIFF (a local path or file:// name), a directory
+// per page, each strip holding the page's compressed bytes unchanged, at the
+// page's exact resolution: ExportTiff("pages.tif", pages, {.replace = true}).
+// A failure leaves nothing under the name. Throws Error: ERR_INVALID_PARAMETER
+// for no pages (a TIFF holds one or more), ERR_CREATE_FAILED for an existing
+// file, ERR_WRITE_FAILED for a page TIFF cannot carry or a failed write.
+LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages,
+                             const TiffExportOptions& options = {});
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
 

@@ -36,8 +36,9 @@
 //
 // Units. Sizes and positions are in pixels. A page has one resolution for
 // both directions, 1200 / divisor dots per inch for a whole divisor from 1
-// to 99 (4 is 300 dpi, 2 is 600 dpi); sizes and positions are limited to
-// 99999 units of 1/1200 inch, that is 99999 / divisor pixels.
+// to 99, given as a Resolution (Dpi(300) or Divisor(4), never a bare
+// number); sizes and positions are limited to 99999 units of 1/1200 inch,
+// that is 99999 / divisor pixels.
 //
 // Threads. Each Document is independent: different documents may be used on
 // different threads at once; one document is used by one thread at a time.
@@ -149,32 +150,55 @@ enum class Fit {
     Nearest, // take the nearest value the format holds
 };
 
+// A page's one resolution, the same in both directions: 1200 / divisor dots
+// per inch for a whole divisor from 1 to 99 (4 is 300 dpi, 2 is 600 dpi, 7
+// is 171.428... dpi). Made only by Dpi or Divisor, so that it always holds
+// a resolution a page can carry and a bare number is never taken for one:
+// Dpi(300) and Divisor(4) are the same resolution.
+class Resolution;
+
+// The resolution 1200 / divisor dpi. Throws Error (ERR_INVALID_PARAMETER)
+// for a divisor outside 1 to 99.
+LUMPDAXX_API Resolution Divisor(int32_t divisor);
+
+// The resolution of that many dots per inch. With Fit::Exact it must be
+// 1200 / d for a whole d from 1 to 99 that the driver can store (300, 600,
+// 200, 1200 / 7 ...): Dpi(250) is refused (Error, ERR_INVALID_PARAMETER),
+// naming 240 as the nearest. With Fit::Nearest the nearest storable one is
+// returned. Any other dpi (0, negative, not a number) is refused either way.
+LUMPDAXX_API Resolution Dpi(double dpi, Fit fit = Fit::Exact);
+
+class Resolution {
+public:
+    // The d of 1200 / d dpi, from 1 to 99.
+    constexpr int32_t divisor() const noexcept { return divisor_; }
+    // The exact resolution in dots per inch (171.428... for divisor 7).
+    constexpr double dpi() const noexcept { return static_cast<double>(kUnitsPerInch) / divisor_; }
+    constexpr bool operator==(const Resolution&) const = default;
+
+private:
+    friend Resolution Divisor(int32_t divisor);
+    constexpr explicit Resolution(int32_t divisor) noexcept : divisor_(divisor) {}
+    int32_t divisor_;
+};
+
+// True when the driver can write a page at this resolution. It takes
+// resolutions in whole dots per inch, so a few divisors above 34 (49 among
+// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
+LUMPDAXX_API bool DriverStores(Resolution resolution);
+
 // A page's attributes, as the document holds them.
 struct PageAttributes {
     Compression compression = Compression::None;
-    int32_t width = 0;     // pixels per row
-    int32_t length = 0;    // rows
-    int32_t divisor = 4;   // resolution 1200 / divisor dpi, in both directions; 1 to 99
-    int32_t xPosition = 0; // pixels from the left edge of the paper
-    int32_t yPosition = 0; // pixels from the top edge of the paper
-    int32_t fillOrder = 1; // TIFF FillOrder of the data: 1 most significant bit first, 2 least
+    int32_t width = 0;                  // pixels per row
+    int32_t length = 0;                 // rows
+    Resolution resolution = Divisor(4); // in both directions; 300 dpi unless set
+    int32_t xPosition = 0;              // pixels from the left edge of the paper
+    int32_t yPosition = 0;              // pixels from the top edge of the paper
+    int32_t fillOrder = 1;              // TIFF FillOrder of the data: 1 most significant bit first, 2 least
 
-    // The exact resolution, 1200 / divisor dots per inch (171.428... for 7).
-    double dpi() const { return static_cast<double>(kUnitsPerInch) / divisor; }
     bool operator==(const PageAttributes&) const = default;
 };
-
-// The divisor for a resolution in dots per inch. With Fit::Exact the
-// resolution must be 1200 / d for a whole d from 1 to 99 that the driver can
-// store (300, 600, 200, 1200 / 7 ...); 250 dpi is refused, naming 240 as the
-// nearest. With Fit::Nearest the nearest such divisor is returned. Any other
-// dpi (0, negative, not a number) is refused either way.
-LUMPDAXX_API int32_t DivisorForDpi(double dpi, Fit fit = Fit::Exact);
-
-// True when the driver can write a page with this divisor. It takes
-// resolutions in whole dots per inch, so a few divisors above 34 (49 among
-// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
-LUMPDAXX_API bool DriverStores(int32_t divisor);
 
 // ---------------------------------------------------------------- pixels
 
@@ -322,11 +346,11 @@ struct WriteOptions {
     // document is refused with ERR_CREATE_FAILED ("File exists") and left as
     // it was.
     bool replace = false;
-    // A divisor the driver cannot store (see DriverStores), and a size or
-    // position the divisor cannot hold in 99999 units: refused naming the
-    // attribute (Fit::Exact), or the nearest storable divisor is taken
-    // (Fit::Nearest), a smaller one (finer) where a size needs it, and a
-    // position beyond the page's reach is brought to the largest it holds.
+    // A resolution the driver cannot store (see DriverStores), and a size or
+    // position the resolution cannot hold in 99999 units: refused naming the
+    // attribute (Fit::Exact), or the nearest storable resolution is taken
+    // (Fit::Nearest), a finer one where a size needs it, and a position
+    // beyond the page's reach is brought to the largest it holds.
     Fit resolution = Fit::Exact;
 };
 
@@ -342,11 +366,13 @@ LUMPDAXX_API void WritePage(const std::string& name, const PageAttributes& attri
 LUMPDAXX_API void WritePage(const std::string& name, const Page& page, const WriteOptions& options = {});
 
 // The attributes of the page that holds the bitmap coded as Group 4: its
-// size, Compression::Group4, fill order 1, the divisor and positions given.
-LUMPDAXX_API PageAttributes AttributesFor(const Bitmap& bitmap, int32_t divisor = 4, int32_t xPosition = 0,
-                                          int32_t yPosition = 0);
-// Codes the bitmap as Group 4 and writes it as WritePage does.
-LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, int32_t divisor = 4,
+// size, Compression::Group4, fill order 1, the resolution and positions
+// given: AttributesFor(bitmap, Dpi(200)).
+LUMPDAXX_API PageAttributes AttributesFor(const Bitmap& bitmap, Resolution resolution = Divisor(4),
+                                          int32_t xPosition = 0, int32_t yPosition = 0);
+// Codes the bitmap as Group 4 and writes it as WritePage does:
+// WriteBitmap("page.pda", bitmap, Dpi(300)).
+LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, Resolution resolution = Divisor(4),
                               const WriteOptions& options = {});
 
 // The bytes of a whole PDA document holding the page, made in memory (the

@@ -141,7 +141,7 @@ private:
             const std::span<uint8_t> data = ReadDataInto(document, buffer);
             PagesDone(1);
             return data;
-        }, {job_.title}, fd, job_.output);
+        }, {job_.title, {}}, fd, job_.output);
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
@@ -153,7 +153,7 @@ private:
         WriteOutput(job_.output, options_.replace, [&](int fd) {
             Document document(source);
             RowDecoder rows = document.Rows();
-            std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
+            std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });

@@ -37,7 +37,7 @@ constexpr const char* kApplicationSource =
     "    static_assert(LUMPDA_VERSION >= LUMPDA_VERSION_OF(1, 0, 0));\n"
     "    lumpda::Bitmap bitmap(40, 30);\n"
     "    for (int i = 0; i < 30; ++i) bitmap.setInk(i, i, true);\n"
-    "    lumpda::WriteBitmap(argv[1], bitmap, lumpda::DivisorForDpi(200));\n"
+    "    lumpda::WriteBitmap(argv[1], bitmap, lumpda::Dpi(200));\n"
     "    lumpda::Document document(argv[1]);\n"
     "    auto memory = lumpda::WritePageToMemory(document.attributes(), document.ReadData());\n"
     "    lumpda::Document again = lumpda::Document::FromMemory(memory);\n"
@@ -45,7 +45,7 @@ constexpr const char* kApplicationSource =
     "    try {\n"
     "        lumpda::WriteBitmap(argv[1], bitmap);\n"
     "    } catch (const lumpda::Error& e) {\n"
-    "        std::printf(\"%s %g %d\\n\", e.statusName().c_str(), again.attributes().dpi(), same);\n"
+    "        std::printf(\"%s %g %d\\n\", e.statusName().c_str(), again.attributes().resolution.dpi(), same);\n"
     "    }\n"
     "    return 0;\n"
     "}\n";

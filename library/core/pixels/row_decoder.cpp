@@ -40,7 +40,6 @@ RowDecoder::RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> da
     CheckDecodable(attributes);
     State& s = *state_;
     s.attributes = attributes;
-    if (s.attributes.divisor < 1 || s.attributes.divisor > kMaxDivisor) s.attributes.divisor = 4; // not needed to decode
     {
         TiffHandle writer = OpenTiffInMemory(s.file, "w");
         if (!writer) throw Error(ERR_NO_MEMORY, "", "cannot start a decoder", TakeTiffError());

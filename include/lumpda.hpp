@@ -16,8 +16,10 @@
 //     the document's name and the system's reason.
 //
 // Link with liblumpdaxx (CMake: find_package(lumpda) and the target
-// lumpda::lumpdaxx; pkg-config: lumpdaxx). Include it as <lumpda.hpp>, the
-// way the driver's C headers are included (<lumpda.h>).
+// lumpda::lumpdaxx; pkg-config: lumpdaxx), which needs libtiff and nothing
+// of the conversions (PDF, PNG, batches: <lumpda_batch.hpp>, a library of
+// their own). Include it as <lumpda.hpp>, the way the driver's C headers are
+// included (<lumpda.h>). It takes C++20.
 //
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
@@ -47,6 +49,11 @@
 // is open may be read as they stood when they were buffered.
 #pragma once
 
+// An older standard gets this one line, and none of the errors the rest would give.
+#if __cplusplus < 202002L
+#error "lumpda.hpp needs C++20 or later: compile with -std=c++20 (CMake: the target lumpda::lumpdaxx asks for it)"
+#else
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,11 +65,9 @@
 #include "lumpda.h"
 #include "lumpda_version.h"
 
-#if defined(LUMPDAXX_BUILD)
+// What the libraries export, whatever symbol visibility the code that
+// includes the header is built with: its exceptions are caught across them.
 #define LUMPDAXX_API __attribute__((visibility("default")))
-#else
-#define LUMPDAXX_API
-#endif
 
 namespace lumpda {
 
@@ -111,6 +116,18 @@ private:
 
 // The name of a status code: "OK", "ERR_SHORT_READ", "RU_ERR_NO_TAG", else "status N".
 LUMPDAXX_API std::string StatusName(int32_t status);
+
+// ---------------------------------------------------------------- names
+
+// The name as errors show it: the password of a URL's user information
+// masked ("http://alice:***@host/doc.pda"), the user name kept. Any other
+// name comes back unchanged.
+LUMPDAXX_API std::string DisplayName(const std::string& name);
+// True for a local path or a file:// name (in any letter case); false for
+// mem:// names and URLs.
+LUMPDAXX_API bool NamesLocalFile(const std::string& name);
+// The path a local name stands for: a file:// name without its prefix.
+LUMPDAXX_API std::string LocalPath(const std::string& name);
 
 // ---------------------------------------------------------------- attributes
 
@@ -180,32 +197,49 @@ struct PageAttributes {
 
 // ---------------------------------------------------------------- pixels
 
-// A bilevel image: `length` rows from top to bottom, each of rowBytes()
+// A bilevel image: length() rows from top to bottom, each of rowBytes()
 // bytes, pixels packed most significant bit first, 1 for ink (black) and 0
-// for paper (white), padding bits at the end of a row 0.
-struct LUMPDAXX_API Bitmap {
-    int32_t width = 0;
-    int32_t length = 0;
-    std::vector<uint8_t> bits;
+// for paper (white), padding bits at the end of a row 0. Its size is set
+// when it is made and never changes, so that the size and the bits always
+// agree. Every pixel and row is checked: one outside the bitmap is an Error
+// (ERR_INVALID_PARAMETER), never a read or write past the bits.
+class LUMPDAXX_API Bitmap {
+public:
     // For a decoded page: what the decoder met in data it read past (a
     // premature end, a row of the wrong length), so that rows from there on
     // may be paper rather than the page's; "" when the page decoded whole.
     std::string damage;
 
+    // A bitmap of no pixels.
     Bitmap() = default;
     // A white bitmap of the size; throws Error (ERR_INVALID_PARAMETER) for a
     // negative size, (ERR_NO_MEMORY) when it does not fit in memory.
     Bitmap(int32_t width, int32_t length);
+    // A bitmap of the size holding `bits`, rows packed as above; the padding
+    // bits are made 0. Throws Error (ERR_INVALID_PARAMETER) for a negative
+    // size or bits that are not length rows of rowBytes().
+    Bitmap(int32_t width, int32_t length, std::vector<uint8_t> bits);
 
-    size_t rowBytes() const { return (static_cast<size_t>(width) + 7) / 8; }
-    std::span<uint8_t> row(int32_t y) { return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()}; }
-    std::span<const uint8_t> row(int32_t y) const
-    {
-        return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
-    }
-    bool ink(int32_t x, int32_t y) const { return (row(y)[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1; }
+    int32_t width() const noexcept { return width_; }
+    int32_t length() const noexcept { return length_; }
+    size_t rowBytes() const noexcept { return (static_cast<size_t>(width_) + 7) / 8; }
+    // Every row, length() * rowBytes() bytes.
+    const std::vector<uint8_t>& bits() const noexcept { return bits_; }
+
+    // Row y, from 0 at the top: its bytes may be changed, not its size.
+    std::span<uint8_t> row(int32_t y);
+    std::span<const uint8_t> row(int32_t y) const;
+    bool ink(int32_t x, int32_t y) const;
     void setInk(int32_t x, int32_t y, bool ink);
-    bool damaged() const { return !damage.empty(); }
+    bool damaged() const noexcept { return !damage.empty(); }
+
+private:
+    void CheckRow(int32_t y) const;
+    void CheckPixel(int32_t x, int32_t y) const;
+
+    int32_t width_ = 0;
+    int32_t length_ = 0;
+    std::vector<uint8_t> bits_;
 };
 
 // Decodes a page's compressed bytes row by row, so that the caller needs the
@@ -218,6 +252,9 @@ public:
     // ERR_INVALID_PARAMETER for a size below 1.
     RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> data);
     ~RowDecoder();
+    // A decoder moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     RowDecoder(RowDecoder&&) noexcept;
     RowDecoder& operator=(RowDecoder&&) noexcept;
 
@@ -238,12 +275,18 @@ public:
 
 private:
     struct State;
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
 // Decodes compressed page bytes to a bitmap of the page's size. A damaged
 // page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder.
 LUMPDAXX_API Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data);
+
+// The decoder's damage (Bitmap::damage, RowDecoder::damage) as a warning
+// line, the way ImportedPage::warnings word it: "the image data is damaged
+// (Fax4Decode: Premature EOF at line 16 ...)".
+LUMPDAXX_API std::string DescribeDamage(const std::string& damage);
 
 // Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
 // bytes, for a page of Compression::Group4 with the bitmap's size.
@@ -273,6 +316,9 @@ public:
     static Document FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
 
     ~Document();
+    // A document moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
@@ -309,6 +355,7 @@ public:
 private:
     struct State;
     explicit Document(std::unique_ptr<State> state);
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
@@ -352,6 +399,49 @@ LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, Res
 LUMPDAXX_API std::vector<uint8_t> WritePageToMemory(const PageAttributes& attributes, std::span<const uint8_t> data,
                                                     const WriteOptions& options = {});
 
+// The same document written through a descriptor the caller holds (an
+// Output's, a file it placed itself), from the descriptor's offset; the
+// descriptor must be seekable, and stays open. `displayName` names it in
+// errors; the options' `replace` has no meaning here. Throws as WritePage.
+LUMPDAXX_API void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data,
+                              const WriteOptions& options = {}, const std::string& displayName = "output");
+
+// ---------------------------------------------------------------- outputs
+
+// A local file made whole or not at all, as WritePage and ExportTiff make
+// theirs (see "Writing a local file" above), for output of any kind: the
+// bytes go through descriptor(), a file made for the output and never
+// opened again by name, which takes the output's name at Commit(), complete
+// and flushed to the disk. An Output that goes without Commit() leaves
+// nothing behind, and a file it was to replace stays as it was.
+//
+//   lumpda::Output output("page.png", {.replace = true});
+//   ... write through output.descriptor(), never closing it ...
+//   output.Commit();
+class LUMPDAXX_API Output {
+public:
+    // Opens the output for a local path or file:// name ("-" is standard
+    // output, written at Commit()); the folder must exist. Only the options'
+    // `replace` matters. Throws Error (ERR_CREATE_FAILED): an output that
+    // exists and is not to be replaced, a folder, a link to nothing, a
+    // folder that cannot be written, with the system's reason where it has one.
+    explicit Output(const std::string& name, const WriteOptions& options = {});
+    ~Output();
+    Output(Output&&) noexcept;
+    Output& operator=(Output&&) noexcept;
+
+    // Open for reading and writing, seekable, at offset 0 when made; -1
+    // once committed (and in an Output moved away, whose Commit() throws).
+    int descriptor() const;
+    // Gives the file its name. Throws Error (ERR_WRITE_FAILED) when the file
+    // cannot be flushed or named; nothing of it is left then.
+    void Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // ---------------------------------------------------------------- TIFF
 
 // One page of a TIFF made into a PDA page.
@@ -374,15 +464,55 @@ struct ImportedPage {
 // that is not bilevel, ERR_INVALID_PARAMETER for a refused value,
 // ERR_BAD_FORMAT for a file that is not a TIFF or data that does not decode.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit = Fit::Exact);
+// A TIFF file open for its pages one at a time, each made into a PDA page as
+// ImportTiff makes them: a program holds one page at a time, and a page
+// that cannot be imported leaves the others to be read. Closed when the
+// object goes.
+class LUMPDAXX_API TiffReader {
+public:
+    // Opens the file (a local path or file:// name). Throws Error as ImportTiff.
+    explicit TiffReader(const std::string& name);
+    ~TiffReader();
+    TiffReader(TiffReader&&) noexcept;
+    TiffReader& operator=(TiffReader&&) noexcept;
+
+    // The number of pages (image directories), 1 or more (0 in a reader
+    // moved away, whose ReadPage throws).
+    int pageCount() const;
+    // Page n, from 1 to pageCount(); errors and warnings name the page
+    // ("page 2: ...") when there are several. Throws Error as ImportTiff,
+    // ERR_INVALID_PARAMETER for a page number out of range.
+    ImportedPage ReadPage(int n, Fit fit = Fit::Exact);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The same for TIFF bytes in memory; `displayName` names them in errors.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
                                                             const std::string& displayName = "memory");
 
-// Writes the pages as one TIFF, a directory per page, each strip holding the
-// page's compressed bytes unchanged, at the page's exact resolution.
-// `replace` as in WriteOptions. Throws Error.
-LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
+struct TiffExportOptions {
+    // Replace a file that exists under the name, as WriteOptions::replace.
+    bool replace = false;
+};
+
+// Writes the pages as one TIFF (a local path or file:// name), a directory
+// per page, each strip holding the page's compressed bytes unchanged, at the
+// page's exact resolution: ExportTiff("pages.tif", pages, {.replace = true}).
+// A failure leaves nothing under the name. Throws Error: ERR_INVALID_PARAMETER
+// for no pages (a TIFF holds one or more), ERR_CREATE_FAILED for an existing
+// file, ERR_WRITE_FAILED for a page TIFF cannot carry or a failed write.
+LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages,
+                             const TiffExportOptions& options = {});
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
+// The same TIFF written through a descriptor the caller holds (an Output's),
+// from its offset; the descriptor must be seekable, and stays open.
+// `displayName` names it in errors.
+LUMPDAXX_API void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displayName = "output");
 
 } // namespace lumpda
+
+#endif // C++20

@@ -5,7 +5,7 @@
 #include "display_name.h"
 #include "lumpda_batch.hpp"
 #include "lumpda_status.h"
-#include "messages.h"
+#include "damage_text.h"
 #include "output_names.h"
 #include "output_step.h"
 #include "pdf_writer.h"

@@ -10,6 +10,7 @@
 #include "document_list.h"
 #include "job_runner.h"
 #include "json_text.h"
+#include "damage_text.h"
 #include "messages.h"
 
 namespace {

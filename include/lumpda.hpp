@@ -16,8 +16,10 @@
 //     the document's name and the system's reason.
 //
 // Link with liblumpdaxx (CMake: find_package(lumpda) and the target
-// lumpda::lumpdaxx; pkg-config: lumpdaxx). Include it as <lumpda.hpp>, the
-// way the driver's C headers are included (<lumpda.h>).
+// lumpda::lumpdaxx; pkg-config: lumpdaxx), which needs libtiff and nothing
+// of the conversions (PDF, PNG, batches: <lumpda_batch.hpp>, a library of
+// their own). Include it as <lumpda.hpp>, the way the driver's C headers are
+// included (<lumpda.h>). It takes C++20.
 //
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
@@ -47,6 +49,11 @@
 // is open may be read as they stood when they were buffered.
 #pragma once
 
+// An older standard gets this one line, and none of the errors the rest would give.
+#if __cplusplus < 202002L
+#error "lumpda.hpp needs C++20 or later: compile with -std=c++20 (CMake: the target lumpda::lumpdaxx asks for it)"
+#else
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,11 +65,9 @@
 #include "lumpda.h"
 #include "lumpda_version.h"
 
-#if defined(LUMPDAXX_BUILD)
+// What the libraries export, whatever symbol visibility the code that
+// includes the header is built with: its exceptions are caught across them.
 #define LUMPDAXX_API __attribute__((visibility("default")))
-#else
-#define LUMPDAXX_API
-#endif
 
 namespace lumpda {
 
@@ -111,6 +116,24 @@ private:
 
 // The name of a status code: "OK", "ERR_SHORT_READ", "RU_ERR_NO_TAG", else "status N".
 LUMPDAXX_API std::string StatusName(int32_t status);
+
+// ---------------------------------------------------------------- names
+
+// The name as errors show it: the password of a URL's user information
+// masked ("http://alice:***@host/doc.pda"), the user name kept, and the rest
+// as PrintableText shows it.
+LUMPDAXX_API std::string DisplayName(const std::string& name);
+// The text with each control byte (0x00 to 0x1f, 0x7f) and each byte that is
+// not part of valid UTF-8 as \xHH (two lower-case hex digits); valid UTF-8,
+// letters of any script among it, stays as it is. What comes out is valid
+// UTF-8 that cannot move a terminal's cursor or start a line of its own, and
+// showing it again changes nothing.
+LUMPDAXX_API std::string PrintableText(std::string_view text);
+// True for a local path or a file:// name (in any letter case); false for
+// mem:// names and URLs.
+LUMPDAXX_API bool NamesLocalFile(const std::string& name);
+// The path a local name stands for: a file:// name without its prefix.
+LUMPDAXX_API std::string LocalPath(const std::string& name);
 
 // ---------------------------------------------------------------- attributes
 
@@ -250,6 +273,11 @@ private:
 // page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder.
 LUMPDAXX_API Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data);
 
+// The decoder's damage (Bitmap::damage, RowDecoder::damage) as a warning
+// line, the way ImportedPage::warnings word it: "the image data is damaged
+// (Fax4Decode: Premature EOF at line 16 ...)".
+LUMPDAXX_API std::string DescribeDamage(const std::string& damage);
+
 // Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
 // bytes, for a page of Compression::Group4 with the bitmap's size.
 LUMPDAXX_API std::vector<uint8_t> EncodeGroup4(const Bitmap& bitmap);
@@ -358,6 +386,49 @@ LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, Res
 LUMPDAXX_API std::vector<uint8_t> WritePageToMemory(const PageAttributes& attributes, std::span<const uint8_t> data,
                                                     const WriteOptions& options = {});
 
+// The same document written through a descriptor the caller holds (an
+// Output's, a file it placed itself), from the descriptor's offset; the
+// descriptor must be seekable, and stays open. `displayName` names it in
+// errors; the options' `replace` has no meaning here. Throws as WritePage.
+LUMPDAXX_API void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data,
+                              const WriteOptions& options = {}, const std::string& displayName = "output");
+
+// ---------------------------------------------------------------- outputs
+
+// A local file made whole or not at all, as WritePage and ExportTiff make
+// theirs (see "Writing a local file" above), for output of any kind: the
+// bytes go through descriptor(), a file made for the output and never
+// opened again by name, which takes the output's name at Commit(), complete
+// and flushed to the disk. An Output that goes without Commit() leaves
+// nothing behind, and a file it was to replace stays as it was.
+//
+//   lumpda::Output output("page.png", {.replace = true});
+//   ... write through output.descriptor(), never closing it ...
+//   output.Commit();
+class LUMPDAXX_API Output {
+public:
+    // Opens the output for a local path or file:// name ("-" is standard
+    // output, written at Commit()); the folder must exist. Only the options'
+    // `replace` matters. Throws Error (ERR_CREATE_FAILED): an output that
+    // exists and is not to be replaced, a folder, a link to nothing, a
+    // folder that cannot be written, with the system's reason where it has one.
+    explicit Output(const std::string& name, const WriteOptions& options = {});
+    ~Output();
+    Output(Output&&) noexcept;
+    Output& operator=(Output&&) noexcept;
+
+    // Open for reading and writing, seekable, at offset 0 when made; -1
+    // once committed (and in an Output moved away, whose Commit() throws).
+    int descriptor() const;
+    // Gives the file its name. Throws Error (ERR_WRITE_FAILED) when the file
+    // cannot be flushed or named; nothing of it is left then.
+    void Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // ---------------------------------------------------------------- TIFF
 
 // One page of a TIFF made into a PDA page.
@@ -380,6 +451,31 @@ struct ImportedPage {
 // that is not bilevel, ERR_INVALID_PARAMETER for a refused value,
 // ERR_BAD_FORMAT for a file that is not a TIFF or data that does not decode.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit = Fit::Exact);
+// A TIFF file open for its pages one at a time, each made into a PDA page as
+// ImportTiff makes them: a program holds one page at a time, and a page
+// that cannot be imported leaves the others to be read. Closed when the
+// object goes.
+class LUMPDAXX_API TiffReader {
+public:
+    // Opens the file (a local path or file:// name). Throws Error as ImportTiff.
+    explicit TiffReader(const std::string& name);
+    ~TiffReader();
+    TiffReader(TiffReader&&) noexcept;
+    TiffReader& operator=(TiffReader&&) noexcept;
+
+    // The number of pages (image directories), 1 or more (0 in a reader
+    // moved away, whose ReadPage throws).
+    int pageCount() const;
+    // Page n, from 1 to pageCount(); errors and warnings name the page
+    // ("page 2: ...") when there are several. Throws Error as ImportTiff,
+    // ERR_INVALID_PARAMETER for a page number out of range.
+    ImportedPage ReadPage(int n, Fit fit = Fit::Exact);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The same for TIFF bytes in memory; `displayName` names them in errors.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
                                                             const std::string& displayName = "memory");
@@ -390,5 +486,11 @@ LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint
 LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
+// The same TIFF written through a descriptor the caller holds (an Output's),
+// from its offset; the descriptor must be seekable, and stays open.
+// `displayName` names it in errors.
+LUMPDAXX_API void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displayName = "output");
 
 } // namespace lumpda
+
+#endif // C++20

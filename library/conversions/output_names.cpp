@@ -1,6 +1,9 @@
 #include "output_names.h"
 
-#include "document_names.h"
+#include "lumpda.hpp"
+
+using lumpda::LocalPath;
+using lumpda::NamesLocalFile;
 
 namespace {
 

@@ -70,9 +70,9 @@ void AppendEscaped(std::string& out, unsigned char c)
 
 } // namespace
 
-std::string DisplayName(const std::string& name) { return PrintableText(WithoutPassword(name)); }
+std::string lumpda::DisplayName(const std::string& name) { return PrintableText(WithoutPassword(name)); }
 
-std::string PrintableText(std::string_view text)
+std::string lumpda::PrintableText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());

@@ -13,7 +13,6 @@
 #include "lumpda.hpp"
 #include "output_file.h"
 #include "page_attributes.h"
-#include "page_writing.h"
 #include "pda_resolution.h"
 
 namespace lumpda {
@@ -197,13 +196,13 @@ void WriteBitmap(const std::string& name, const Bitmap& bitmap, Resolution resol
     WritePage(name, AttributesFor(bitmap, resolution), EncodeGroup4(bitmap), options);
 }
 
-} // namespace lumpda
-
-void WriteDocumentTo(int fd, const std::string& shown, const lumpda::PageAttributes& attributes,
-                     std::span<const uint8_t> data, lumpda::Fit fit)
+void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data, const WriteOptions& options,
+                 const std::string& displayName)
 {
     StreamWatch watch;
     watch.descriptor = fd;
-    lumpda::WriteDocument(lumpda::kDescriptorDocumentName, shown, watch, lumpda::Writable(attributes, fit, shown),
-                          data);
+    WriteDocument(kDescriptorDocumentName, displayName, watch, Writable(attributes, options.resolution, displayName),
+                  data);
 }
+
+} // namespace lumpda

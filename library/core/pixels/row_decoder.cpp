@@ -62,6 +62,8 @@ size_t RowDecoder::rowBytes() const { return (static_cast<size_t>(width()) + 7) 
 int32_t RowDecoder::row() const { return state_->row; }
 const std::string& RowDecoder::damage() const { return state_->damage; }
 
+std::string DescribeDamage(const std::string& damage) { return "the image data is damaged (" + damage + ")"; }
+
 bool RowDecoder::Next(std::span<uint8_t> into)
 {
     State& s = *state_;

@@ -76,7 +76,8 @@ Finding CheckMessages(const lumpda::ConversionResult& result)
 std::string AttributeText(const lumpda::PageAttributes& a)
 {
     return "compression " + std::to_string(static_cast<int32_t>(a.compression)) + ", " + std::to_string(a.width) +
-           " by " + std::to_string(a.length) + " at 1200/" + std::to_string(a.divisor) + " dpi, position " + std::to_string(a.xPosition) + "," + std::to_string(a.yPosition) + ", fill order " +
+           " by " + std::to_string(a.length) + " at 1200/" + std::to_string(a.resolution.divisor()) +
+           " dpi, position " + std::to_string(a.xPosition) + "," + std::to_string(a.yPosition) + ", fill order " +
            std::to_string(a.fillOrder);
 }
 

@@ -16,8 +16,10 @@
 //     the document's name and the system's reason.
 //
 // Link with liblumpdaxx (CMake: find_package(lumpda) and the target
-// lumpda::lumpdaxx; pkg-config: lumpdaxx). Include it as <lumpda.hpp>, the
-// way the driver's C headers are included (<lumpda.h>).
+// lumpda::lumpdaxx; pkg-config: lumpdaxx), which needs libtiff and nothing
+// of the conversions (PDF, PNG, batches: <lumpda_batch.hpp>, a library of
+// their own). Include it as <lumpda.hpp>, the way the driver's C headers are
+// included (<lumpda.h>). It takes C++20.
 //
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
@@ -34,8 +36,9 @@
 //
 // Units. Sizes and positions are in pixels. A page has one resolution for
 // both directions, 1200 / divisor dots per inch for a whole divisor from 1
-// to 99 (4 is 300 dpi, 2 is 600 dpi); sizes and positions are limited to
-// 99999 units of 1/1200 inch, that is 99999 / divisor pixels.
+// to 99, given as a Resolution (Dpi(300) or Divisor(4), never a bare
+// number); sizes and positions are limited to 99999 units of 1/1200 inch,
+// that is 99999 / divisor pixels.
 //
 // Threads. Each Document is independent: different documents may be used on
 // different threads at once; one document is used by one thread at a time.
@@ -45,6 +48,11 @@
 // file mapping would: bytes that another writer changes while the document
 // is open may be read as they stood when they were buffered.
 #pragma once
+
+// An older standard gets this one line, and none of the errors the rest would give.
+#if __cplusplus < 202002L
+#error "lumpda.hpp needs C++20 or later: compile with -std=c++20 (CMake: the target lumpda::lumpdaxx asks for it)"
+#else
 
 #include <cstddef>
 #include <cstdint>
@@ -57,11 +65,9 @@
 #include "lumpda.h"
 #include "lumpda_version.h"
 
-#if defined(LUMPDAXX_BUILD)
+// What the libraries export, whatever symbol visibility the code that
+// includes the header is built with: its exceptions are caught across them.
 #define LUMPDAXX_API __attribute__((visibility("default")))
-#else
-#define LUMPDAXX_API
-#endif
 
 namespace lumpda {
 
@@ -111,6 +117,18 @@ private:
 // The name of a status code: "OK", "ERR_SHORT_READ", "RU_ERR_NO_TAG", else "status N".
 LUMPDAXX_API std::string StatusName(int32_t status);
 
+// ---------------------------------------------------------------- names
+
+// The name as errors show it: the password of a URL's user information
+// masked ("http://alice:***@host/doc.pda"), the user name kept. Any other
+// name comes back unchanged.
+LUMPDAXX_API std::string DisplayName(const std::string& name);
+// True for a local path or a file:// name (in any letter case); false for
+// mem:// names and URLs.
+LUMPDAXX_API bool NamesLocalFile(const std::string& name);
+// The path a local name stands for: a file:// name without its prefix.
+LUMPDAXX_API std::string LocalPath(const std::string& name);
+
 // ---------------------------------------------------------------- attributes
 
 // TIFF Compression values a page can carry.
@@ -132,32 +150,55 @@ enum class Fit {
     Nearest, // take the nearest value the format holds
 };
 
+// A page's one resolution, the same in both directions: 1200 / divisor dots
+// per inch for a whole divisor from 1 to 99 (4 is 300 dpi, 2 is 600 dpi, 7
+// is 171.428... dpi). Made only by Dpi or Divisor, so that it always holds
+// a resolution a page can carry and a bare number is never taken for one:
+// Dpi(300) and Divisor(4) are the same resolution.
+class Resolution;
+
+// The resolution 1200 / divisor dpi. Throws Error (ERR_INVALID_PARAMETER)
+// for a divisor outside 1 to 99.
+LUMPDAXX_API Resolution Divisor(int32_t divisor);
+
+// The resolution of that many dots per inch. With Fit::Exact it must be
+// 1200 / d for a whole d from 1 to 99 that the driver can store (300, 600,
+// 200, 1200 / 7 ...): Dpi(250) is refused (Error, ERR_INVALID_PARAMETER),
+// naming 240 as the nearest. With Fit::Nearest the nearest storable one is
+// returned. Any other dpi (0, negative, not a number) is refused either way.
+LUMPDAXX_API Resolution Dpi(double dpi, Fit fit = Fit::Exact);
+
+class Resolution {
+public:
+    // The d of 1200 / d dpi, from 1 to 99.
+    constexpr int32_t divisor() const noexcept { return divisor_; }
+    // The exact resolution in dots per inch (171.428... for divisor 7).
+    constexpr double dpi() const noexcept { return static_cast<double>(kUnitsPerInch) / divisor_; }
+    constexpr bool operator==(const Resolution&) const = default;
+
+private:
+    friend Resolution Divisor(int32_t divisor);
+    constexpr explicit Resolution(int32_t divisor) noexcept : divisor_(divisor) {}
+    int32_t divisor_;
+};
+
+// True when the driver can write a page at this resolution. It takes
+// resolutions in whole dots per inch, so a few divisors above 34 (49 among
+// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
+LUMPDAXX_API bool DriverStores(Resolution resolution);
+
 // A page's attributes, as the document holds them.
 struct PageAttributes {
     Compression compression = Compression::None;
-    int32_t width = 0;     // pixels per row
-    int32_t length = 0;    // rows
-    int32_t divisor = 4;   // resolution 1200 / divisor dpi, in both directions; 1 to 99
-    int32_t xPosition = 0; // pixels from the left edge of the paper
-    int32_t yPosition = 0; // pixels from the top edge of the paper
-    int32_t fillOrder = 1; // TIFF FillOrder of the data: 1 most significant bit first, 2 least
+    int32_t width = 0;                  // pixels per row
+    int32_t length = 0;                 // rows
+    Resolution resolution = Divisor(4); // in both directions; 300 dpi unless set
+    int32_t xPosition = 0;              // pixels from the left edge of the paper
+    int32_t yPosition = 0;              // pixels from the top edge of the paper
+    int32_t fillOrder = 1;              // TIFF FillOrder of the data: 1 most significant bit first, 2 least
 
-    // The exact resolution, 1200 / divisor dots per inch (171.428... for 7).
-    double dpi() const { return static_cast<double>(kUnitsPerInch) / divisor; }
     bool operator==(const PageAttributes&) const = default;
 };
-
-// The divisor for a resolution in dots per inch. With Fit::Exact the
-// resolution must be 1200 / d for a whole d from 1 to 99 that the driver can
-// store (300, 600, 200, 1200 / 7 ...); 250 dpi is refused, naming 240 as the
-// nearest. With Fit::Nearest the nearest such divisor is returned. Any other
-// dpi (0, negative, not a number) is refused either way.
-LUMPDAXX_API int32_t DivisorForDpi(double dpi, Fit fit = Fit::Exact);
-
-// True when the driver can write a page with this divisor. It takes
-// resolutions in whole dots per inch, so a few divisors above 34 (49 among
-// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
-LUMPDAXX_API bool DriverStores(int32_t divisor);
 
 // ---------------------------------------------------------------- pixels
 
@@ -225,6 +266,11 @@ private:
 // Decodes compressed page bytes to a bitmap of the page's size. A damaged
 // page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder.
 LUMPDAXX_API Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data);
+
+// The decoder's damage (Bitmap::damage, RowDecoder::damage) as a warning
+// line, the way ImportedPage::warnings word it: "the image data is damaged
+// (Fax4Decode: Premature EOF at line 16 ...)".
+LUMPDAXX_API std::string DescribeDamage(const std::string& damage);
 
 // Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
 // bytes, for a page of Compression::Group4 with the bitmap's size.
@@ -300,11 +346,11 @@ struct WriteOptions {
     // document is refused with ERR_CREATE_FAILED ("File exists") and left as
     // it was.
     bool replace = false;
-    // A divisor the driver cannot store (see DriverStores), and a size or
-    // position the divisor cannot hold in 99999 units: refused naming the
-    // attribute (Fit::Exact), or the nearest storable divisor is taken
-    // (Fit::Nearest), a smaller one (finer) where a size needs it, and a
-    // position beyond the page's reach is brought to the largest it holds.
+    // A resolution the driver cannot store (see DriverStores), and a size or
+    // position the resolution cannot hold in 99999 units: refused naming the
+    // attribute (Fit::Exact), or the nearest storable resolution is taken
+    // (Fit::Nearest), a finer one where a size needs it, and a position
+    // beyond the page's reach is brought to the largest it holds.
     Fit resolution = Fit::Exact;
 };
 
@@ -320,17 +366,62 @@ LUMPDAXX_API void WritePage(const std::string& name, const PageAttributes& attri
 LUMPDAXX_API void WritePage(const std::string& name, const Page& page, const WriteOptions& options = {});
 
 // The attributes of the page that holds the bitmap coded as Group 4: its
-// size, Compression::Group4, fill order 1, the divisor and positions given.
-LUMPDAXX_API PageAttributes AttributesFor(const Bitmap& bitmap, int32_t divisor = 4, int32_t xPosition = 0,
-                                          int32_t yPosition = 0);
-// Codes the bitmap as Group 4 and writes it as WritePage does.
-LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, int32_t divisor = 4,
+// size, Compression::Group4, fill order 1, the resolution and positions
+// given: AttributesFor(bitmap, Dpi(200)).
+LUMPDAXX_API PageAttributes AttributesFor(const Bitmap& bitmap, Resolution resolution = Divisor(4),
+                                          int32_t xPosition = 0, int32_t yPosition = 0);
+// Codes the bitmap as Group 4 and writes it as WritePage does:
+// WriteBitmap("page.pda", bitmap, Dpi(300)).
+LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, Resolution resolution = Divisor(4),
                               const WriteOptions& options = {});
 
 // The bytes of a whole PDA document holding the page, made in memory (the
 // options' `replace` has no meaning here). Throws as WritePage.
 LUMPDAXX_API std::vector<uint8_t> WritePageToMemory(const PageAttributes& attributes, std::span<const uint8_t> data,
                                                     const WriteOptions& options = {});
+
+// The same document written through a descriptor the caller holds (an
+// Output's, a file it placed itself), from the descriptor's offset; the
+// descriptor must be seekable, and stays open. `displayName` names it in
+// errors; the options' `replace` has no meaning here. Throws as WritePage.
+LUMPDAXX_API void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data,
+                              const WriteOptions& options = {}, const std::string& displayName = "output");
+
+// ---------------------------------------------------------------- outputs
+
+// A local file made whole or not at all, as WritePage and ExportTiff make
+// theirs (see "Writing a local file" above), for output of any kind: the
+// bytes go through descriptor(), a file made for the output and never
+// opened again by name, which takes the output's name at Commit(), complete
+// and flushed to the disk. An Output that goes without Commit() leaves
+// nothing behind, and a file it was to replace stays as it was.
+//
+//   lumpda::Output output("page.png", {.replace = true});
+//   ... write through output.descriptor(), never closing it ...
+//   output.Commit();
+class LUMPDAXX_API Output {
+public:
+    // Opens the output for a local path or file:// name ("-" is standard
+    // output, written at Commit()); the folder must exist. Only the options'
+    // `replace` matters. Throws Error (ERR_CREATE_FAILED): an output that
+    // exists and is not to be replaced, a folder, a link to nothing, a
+    // folder that cannot be written, with the system's reason where it has one.
+    explicit Output(const std::string& name, const WriteOptions& options = {});
+    ~Output();
+    Output(Output&&) noexcept;
+    Output& operator=(Output&&) noexcept;
+
+    // Open for reading and writing, seekable, at offset 0 when made; -1
+    // once committed (and in an Output moved away, whose Commit() throws).
+    int descriptor() const;
+    // Gives the file its name. Throws Error (ERR_WRITE_FAILED) when the file
+    // cannot be flushed or named; nothing of it is left then.
+    void Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // ---------------------------------------------------------------- TIFF
 
@@ -354,6 +445,31 @@ struct ImportedPage {
 // that is not bilevel, ERR_INVALID_PARAMETER for a refused value,
 // ERR_BAD_FORMAT for a file that is not a TIFF or data that does not decode.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit = Fit::Exact);
+// A TIFF file open for its pages one at a time, each made into a PDA page as
+// ImportTiff makes them: a program holds one page at a time, and a page
+// that cannot be imported leaves the others to be read. Closed when the
+// object goes.
+class LUMPDAXX_API TiffReader {
+public:
+    // Opens the file (a local path or file:// name). Throws Error as ImportTiff.
+    explicit TiffReader(const std::string& name);
+    ~TiffReader();
+    TiffReader(TiffReader&&) noexcept;
+    TiffReader& operator=(TiffReader&&) noexcept;
+
+    // The number of pages (image directories), 1 or more (0 in a reader
+    // moved away, whose ReadPage throws).
+    int pageCount() const;
+    // Page n, from 1 to pageCount(); errors and warnings name the page
+    // ("page 2: ...") when there are several. Throws Error as ImportTiff,
+    // ERR_INVALID_PARAMETER for a page number out of range.
+    ImportedPage ReadPage(int n, Fit fit = Fit::Exact);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The same for TIFF bytes in memory; `displayName` names them in errors.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
                                                             const std::string& displayName = "memory");
@@ -364,5 +480,11 @@ LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint
 LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
+// The same TIFF written through a descriptor the caller holds (an Output's),
+// from its offset; the descriptor must be seekable, and stays open.
+// `displayName` names it in errors.
+LUMPDAXX_API void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displayName = "output");
 
 } // namespace lumpda
+
+#endif // C++20

@@ -2,18 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "display_name.h"
 #include "lumpda_batch.hpp"
 #include "lumpda_status.h"
-#include "messages.h"
 #include "output_names.h"
 #include "output_step.h"
 #include "pdf_writer.h"
-#include "document_names.h"
-#include "output_file.h"
-#include "page_writing.h"
 #include "png_output.h"
-#include "tiff_conversion.h"
 
 namespace lumpda {
 
@@ -126,8 +120,7 @@ private:
                 pages.push_back(Document(job_.sources[i]).ReadPage());
                 PagesDone(1);
             }
-            if (std::string problem = WriteTiffTo(fd, pages); !problem.empty())
-                throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), "cannot write the TIFF", problem);
+            ExportTiffTo(fd, pages, DisplayName(job_.output));
         });
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
@@ -148,7 +141,7 @@ private:
             const std::span<uint8_t> data = ReadDataInto(document, buffer);
             PagesDone(1);
             return data;
-        }, {job_.title}, fd, job_.output);
+        }, {job_.title, {}}, fd, job_.output);
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
@@ -160,7 +153,7 @@ private:
         WriteOutput(job_.output, options_.replace, [&](int fd) {
             Document document(source);
             RowDecoder rows = document.Rows();
-            std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
+            std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });
@@ -180,11 +173,9 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        if (!NamesLocalFile(source))
-            throw Error(ERR_NOT_SUPPORTED, DisplayName(source), "TIFF files are read from local paths or file:// names");
-        TiffHandle tiff = OpenTiffInput(source, DisplayName(source));
-        const int pages = TIFFNumberOfDirectories(tiff.get());
-        if (pages > 1 && job_.output == kStandardOutputName && job_.pagePattern.empty())
+        TiffReader tiff(source);
+        const int pages = tiff.pageCount();
+        if (pages > 1 && job_.output == kStandardOutputToken && job_.pagePattern.empty())
             throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
                         "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
                             " (--page-name names files for them)");
@@ -200,10 +191,10 @@ private:
             }
             skippedAll = false;
             try {
-                ImportedPage page = ImportTiffPage(tiff.get(), nullptr, options_.fit, DisplayName(source), n, pages);
+                ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
                 WriteOutput(output, options_.replace, [&](int fd) {
-                    WriteDocumentTo(fd, DisplayName(source), page.page.attributes, page.page.data);
+                    WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
                 });
                 Written(output, 1);
             } catch (const Error& failure) {

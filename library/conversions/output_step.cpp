@@ -7,23 +7,22 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "display_name.h"
-#include "document_names.h"
 #include "lumpda.hpp"
 #include "lumpda_status.h"
-#include "output_file.h"
+
+using namespace lumpda;
 
 namespace {
 
 void MakeFoldersFor(const std::string& path)
 {
-    if (path == kStandardOutputName) return;
+    if (path == kStandardOutputToken) return;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) return;
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure)
-        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(path), "cannot make its folder", failure.message(),
+        throw Error(ERR_CREATE_FAILED, DisplayName(path), "cannot make its folder", failure.message(),
                             failure.value());
 }
 
@@ -31,14 +30,10 @@ void MakeFoldersFor(const std::string& path)
 
 void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write)
 {
-    const std::string path = LocalPath(name);
-    MakeFoldersFor(path);
-    OutputFile output;
-    if (std::string problem = output.Create(path, replace); !problem.empty())
-        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
+    MakeFoldersFor(LocalPath(name));
+    Output output(name, {.replace = replace});
     write(output.descriptor());
-    if (std::string problem = output.Commit(); !problem.empty())
-        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
+    output.Commit();
 }
 
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name) { WriteAll(fd, bytes, {}, name); }
@@ -52,7 +47,7 @@ void WriteAll(int fd, std::span<const uint8_t> first, std::span<const uint8_t> s
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             int failure = written < 0 ? errno : ENOSPC;
-            throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), "cannot write it", std::strerror(failure), failure);
+            throw Error(ERR_WRITE_FAILED, DisplayName(name), "cannot write it", std::strerror(failure), failure);
         }
         const size_t fromFirst = std::min(first.size(), static_cast<size_t>(written));
         first = first.subspan(fromFirst);

@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 
+// The output name that stands for standard output.
+constexpr const char* kStandardOutputToken = "-";
+
 // Makes the folders the output needs, then calls `write` with the descriptor
 // of an OutputFile (see output_file.h: never reopened by name, never to be
 // closed by the caller), which takes the output's name only once `write` has

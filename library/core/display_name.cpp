@@ -28,7 +28,7 @@ size_t AuthorityStart(const std::string& name)
 
 } // namespace
 
-std::string DisplayName(const std::string& name)
+std::string lumpda::DisplayName(const std::string& name)
 {
     const size_t start = AuthorityStart(name);
     if (start == std::string::npos) return name;

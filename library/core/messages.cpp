@@ -13,8 +13,3 @@ std::string Problem(const std::string& file, const lumpda::Error& failure)
 {
     return Problem(failure.document().empty() ? file : failure.document(), failure.description());
 }
-
-std::string DescribeDamage(const std::string& decoderWarning)
-{
-    return "the image data is damaged (" + decoderWarning + ")";
-}

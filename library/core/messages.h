@@ -13,4 +13,4 @@ std::string Warning(const std::string& file, const std::string& what);
 // The failure as a message, naming its document, else `file`.
 std::string Problem(const std::string& file, const lumpda::Error& failure);
 // "the image data is damaged (Fax4Decode: Premature EOF at line 16 ...)"
-std::string DescribeDamage(const std::string& decoderWarning);
+using lumpda::DescribeDamage;

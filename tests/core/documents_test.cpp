@@ -50,8 +50,8 @@ TEST_F(Documents, AttributesAreTheFilesOwn)
     EXPECT_EQ(a.compression, lumpda::Compression::Group4);
     EXPECT_EQ(a.width, 100);
     EXPECT_EQ(a.length, 20);
-    EXPECT_EQ(a.divisor, 6);
-    EXPECT_DOUBLE_EQ(a.dpi(), 200.0);
+    EXPECT_EQ(a.resolution.divisor(), 6);
+    EXPECT_DOUBLE_EQ(a.resolution.dpi(), 200.0);
     EXPECT_EQ(a.xPosition, 3);
     EXPECT_EQ(a.yPosition, 0);
     EXPECT_EQ(a.fillOrder, 2);
@@ -67,8 +67,8 @@ TEST_F(Documents, DivisorsThatWholeDpiCannotTell)
 {
     for (int divisor : {7, 49, 50, 93, 99}) {
         lumpda::Document document(Put("page.pda", FileOfDivisor(divisor, 10)));
-        EXPECT_EQ(document.attributes().divisor, divisor);
-        EXPECT_DOUBLE_EQ(document.attributes().dpi(), 1200.0 / divisor);
+        EXPECT_EQ(document.attributes().resolution.divisor(), divisor);
+        EXPECT_DOUBLE_EQ(document.attributes().resolution.dpi(), 1200.0 / divisor);
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(Documents, LongerRecordLayoutFallsBackToTheDriversReport)
     header.divisor = 4;
     header.widthUnits = 400;
     lumpda::Document document(Put("long.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
-    EXPECT_EQ(document.attributes().divisor, 4);
+    EXPECT_EQ(document.attributes().resolution.divisor(), 4);
     EXPECT_EQ(document.attributes().width, 100);
     EXPECT_EQ(document.dataSize(), 10u);
     EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";

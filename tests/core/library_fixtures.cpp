@@ -97,5 +97,5 @@ void WriteBilevelTiff(const std::string& path, const lumpda::Bitmap& bitmap, boo
 
 lumpda::Page G4Page(const lumpda::Bitmap& bitmap)
 {
-    return {lumpda::AttributesFor(bitmap, 4), lumpda::EncodeGroup4(bitmap)};
+    return {lumpda::AttributesFor(bitmap, lumpda::Divisor(4)), lumpda::EncodeGroup4(bitmap)};
 }

@@ -14,7 +14,8 @@ namespace {
 
 lumpda::Page PageOf(const lumpda::Bitmap& bitmap, lumpda::Compression compression, int fillOrder, int32_t divisor)
 {
-    lumpda::Page page{lumpda::AttributesFor(bitmap, divisor, 8, 16), LibtiffEncode(bitmap, compression, fillOrder)};
+    lumpda::Page page{lumpda::AttributesFor(bitmap, lumpda::Divisor(divisor), 8, 16),
+                      LibtiffEncode(bitmap, compression, fillOrder)};
     page.attributes.compression = compression;
     page.attributes.fillOrder = fillOrder;
     return page;
@@ -71,7 +72,7 @@ TEST(Tiff, OtherPagesAreCodedAgainWithTheSamePixels)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_FALSE(pages[0].storedVerbatim);
     EXPECT_EQ(pages[0].page.attributes.compression, lumpda::Compression::Group4);
-    EXPECT_EQ(pages[0].page.attributes.divisor, 6);
+    EXPECT_EQ(pages[0].page.attributes.resolution.divisor(), 6);
     EXPECT_EQ(lumpda::DecodePage(pages[0].page.attributes, pages[0].page.data).bits, bitmap.bits);
 }
 
@@ -94,7 +95,7 @@ TEST(Tiff, InexactValuesAreRefusedUnlessNearestIsAsked)
         EXPECT_NE(e.problem().find("resolution 250 dpi"), std::string::npos) << e.what();
     }
     std::vector<lumpda::ImportedPage> nearest = lumpda::ImportTiff(dir.File("page.tif"), lumpda::Fit::Nearest);
-    EXPECT_EQ(nearest[0].page.attributes.divisor, 5);
+    EXPECT_EQ(nearest[0].page.attributes.resolution.divisor(), 5);
     ASSERT_FALSE(nearest[0].warnings.empty());
     EXPECT_NE(nearest[0].warnings[0].find("stored as 240 dpi"), std::string::npos) << nearest[0].warnings[0];
 }

@@ -2,6 +2,7 @@
 // outputs (one per input, one for all with -o, one per folder with -r) and
 // converts each; pdatool runs the jobs at once, shows one progress bar for
 // the whole batch, and reports what came of each.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -20,7 +21,9 @@ const char* const kProgram = "pdatool: ";
 // What came of the batch, for the summary line and the report.
 class Tally {
 public:
-    void Count(const lumpda::ConversionResult& result, const std::string& output)
+    // The result of job `job` of the plan; the report lists failures in the
+    // order of the jobs, whichever finished first.
+    void Count(size_t job, const lumpda::ConversionResult& result, const std::string& output)
     {
         std::lock_guard<std::mutex> hold(lock_);
         switch (result.outcome) {
@@ -28,14 +31,14 @@ public:
         case lumpda::ConversionResult::Outcome::Skipped: ++skipped_; break;
         case lumpda::ConversionResult::Outcome::Failed: ++failed_; break;
         }
-        for (const lumpda::ConversionNote& failure : result.failures) failures_.push_back({output, failure});
+        for (const lumpda::ConversionNote& failure : result.failures) failures_.push_back({job + 1, output, failure});
     }
 
     void CountPlanFailure(const lumpda::ConversionNote& failure)
     {
         std::lock_guard<std::mutex> hold(lock_);
         ++failed_;
-        failures_.push_back({"", failure});
+        failures_.push_back({0, "", failure});
     }
 
     std::string Summary() const
@@ -44,8 +47,10 @@ public:
                " skipped, " + std::to_string(failed_) + " failed\n";
     }
 
-    std::string Json() const
+    std::string Json()
     {
+        std::stable_sort(failures_.begin(), failures_.end(),
+                         [](const Failure& a, const Failure& b) { return a.order < b.order; });
         std::string text = "{\"converted\": " + std::to_string(converted_) + ", \"skipped\": " +
                            std::to_string(skipped_) + ", \"failed\": " + std::to_string(failed_) + ",\n \"failures\": [";
         for (size_t i = 0; i < failures_.size(); ++i)
@@ -57,6 +62,7 @@ public:
 
 private:
     struct Failure {
+        size_t order; // 0 for an input that gave no job, else the job's number from 1
         std::string output; // the job's output, "" for an input that gave no job
         lumpda::ConversionNote note;
     };
@@ -88,7 +94,7 @@ JobResult Reported(const lumpda::ConversionResult& result)
     return job;
 }
 
-bool WriteReport(const std::string& path, const Tally& tally)
+bool WriteReport(const std::string& path, Tally& tally)
 {
     try {
         std::string text = tally.Json();
@@ -126,7 +132,7 @@ int RunConversion(const Options& options, lumpda::Target target)
         plan.jobs.size(), options.jobs,
         [&](size_t i) {
             lumpda::ConversionResult result = lumpda::Convert(plan.jobs[i], conversion);
-            tally.Count(result, plan.jobs[i].output);
+            tally.Count(i, result, plan.jobs[i].output);
             return Reported(result);
         },
         bar);

@@ -31,4 +31,4 @@ bool IsBatch(const Options& options);
 std::string ParseCommandLine(int argc, char** argv, Options& options);
 
 // The text of --help.
-const char* UsageText();
+std::string UsageText();

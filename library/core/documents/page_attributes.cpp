@@ -34,7 +34,7 @@ int32_t RecordedDivisor(const std::vector<uint8_t>& head, const lumpda::PageAttr
     int32_t divisor = 0;
     int32_t widthUnits = 0;
     if (!Digits(head, kDivisorAt, 2, divisor) || !Digits(head, kWidthAt, kValueDigits, widthUnits)) return 0;
-    if (divisor < 1 || kUnitsPerInch / divisor != driverDpi || widthUnits / divisor != reported.width) return 0;
+    if (divisor < 1 || divisor > kMaxDivisor || kUnitsPerInch / divisor != driverDpi || widthUnits / divisor != reported.width) return 0;
     return divisor;
 }
 
@@ -68,7 +68,7 @@ int32_t ReadPageAttributes(TagList tags, const std::vector<uint8_t>& head, lumpd
     if (status == 0) status = GetResolution(tags, TAG_X_RESOLUTION, &dpi);
     if (status != 0) return status;
     int32_t recorded = RecordedDivisor(head, a, dpi);
-    a.divisor = recorded ? recorded : dpi >= 1 && dpi <= kUnitsPerInch ? DivisorOf(dpi) : 0;
+    a.resolution = recorded ? lumpda::Divisor(recorded) : ResolutionOfDriverDpi(dpi);
     return 0;
 }
 
@@ -81,8 +81,8 @@ int32_t WritePageAttributes(TagList tags, const lumpda::PageAttributes& a)
                                  {TAG_FILL_ORDER, a.fillOrder}}) {
         if (status == 0) status = SetLongTag(tags, number, value);
     }
-    if (status == 0) status = SetResolution(tags, TAG_X_RESOLUTION, DriverDpiOf(a.divisor));
-    if (status == 0) status = SetResolution(tags, TAG_Y_RESOLUTION, DriverDpiOf(a.divisor));
+    if (status == 0) status = SetResolution(tags, TAG_X_RESOLUTION, DriverDpiOf(a.resolution.divisor()));
+    if (status == 0) status = SetResolution(tags, TAG_Y_RESOLUTION, DriverDpiOf(a.resolution.divisor()));
     return status;
 }
 

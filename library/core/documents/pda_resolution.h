@@ -24,6 +24,7 @@ bool DriverKeeps(int32_t divisor);
 int32_t NearestDivisor(double dpi);
 // The resolution of a page with the divisor, in dots per inch.
 double PageDpiOf(int32_t divisor);
-// The resolution of a page for which the driver reports the whole dpi; a
-// value outside 1 to 1200 stands for no divisor and is returned as it is.
-double PageDpi(int32_t driverDpi);
+// The resolution of a page for which the driver reports the whole dpi. The
+// driver reports 12 to 1200 (1200 / 99 to 1200 / 1); 12 stands for 97 to 99
+// alike and comes as 99, the nearest divisor a page holds.
+lumpda::Resolution ResolutionOfDriverDpi(int32_t driverDpi);

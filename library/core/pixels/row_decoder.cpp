@@ -40,7 +40,6 @@ RowDecoder::RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> da
     CheckDecodable(attributes);
     State& s = *state_;
     s.attributes = attributes;
-    if (s.attributes.divisor < 1 || s.attributes.divisor > kMaxDivisor) s.attributes.divisor = 4; // not needed to decode
     {
         TiffHandle writer = OpenTiffInMemory(s.file, "w");
         if (!writer) throw Error(ERR_NO_MEMORY, "", "cannot start a decoder", TakeTiffError());
@@ -62,6 +61,8 @@ int32_t RowDecoder::length() const { return state_->attributes.length; }
 size_t RowDecoder::rowBytes() const { return (static_cast<size_t>(width()) + 7) / 8; }
 int32_t RowDecoder::row() const { return state_->row; }
 const std::string& RowDecoder::damage() const { return state_->damage; }
+
+std::string DescribeDamage(const std::string& damage) { return "the image data is damaged (" + damage + ")"; }
 
 bool RowDecoder::Next(std::span<uint8_t> into)
 {

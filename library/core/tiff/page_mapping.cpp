@@ -152,7 +152,7 @@ private:
     void PlacePage()
     {
         lumpda::PageAttributes& a = m_.attributes;
-        a.divisor = divisor_;
+        a.resolution = lumpda::Divisor(divisor_);
         if (Position("x", f_.xPosition, a.xPosition)) Position("y", f_.yPosition, a.yPosition);
     }
 

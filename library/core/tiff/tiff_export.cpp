@@ -35,11 +35,16 @@ void ExportTiff(const std::string& name, std::span<const Page> pages, bool repla
     std::string problem = output.Create(name, replace);
     if (output.errorNumber() == EEXIST) throw OutputExists(shown);
     if (problem.empty()) {
-        if (std::string failure = WriteTiffTo(output.descriptor(), pages); !failure.empty())
-            throw Error(ERR_WRITE_FAILED, shown, "cannot write the TIFF", failure);
+        ExportTiffTo(output.descriptor(), pages, shown);
         problem = output.Commit();
     }
     if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, problem, output.systemReason(), output.errorNumber());
+}
+
+void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displayName)
+{
+    if (std::string problem = WriteTiffTo(fd, pages); !problem.empty())
+        throw Error(ERR_WRITE_FAILED, displayName, "cannot write the TIFF", problem);
 }
 
 std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages)

@@ -88,11 +88,10 @@ namespace lumpda {
 
 std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit)
 {
-    const std::string shown = DisplayName(name);
-    if (!NamesLocalFile(name))
-        throw Error(ERR_NOT_SUPPORTED, shown, "TIFF files are read from local paths or file:// names");
-    TiffHandle tiff = OpenTiffInput(name, shown);
-    return ImportTiffPages(tiff.get(), nullptr, fit, shown);
+    TiffReader reader(name);
+    std::vector<ImportedPage> imported;
+    for (int n = 1; n <= reader.pageCount(); ++n) imported.push_back(reader.ReadPage(n, fit));
+    return imported;
 }
 
 std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit, const std::string& displayName)

@@ -209,32 +209,49 @@ struct PageAttributes {
 
 // ---------------------------------------------------------------- pixels
 
-// A bilevel image: `length` rows from top to bottom, each of rowBytes()
+// A bilevel image: length() rows from top to bottom, each of rowBytes()
 // bytes, pixels packed most significant bit first, 1 for ink (black) and 0
-// for paper (white), padding bits at the end of a row 0.
-struct LUMPDAXX_API Bitmap {
-    int32_t width = 0;
-    int32_t length = 0;
-    std::vector<uint8_t> bits;
+// for paper (white), padding bits at the end of a row 0. Its size is set
+// when it is made and never changes, so that the size and the bits always
+// agree. Every pixel and row is checked: one outside the bitmap is an Error
+// (ERR_INVALID_PARAMETER), never a read or write past the bits.
+class LUMPDAXX_API Bitmap {
+public:
     // For a decoded page: what the decoder met in data it read past (a
     // premature end, a row of the wrong length), so that rows from there on
     // may be paper rather than the page's; "" when the page decoded whole.
     std::string damage;
 
+    // A bitmap of no pixels.
     Bitmap() = default;
     // A white bitmap of the size; throws Error (ERR_INVALID_PARAMETER) for a
     // negative size, (ERR_NO_MEMORY) when it does not fit in memory.
     Bitmap(int32_t width, int32_t length);
+    // A bitmap of the size holding `bits`, rows packed as above; the padding
+    // bits are made 0. Throws Error (ERR_INVALID_PARAMETER) for a negative
+    // size or bits that are not length rows of rowBytes().
+    Bitmap(int32_t width, int32_t length, std::vector<uint8_t> bits);
 
-    size_t rowBytes() const { return (static_cast<size_t>(width) + 7) / 8; }
-    std::span<uint8_t> row(int32_t y) { return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()}; }
-    std::span<const uint8_t> row(int32_t y) const
-    {
-        return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
-    }
-    bool ink(int32_t x, int32_t y) const { return (row(y)[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1; }
+    int32_t width() const noexcept { return width_; }
+    int32_t length() const noexcept { return length_; }
+    size_t rowBytes() const noexcept { return (static_cast<size_t>(width_) + 7) / 8; }
+    // Every row, length() * rowBytes() bytes.
+    const std::vector<uint8_t>& bits() const noexcept { return bits_; }
+
+    // Row y, from 0 at the top: its bytes may be changed, not its size.
+    std::span<uint8_t> row(int32_t y);
+    std::span<const uint8_t> row(int32_t y) const;
+    bool ink(int32_t x, int32_t y) const;
     void setInk(int32_t x, int32_t y, bool ink);
-    bool damaged() const { return !damage.empty(); }
+    bool damaged() const noexcept { return !damage.empty(); }
+
+private:
+    void CheckRow(int32_t y) const;
+    void CheckPixel(int32_t x, int32_t y) const;
+
+    int32_t width_ = 0;
+    int32_t length_ = 0;
+    std::vector<uint8_t> bits_;
 };
 
 // Decodes a page's compressed bytes row by row, so that the caller needs the
@@ -247,6 +264,9 @@ public:
     // ERR_INVALID_PARAMETER for a size below 1.
     RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> data);
     ~RowDecoder();
+    // A decoder moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     RowDecoder(RowDecoder&&) noexcept;
     RowDecoder& operator=(RowDecoder&&) noexcept;
 
@@ -267,6 +287,7 @@ public:
 
 private:
     struct State;
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
@@ -307,6 +328,9 @@ public:
     static Document FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
 
     ~Document();
+    // A document moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
@@ -343,6 +367,7 @@ public:
 private:
     struct State;
     explicit Document(std::unique_ptr<State> state);
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
@@ -481,10 +506,19 @@ private:
 LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
                                                             const std::string& displayName = "memory");
 
-// Writes the pages as one TIFF, a directory per page, each strip holding the
-// page's compressed bytes unchanged, at the page's exact resolution.
-// `replace` as in WriteOptions. Throws Error.
-LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
+struct TiffExportOptions {
+    // Replace a file that exists under the name, as WriteOptions::replace.
+    bool replace = false;
+};
+
+// Writes the pages as one TIFF (a local path or file:// name), a directory
+// per page, each strip holding the page's compressed bytes unchanged, at the
+// page's exact resolution: ExportTiff("pages.tif", pages, {.replace = true}).
+// A failure leaves nothing under the name. Throws Error: ERR_INVALID_PARAMETER
+// for no pages (a TIFF holds one or more), ERR_CREATE_FAILED for an existing
+// file, ERR_WRITE_FAILED for a page TIFF cannot carry or a failed write.
+LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages,
+                             const TiffExportOptions& options = {});
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
 // The same TIFF written through a descriptor the caller holds (an Output's),

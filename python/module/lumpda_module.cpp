@@ -140,7 +140,7 @@ PYBIND11_MODULE(_lumpda, m)
         "encode_pixels", [](const py::array_t<bool>& pixels) { return CodedAsGroup4(BitmapOfPixels(pixels)); },
         py::arg("pixels"), "Group 4 bytes of a 2-D bool array, True = ink.");
     m.def(
-        "pack_pixels", [](const py::array_t<bool>& pixels) { return BytesOf(BitmapOfPixels(pixels).bits); },
+        "pack_pixels", [](const py::array_t<bool>& pixels) { return BytesOf(BitmapOfPixels(pixels).bits()); },
         py::arg("pixels"), "Uncompressed page bytes of a 2-D bool array, True = ink.");
     m.def(
         "encode_bits",
@@ -159,4 +159,5 @@ PYBIND11_MODULE(_lumpda, m)
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;
     m.attr("ERR_NOT_SUPPORTED") = ERR_NOT_SUPPORTED;
     m.attr("ERR_BAD_FORMAT") = ERR_BAD_FORMAT;
+    m.attr("ERR_NO_MEMORY") = ERR_NO_MEMORY;
 }

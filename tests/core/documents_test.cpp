@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,13 @@ TEST_F(Documents, LongerRecordLayoutFallsBackToTheDriversReport)
     EXPECT_EQ(document.attributes().width, 100);
     EXPECT_EQ(document.dataSize(), 10u);
     EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
+
+    // 1200 / 99 is reported as 12 dpi, which whole division makes 100: the
+    // page's resolution is the nearest it can hold.
+    header.divisor = 99;
+    header.widthUnits = 990;
+    lumpda::Document fine(Put("fine.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
+    EXPECT_EQ(fine.attributes().resolution, lumpda::Divisor(99));
 }
 
 TEST_F(Documents, DataInPiecesIsTheWholeData)
@@ -302,6 +310,32 @@ TEST_F(Documents, ThreadsReadTheirOwnDocumentsAtOnce)
         });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// A document moved from holds nothing: every call says so, none crashes, and
+// a document assigned to it makes it usable again.
+TEST_F(Documents, MovedFromFailsCleanlyUntilAssigned)
+{
+    lumpda::Document document(Put("page.pda", FileOfDivisor(6)));
+    lumpda::Document taken = std::move(document);
+    std::vector<uint8_t> buffer(10);
+    const std::vector<std::function<void()>> calls = {
+        [&] { document.name(); },      [&] { document.attributes(); }, [&] { document.dataSize(); },
+        [&] { document.chunkCount(); }, [&] { document.Read(buffer); }, [&] { document.Rewind(); },
+        [&] { document.ReadData(); },  [&] { document.ReadPage(); },   [&] { document.Decode(); },
+        [&] { document.Rows(); }};
+    for (size_t i = 0; i < calls.size(); ++i) {
+        try {
+            calls[i]();
+            ADD_FAILURE() << "call " << i << " on a moved-from document returned";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_INVALID_HANDLE) << i;
+            EXPECT_STREQ(e.what(), "the Document holds nothing (it was moved from; ERR_INVALID_HANDLE)");
+        }
+    }
+    EXPECT_EQ(taken.attributes().resolution, lumpda::Dpi(200));
+    document = lumpda::Document::FromMemory(FileOfDivisor(4));
+    EXPECT_EQ(document.dataSize(), 5000u);
 }
 
 TEST(ErrorText, NamesDocumentProblemStatusAndReason)

@@ -20,7 +20,7 @@ TEST_F(Urls, ADocumentReadsAsItsFileDoes)
     EXPECT_EQ(remote.attributes(), page.attributes);
     EXPECT_EQ(remote.dataSize(), page.data.size());
     EXPECT_EQ(remote.ReadData(), page.data);
-    EXPECT_EQ(remote.Decode().bits, PatternBitmap(500, 300).bits);
+    EXPECT_EQ(remote.Decode().bits(), PatternBitmap(500, 300).bits());
 }
 
 TEST_F(Urls, AMissingDocumentIsAnErrorNamingTheUrl)

@@ -230,7 +230,7 @@ TEST_F(Writing, BitmapIsStoredAsGroup4AndDecodesToItself)
     EXPECT_EQ(document.attributes(), lumpda::AttributesFor(bitmap, lumpda::Dpi(200)));
     EXPECT_EQ(document.attributes().compression, lumpda::Compression::Group4);
     lumpda::Bitmap decoded = document.Decode();
-    EXPECT_EQ(decoded.bits, bitmap.bits);
+    EXPECT_EQ(decoded.bits(), bitmap.bits());
     EXPECT_FALSE(decoded.damaged());
 }
 

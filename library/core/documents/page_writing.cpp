@@ -182,8 +182,8 @@ PageAttributes AttributesFor(const Bitmap& bitmap, Resolution resolution, int32_
 {
     PageAttributes a;
     a.compression = Compression::Group4;
-    a.width = bitmap.width;
-    a.length = bitmap.length;
+    a.width = bitmap.width();
+    a.length = bitmap.length();
     a.resolution = resolution;
     a.xPosition = xPosition;
     a.yPosition = yPosition;

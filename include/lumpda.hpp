@@ -60,6 +60,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lumpda.h"
@@ -120,9 +121,15 @@ LUMPDAXX_API std::string StatusName(int32_t status);
 // ---------------------------------------------------------------- names
 
 // The name as errors show it: the password of a URL's user information
-// masked ("http://alice:***@host/doc.pda"), the user name kept. Any other
-// name comes back unchanged.
+// masked ("http://alice:***@host/doc.pda"), the user name kept, and the rest
+// as PrintableText shows it.
 LUMPDAXX_API std::string DisplayName(const std::string& name);
+// The text with each control byte (0x00 to 0x1f, 0x7f) and each byte that is
+// not part of valid UTF-8 as \xHH (two lower-case hex digits); valid UTF-8,
+// letters of any script among it, stays as it is. What comes out is valid
+// UTF-8 that cannot move a terminal's cursor or start a line of its own, and
+// showing it again changes nothing.
+LUMPDAXX_API std::string PrintableText(std::string_view text);
 // True for a local path or a file:// name (in any letter case); false for
 // mem:// names and URLs.
 LUMPDAXX_API bool NamesLocalFile(const std::string& name);

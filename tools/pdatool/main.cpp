@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "driver_table.h"
 #include "interrupts.h"
+#include "messages.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     Options options;
     std::string problem = ParseCommandLine(argc, argv, options);
     if (!problem.empty()) {
-        std::fprintf(stderr, "pdatool: %s\nTry 'pdatool --help'.\n", problem.c_str());
+        std::fputs((Message(problem) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (options.help) {

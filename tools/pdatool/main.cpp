@@ -12,6 +12,7 @@
 #include "driver_table.h"
 #include "interrupts.h"
 #include "lumnet.h"
+#include "messages.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
     Options options;
     std::string problem = ParseCommandLine(argc, argv, options);
     if (!problem.empty()) {
-        std::fprintf(stderr, "pdatool: %s\nTry 'pdatool --help'.\n", problem.c_str());
+        std::fputs((Message(problem) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (options.help) {

@@ -11,9 +11,11 @@
 #include "driver_table.h"
 #include "interrupts.h"
 #include "messages.h"
+#include "standard_descriptors.h"
 
 namespace {
 
+constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr size_t kDisplayNameRoom = 256;
 
@@ -50,6 +52,8 @@ void KeepHeapForReuse()
 
 int main(int argc, char** argv)
 {
+    StandardDescriptors standard;
+    if (!HoldStandardDescriptors(standard)) return kExitFailure; // no way to say so: standard error is not there
     StopCleanlyOnSignals();
     AllowAllDescriptors();
     KeepHeapForReuse();
@@ -64,6 +68,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) return ShowVersion();
+    if (std::string closed = ClosedDescriptorProblem(options, standard); !closed.empty()) {
+        std::fputs(Message(closed).c_str(), stderr);
+        return kExitFailure;
+    }
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);
     if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);

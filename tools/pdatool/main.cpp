@@ -53,7 +53,10 @@ void KeepHeapForReuse()
 int main(int argc, char** argv)
 {
     StandardDescriptors standard;
-    if (!HoldStandardDescriptors(standard)) return kExitFailure; // no way to say so: standard error is not there
+    if (!HoldStandardDescriptors(standard)) {
+        std::fputs(Message("cannot open /dev/null to stand for a closed standard descriptor").c_str(), stderr);
+        return kExitFailure;
+    }
     StopCleanlyOnSignals();
     AllowAllDescriptors();
     KeepHeapForReuse();

@@ -6,7 +6,6 @@
 
 #include "lumpda.hpp"
 #include "lumpda_batch.hpp"
-#include "messages.h"
 #include "output_names.h"
 #include "page_mapping.h"
 #include "temp_dir.h"

@@ -19,7 +19,10 @@
 // lumpda::lumpdaxx; pkg-config: lumpdaxx), which needs libtiff and nothing
 // of the conversions (PDF, PNG, batches: <lumpda_batch.hpp>, a library of
 // their own). Include it as <lumpda.hpp>, the way the driver's C headers are
-// included (<lumpda.h>). It takes C++20.
+// included (<lumpda.h>). It takes C++20. Of the C headers it brings only the
+// driver's statuses (ERR_*) and the version, so that a program's own Tag or
+// IOFns never clash; a program that drives the C interface too includes
+// <lumpda.h> itself.
 //
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
@@ -63,7 +66,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lumpda.h"
+// The driver's status codes (ERR_*) and the version, nothing else of the C
+// headers: their unprefixed names (Tag, TagList, IOFns, the TAG_* and IO_*
+// macros) stay out of a C++ program that does not include them itself.
+#include "lumpda_status.h"
 #include "lumpda_version.h"
 
 // What the libraries export, whatever symbol visibility the code that
@@ -87,8 +93,9 @@ public:
     Error(int32_t status, std::string document, std::string problem, std::string reason = "", int errorNumber = 0);
 
     // The driver's status (ERR_* of lumpda_status.h), a status of the tag
-    // library (RU_ERR_*), or for failures this library finds itself the
-    // driver status that fits best: ERR_INVALID_PARAMETER for a value the
+    // library (RU_ERR_* of ruredori.h, which a program includes itself), or
+    // for failures this library finds itself the driver status that fits
+    // best: ERR_INVALID_PARAMETER for a value the
     // format cannot hold, ERR_CREATE_FAILED for an existing output,
     // ERR_BAD_FORMAT for data that does not decode, ERR_NOT_SUPPORTED for a
     // TIFF page that is not bilevel. Never 0.
@@ -169,10 +176,10 @@ class Resolution;
 LUMPDAXX_API Resolution Divisor(int32_t divisor);
 
 // The resolution of that many dots per inch. With Fit::Exact it must be
-// 1200 / d for a whole d from 1 to 99 that the driver can store (300, 600,
-// 200, 1200 / 7 ...): Dpi(250) is refused (Error, ERR_INVALID_PARAMETER),
-// naming 240 as the nearest. With Fit::Nearest the nearest storable one is
-// returned. Any other dpi (0, negative, not a number) is refused either way.
+// 1200 / d for a whole d from 1 to 99 (300, 600, 200, 1200 / 7, 1200 / 39
+// ...), every one of which a page stores and reads back exactly: Dpi(250)
+// is refused (Error, ERR_INVALID_PARAMETER), naming 240 as the nearest.
+// With Fit::Nearest the nearest such one is returned. Any other dpi (0, negative, not a number) is refused either way.
 LUMPDAXX_API Resolution Dpi(double dpi, Fit fit = Fit::Exact);
 
 class Resolution {
@@ -188,11 +195,6 @@ private:
     constexpr explicit Resolution(int32_t divisor) noexcept : divisor_(divisor) {}
     int32_t divisor_;
 };
-
-// True when the driver can write a page at this resolution. It takes
-// resolutions in whole dots per inch, so a few divisors above 34 (49 among
-// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
-LUMPDAXX_API bool DriverStores(Resolution resolution);
 
 // A page's attributes, as the document holds them.
 struct PageAttributes {
@@ -378,9 +380,8 @@ struct WriteOptions {
     // document is refused with ERR_CREATE_FAILED ("File exists") and left as
     // it was.
     bool replace = false;
-    // A resolution the driver cannot store (see DriverStores), and a size or
-    // position the resolution cannot hold in 99999 units: refused naming the
-    // attribute (Fit::Exact), or the nearest storable resolution is taken
+    // A size or position the resolution cannot hold in 99999 units: refused
+    // naming the attribute (Fit::Exact), or the nearest storable resolution is taken
     // (Fit::Nearest), a finer one where a size needs it, and a position
     // beyond the page's reach is brought to the largest it holds.
     Fit resolution = Fit::Exact;

@@ -12,6 +12,7 @@
 #include "library_fixtures.h"
 #include "lumpda.hpp"
 #include "pda_bytes.h"
+#include "ruredori.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -73,25 +74,24 @@ TEST_F(Documents, DivisorsThatWholeDpiCannotTell)
     }
 }
 
-// A record in the longer layout the driver also reads (divisor at 23 and 24)
-// is not misread: the divisor is the one the driver's report stands for.
-TEST_F(Documents, LongerRecordLayoutFallsBackToTheDriversReport)
+// A record in the longer layouts the driver also reads (divisor at 23 and
+// 24) gives its divisor as the 26-byte one does, also where whole dots per
+// inch cannot tell it (1200 / 39 is reported as 30 dpi, which stands for 40).
+TEST_F(Documents, LongerRecordLayoutsKeepTheirDivisor)
 {
-    PageHeaderFields header;
-    header.divisor = 4;
-    header.widthUnits = 400;
-    lumpda::Document document(Put("long.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
-    EXPECT_EQ(document.attributes().resolution.divisor(), 4);
-    EXPECT_EQ(document.attributes().width, 100);
-    EXPECT_EQ(document.dataSize(), 10u);
-    EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
-
-    // 1200 / 99 is reported as 12 dpi, which whole division makes 100: the
-    // page's resolution is the nearest it can hold.
-    header.divisor = 99;
-    header.widthUnits = 990;
-    lumpda::Document fine(Put("fine.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
-    EXPECT_EQ(fine.attributes().resolution, lumpda::Divisor(99));
+    for (int digits : {25, 40}) {
+        for (int divisor : {4, 39, 99}) {
+            PageHeaderFields header;
+            header.divisor = divisor;
+            header.widthUnits = 100 * divisor;
+            lumpda::Document document(
+                Put("long.pda", Cat({LongHeaderRecord(header, digits), Chunk(Payload(10)), EndMarks()})));
+            EXPECT_EQ(document.attributes().resolution.divisor(), divisor) << digits << " digits";
+            EXPECT_EQ(document.attributes().width, 100);
+            EXPECT_EQ(document.dataSize(), 10u);
+            EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
+        }
+    }
 }
 
 TEST_F(Documents, DataInPiecesIsTheWholeData)

@@ -5,11 +5,13 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "command_line.h"
 #include "commands.h"
 #include "driver_table.h"
 #include "interrupts.h"
+#include "lumnet.h"
 #include "messages.h"
 #include "standard_descriptors.h"
 
@@ -75,6 +77,7 @@ int main(int argc, char** argv)
         std::fputs(Message(closed).c_str(), stderr);
         return kExitFailure;
     }
+    if (options.refresh) setenv(LUMNET_REFRESH_VARIABLE, "1", 1); // read by the internet library at each open
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);
     if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);

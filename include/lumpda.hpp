@@ -19,7 +19,10 @@
 // lumpda::lumpdaxx; pkg-config: lumpdaxx), which needs libtiff and nothing
 // of the conversions (PDF, PNG, batches: <lumpda_batch.hpp>, a library of
 // their own). Include it as <lumpda.hpp>, the way the driver's C headers are
-// included (<lumpda.h>). It takes C++20.
+// included (<lumpda.h>). It takes C++20. Of the C headers it brings only the
+// driver's statuses (ERR_*) and the version, so that a program's own Tag or
+// IOFns never clash; a program that drives the C interface too includes
+// <lumpda.h> itself.
 //
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
@@ -63,7 +66,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lumpda.h"
+// The driver's status codes (ERR_*) and the version, nothing else of the C
+// headers: their unprefixed names (Tag, TagList, IOFns, the TAG_* and IO_*
+// macros) stay out of a C++ program that does not include them itself.
+#include "lumpda_status.h"
 #include "lumpda_version.h"
 
 // What the libraries export, whatever symbol visibility the code that
@@ -87,8 +93,9 @@ public:
     Error(int32_t status, std::string document, std::string problem, std::string reason = "", int errorNumber = 0);
 
     // The driver's status (ERR_* of lumpda_status.h), a status of the tag
-    // library (RU_ERR_*), or for failures this library finds itself the
-    // driver status that fits best: ERR_INVALID_PARAMETER for a value the
+    // library (RU_ERR_* of ruredori.h, which a program includes itself), or
+    // for failures this library finds itself the driver status that fits
+    // best: ERR_INVALID_PARAMETER for a value the
     // format cannot hold, ERR_CREATE_FAILED for an existing output,
     // ERR_BAD_FORMAT for data that does not decode, ERR_NOT_SUPPORTED for a
     // TIFF page that is not bilevel. Never 0.

@@ -12,6 +12,7 @@
 #include "library_fixtures.h"
 #include "lumpda.hpp"
 #include "pda_bytes.h"
+#include "ruredori.h"
 #include "program_run.h"
 #include "temp_dir.h"
 

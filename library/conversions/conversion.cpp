@@ -9,8 +9,6 @@
 #include "output_names.h"
 #include "output_step.h"
 #include "pdf_writer.h"
-#include "document_names.h"
-#include "output_file.h"
 #include "page_writing.h"
 #include "png_output.h"
 #include "tiff_conversion.h"
@@ -86,6 +84,31 @@ private:
     // (its decoding fails), else the output.
     const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
 
+    // The PDA document of a source: by its name, or from the descriptor that stands for it.
+    Document OpenSource(const std::string& source) const
+    {
+        if (Names(options_.input, source)) return Document::FromDescriptor(options_.input.fd, DisplayName(source));
+        return Document(source);
+    }
+
+    TiffReader OpenTiffSource(const std::string& source) const
+    {
+        if (Names(options_.input, source)) return TiffReader::FromDescriptor(options_.input.fd, DisplayName(source));
+        return TiffReader(source);
+    }
+
+    // Writes the output by its name, or to the descriptor that stands for it.
+    void Write(const std::string& output, const std::function<void(int fd)>& write) const
+    {
+        if (Names(options_.output, output)) return WriteOutputTo(options_.output.fd, output, write);
+        WriteOutput(output, options_.replace, write);
+    }
+
+    static bool Names(const NamedDescriptor& descriptor, const std::string& name)
+    {
+        return !descriptor.name.empty() && descriptor.name == name;
+    }
+
     // True when the output is kept as it is.
     bool Skips(const std::string& output) const
     {
@@ -119,15 +142,14 @@ private:
         for (size_t i = 0; i < job_.sources.size(); ++i)
             if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) selected.push_back(i);
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
+        Write(job_.output, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
-            std::vector<Page> pages;
+            TiffPages tiff(OpenTiffOnDescriptor(fd, false, DisplayName(job_.output), "w"), DisplayName(job_.output));
             for (size_t i : selected) {
-                pages.push_back(Document(job_.sources[i]).ReadPage());
+                tiff.Append(OpenSource(job_.sources[i]).ReadPage());
                 PagesDone(1);
             }
-            if (std::string problem = WriteTiffTo(fd, pages); !problem.empty())
-                throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), "cannot write the TIFF", problem);
+            tiff.Finish();
         });
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
@@ -138,11 +160,11 @@ private:
     void WriteSelectedAsPdf(const std::vector<size_t>& selected, int fd)
     {
         std::vector<PageAttributes> attributes;
-        for (size_t i : selected) attributes.push_back(Document(job_.sources[i]).attributes());
+        for (size_t i : selected) attributes.push_back(OpenSource(job_.sources[i]).attributes());
         std::vector<uint8_t> buffer;
         WritePdf(attributes, [&](size_t page) {
             const std::string& source = job_.sources[selected[page]];
-            Document document(source);
+            Document document = OpenSource(source);
             if (document.attributes() != attributes[page])
                 throw Error(ERR_BAD_FORMAT, DisplayName(source), "cannot take it into the PDF", "it changed meanwhile");
             const std::span<uint8_t> data = ReadDataInto(document, buffer);
@@ -157,8 +179,8 @@ private:
         if (Skips(job_.output)) return Skipped(1);
         const std::string& source = job_.sources.at(0);
         std::string damage;
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
-            Document document(source);
+        Write(job_.output, [&](int fd) {
+            Document document = OpenSource(source);
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
@@ -180,11 +202,9 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        if (!NamesLocalFile(source))
-            throw Error(ERR_NOT_SUPPORTED, DisplayName(source), "TIFF files are read from local paths or file:// names");
-        TiffHandle tiff = OpenTiffInput(source, DisplayName(source));
-        const int pages = TIFFNumberOfDirectories(tiff.get());
-        if (pages > 1 && job_.output == kStandardOutputName && job_.pagePattern.empty())
+        TiffReader tiff = OpenTiffSource(source);
+        const int pages = tiff.pageCount();
+        if (pages > 1 && Names(options_.output, job_.output) && job_.pagePattern.empty())
             throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
                         "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
                             " (--page-name names files for them)");
@@ -200,9 +220,9 @@ private:
             }
             skippedAll = false;
             try {
-                ImportedPage page = ImportTiffPage(tiff.get(), nullptr, options_.fit, DisplayName(source), n, pages);
+                ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
-                WriteOutput(output, options_.replace, [&](int fd) {
+                Write(output, [&](int fd) {
                     WriteDocumentTo(fd, DisplayName(source), page.page.attributes, page.page.data);
                 });
                 Written(output, 1);

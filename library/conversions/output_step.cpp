@@ -17,7 +17,6 @@ namespace {
 
 void MakeFoldersFor(const std::string& path)
 {
-    if (path == kStandardOutputName) return;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) return;
     std::error_code failure;
@@ -27,6 +26,17 @@ void MakeFoldersFor(const std::string& path)
                             failure.value());
 }
 
+// Writes into the output, made as `problem` says ("" when it was), then commits it.
+void WriteInto(OutputFile& output, const std::string& problem, const std::string& name,
+               const std::function<void(int fd)>& write)
+{
+    if (!problem.empty())
+        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
+    write(output.descriptor());
+    if (std::string failure = output.Commit(); !failure.empty())
+        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), failure, output.systemReason(), output.errorNumber());
+}
+
 } // namespace
 
 void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write)
@@ -34,11 +44,13 @@ void WriteOutput(const std::string& name, bool replace, const std::function<void
     const std::string path = LocalPath(name);
     MakeFoldersFor(path);
     OutputFile output;
-    if (std::string problem = output.Create(path, replace); !problem.empty())
-        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
-    write(output.descriptor());
-    if (std::string problem = output.Commit(); !problem.empty())
-        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
+    WriteInto(output, output.Create(path, replace), name, write);
+}
+
+void WriteOutputTo(int target, const std::string& name, const std::function<void(int fd)>& write)
+{
+    OutputFile output;
+    WriteInto(output, output.CreateForDescriptor(target), name, write);
 }
 
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name) { WriteAll(fd, bytes, {}, name); }

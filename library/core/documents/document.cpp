@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "descriptor_input.h"
 #include "display_name.h"
 #include "document_failures.h"
 #include "driver_instance.h"
 #include "driver_table.h"
 #include "lumpda.hpp"
 #include "page_attributes.h"
-#include "standard_input.h"
 
 namespace lumpda {
 
@@ -22,6 +22,7 @@ constexpr int32_t kTransferSize = 16 * 2048;
 struct Document::State {
     std::string name;
     std::string shown; // the name as messages show it
+    std::unique_ptr<DescriptorInput> input; // a caller's descriptor the document is read from, or null
     StreamWatch watch;
     DriverInstance instance;
     PdaPage page = nullptr;
@@ -105,18 +106,36 @@ Document::Document(const std::string& name) : state_(std::make_unique<State>())
 {
     state_->name = name;
     state_->shown = DisplayName(name);
-    if (NamesStandardInput(name)) {
-        const char* problem = nullptr;
-        state_->watch.descriptor = StandardInputCopy(problem);
-        if (state_->watch.descriptor < 0) throw Error(ERR_READ_FAILED, state_->shown, "cannot read standard input", problem);
-    }
     state_->Open(kOpenForReading);
+}
+
+namespace {
+
+// The name the driver is given for a document the library holds: the
+// caller's name for it, within the driver's 260 characters.
+std::string HeldName(const std::string& displayName, const char* fallback)
+{
+    return displayName.empty() ? fallback : displayName.substr(0, 260);
+}
+
+} // namespace
+
+Document Document::FromDescriptor(int fd, const std::string& displayName)
+{
+    auto state = std::make_unique<State>();
+    state->name = HeldName(displayName, "descriptor");
+    state->shown = displayName;
+    state->input = std::make_unique<DescriptorInput>(fd, displayName);
+    if (state->input->seekable() >= 0) state->watch.descriptor = state->input->seekable();
+    else state->watch.memory = std::make_shared<std::vector<uint8_t>>(std::move(state->input->gathered()));
+    state->Open(kOpenForReading);
+    return Document(std::move(state));
 }
 
 Document Document::FromMemory(std::span<const uint8_t> bytes, const std::string& displayName)
 {
     auto state = std::make_unique<State>();
-    state->name = displayName.empty() ? "memory" : displayName.substr(0, 260);
+    state->name = HeldName(displayName, "memory");
     state->shown = displayName;
     try {
         state->watch.memory = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());

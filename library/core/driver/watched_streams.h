@@ -24,8 +24,9 @@ struct StreamWatch {
     // a file. Null for a named document.
     std::shared_ptr<std::vector<uint8_t>> memory;
     // A document read or written through this descriptor, which its owner
-    // holds and closes (an OutputFile's, standard input's copy), in place of
-    // a named file; -1 for a named document.
+    // holds and closes (an OutputFile's, a duplicate of a caller's), in
+    // place of a named file, from the offset it has when the driver opens
+    // the stream (see descriptor_streams.h); -1 for a named document.
     int descriptor = -1;
 
     int64_t position = 0;      // where the stream is

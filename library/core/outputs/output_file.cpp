@@ -101,8 +101,17 @@ std::string OutputFile::Create(const std::string& destination, bool replace)
 {
     Abort();
     errorNumber_ = 0;
-    if (destination == kStandardOutputName) return OpenInPlace(STDOUT_FILENO, false);
     return Resolve(LocalPath(destination), replace);
+}
+
+std::string OutputFile::CreateForDescriptor(int fd)
+{
+    Abort();
+    errorNumber_ = 0;
+    if (fd < 0) errno = EBADF;
+    const int target = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (target < 0) return Failure("cannot write to descriptor " + std::to_string(fd));
+    return OpenInPlace(target);
 }
 
 std::string OutputFile::Resolve(const std::string& path, bool replace)
@@ -127,7 +136,7 @@ std::string OutputFile::Resolve(const std::string& path, bool replace)
             close(target);
             return "changed while it was opened; try again";
         }
-        return OpenInPlace(target, true);
+        return OpenInPlace(target);
     }
     if (!replace) return Exists();
     if (!S_ISLNK(link.st_mode)) return MakeFile(path, &named);
@@ -183,11 +192,10 @@ std::string OutputFile::MakeNamedFile(mode_t mode)
     return "";
 }
 
-std::string OutputFile::OpenInPlace(int target, bool ownsTarget)
+std::string OutputFile::OpenInPlace(int target)
 {
     kind_ = Kind::InPlace;
     target_ = target;
-    ownsTarget_ = ownsTarget;
     fd_ = memfd_create("output", MFD_CLOEXEC);
     if (fd_ < 0) return Failure("cannot make room for it in memory");
     return "";
@@ -282,11 +290,9 @@ std::string OutputFile::CommitNamed()
 std::string OutputFile::CommitInPlace()
 {
     if (!CopyAll(fd_, target_)) return Failure("cannot write it");
-    if (ownsTarget_) {
-        int closed = close(target_);
-        target_ = -1;
-        if (closed != 0) return Failure("cannot close it");
-    }
+    int closed = close(target_);
+    target_ = -1;
+    if (closed != 0) return Failure("cannot close it");
     return "";
 }
 
@@ -303,9 +309,7 @@ void OutputFile::Abort()
         record_ = 0;
     }
     CloseIfOpen(folder_);
-    if (ownsTarget_) CloseIfOpen(target_);
-    target_ = -1;
-    ownsTarget_ = false;
+    CloseIfOpen(target_);
     kind_ = Kind::None;
     replace_ = false;
     hidden_.clear();

@@ -19,9 +19,9 @@
 //   - an existing regular file, or a symbolic link to one: refused unless
 //     `replace`; the file is replaced whole, and keeps its mode; a link stays
 //     a link and the file it names is replaced;
-//   - an existing file of another kind (a FIFO, a device), and "-" for
-//     standard output: written in place at the end, the bytes gathered in
-//     memory until then, so that the writer can seek;
+//   - an existing file of another kind (a FIFO, a device), and a caller's
+//     descriptor (CreateForDescriptor): written in place at the end, the
+//     bytes gathered in memory until then, so that the writer can seek;
 //   - a folder, or a link to nothing: refused.
 #pragma once
 
@@ -30,9 +30,6 @@
 #include <cstdint>
 #include <string>
 
-// The destination that is standard output.
-constexpr const char* kStandardOutputName = "-";
-
 class OutputFile {
 public:
     OutputFile() = default;
@@ -40,10 +37,12 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Opens the output for its destination: a path, a file:// name or
-    // kStandardOutputName.
+    // Opens the output for its destination: a path or a file:// name.
     // "" or why not, as "exists; --force replaces it".
     std::string Create(const std::string& destination, bool replace);
+    // Opens an output that Commit writes to a duplicate of the descriptor,
+    // at its offset, as write(2) does. "" or why not.
+    std::string CreateForDescriptor(int fd);
 
     // Open for reading and writing, seekable, at offset 0 when made.
     int descriptor() const { return fd_; }
@@ -70,7 +69,7 @@ private:
     std::string Resolve(const std::string& path, bool replace);
     std::string MakeFile(const std::string& path, const struct stat* replaced);
     std::string MakeNamedFile(mode_t mode);
-    std::string OpenInPlace(int target, bool ownsTarget);
+    std::string OpenInPlace(int target);
     std::string CommitUnnamed();
     std::string CommitNamed();
     std::string CommitInPlace();
@@ -88,8 +87,7 @@ private:
     dev_t device_ = 0;     // what fd_ is, to find it again under hidden_
     ino_t inode_ = 0;
     bool replace_ = false; // the final name holds a file to replace
-    int target_ = -1;      // a destination written in place
-    bool ownsTarget_ = false;
+    int target_ = -1;      // a destination written in place, the output's own descriptor of it
     int errorNumber_ = 0;
     std::string systemReason_;
 };

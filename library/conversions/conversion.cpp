@@ -2,39 +2,19 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "display_name.h"
 #include "lumpda_batch.hpp"
 #include "lumpda_status.h"
-#include "messages.h"
 #include "output_names.h"
 #include "output_step.h"
-#include "pdf_writer.h"
-#include "page_writing.h"
+#include "pdf_documents.h"
+#include "pdf_sinks.h"
 #include "png_output.h"
-#include "tiff_conversion.h"
 
 namespace lumpda {
 
 namespace {
 
 using Outcome = ConversionResult::Outcome;
-
-// The least room a buffer of page bytes starts with: a fax page fits it whole.
-constexpr size_t kDataBufferStart = 256 << 10;
-
-// The document's whole data, read straight into the buffer, which grows
-// where the data needs it and keeps its room for the next document.
-std::span<uint8_t> ReadDataInto(Document& document, std::vector<uint8_t>& buffer)
-{
-    size_t size = 0;
-    for (;;) {
-        if (size == buffer.size()) buffer.resize(std::max(kDataBufferStart, 2 * size));
-        const size_t room = buffer.size() - size;
-        const size_t got = document.Read({buffer.data() + size, room});
-        size += got;
-        if (got < room) return {buffer.data(), size}; // Read fills the room unless the data ended
-    }
-}
 
 ConversionNote Note(const std::string& name, const std::string& what) { return {DisplayName(name), what}; }
 
@@ -144,33 +124,25 @@ private:
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
         Write(job_.output, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
-            TiffPages tiff(OpenTiffOnDescriptor(fd, false, DisplayName(job_.output), "w"), DisplayName(job_.output));
+            TiffWriter tiff = TiffWriter::ToDescriptor(fd, DisplayName(job_.output));
             for (size_t i : selected) {
                 tiff.Append(OpenSource(job_.sources[i]).ReadPage());
                 PagesDone(1);
             }
-            tiff.Finish();
+            tiff.Close();
         });
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
 
-    // The PDF holds one page's bytes at a time: the documents are opened for
-    // their attributes first, and again for their bytes as the writer needs
-    // them, which go into one buffer that every page reuses.
     void WriteSelectedAsPdf(const std::vector<size_t>& selected, int fd)
     {
-        std::vector<PageAttributes> attributes;
-        for (size_t i : selected) attributes.push_back(OpenSource(job_.sources[i]).attributes());
-        std::vector<uint8_t> buffer;
-        WritePdf(attributes, [&](size_t page) {
-            const std::string& source = job_.sources[selected[page]];
-            Document document = OpenSource(source);
-            if (document.attributes() != attributes[page])
-                throw Error(ERR_BAD_FORMAT, DisplayName(source), "cannot take it into the PDF", "it changed meanwhile");
-            const std::span<uint8_t> data = ReadDataInto(document, buffer);
-            PagesDone(1);
-            return data;
-        }, {job_.title}, fd, job_.output);
+        std::vector<std::string> documents;
+        for (size_t i : selected) documents.push_back(job_.sources[i]);
+        DescriptorSink sink(fd, job_.output);
+        WritePdfOfDocuments(
+            documents, {job_.title, {}}, sink, job_.output,
+            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); },
+            [&](const std::string& source) { return OpenSource(source); });
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
@@ -182,7 +154,7 @@ private:
         Write(job_.output, [&](int fd) {
             Document document = OpenSource(source);
             RowDecoder rows = document.Rows();
-            std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
+            std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });
@@ -223,7 +195,7 @@ private:
                 ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
                 Write(output, [&](int fd) {
-                    WriteDocumentTo(fd, DisplayName(source), page.page.attributes, page.page.data);
+                    WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
                 });
                 Written(output, 1);
             } catch (const Error& failure) {

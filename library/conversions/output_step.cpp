@@ -7,11 +7,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "display_name.h"
-#include "document_names.h"
 #include "lumpda.hpp"
 #include "lumpda_status.h"
-#include "output_file.h"
+
+using namespace lumpda;
 
 namespace {
 
@@ -22,35 +21,25 @@ void MakeFoldersFor(const std::string& path)
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure)
-        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(path), "cannot make its folder", failure.message(),
+        throw Error(ERR_CREATE_FAILED, DisplayName(path), "cannot make its folder", failure.message(),
                             failure.value());
-}
-
-// Writes into the output, made as `problem` says ("" when it was), then commits it.
-void WriteInto(OutputFile& output, const std::string& problem, const std::string& name,
-               const std::function<void(int fd)>& write)
-{
-    if (!problem.empty())
-        throw lumpda::Error(ERR_CREATE_FAILED, DisplayName(name), problem, output.systemReason(), output.errorNumber());
-    write(output.descriptor());
-    if (std::string failure = output.Commit(); !failure.empty())
-        throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), failure, output.systemReason(), output.errorNumber());
 }
 
 } // namespace
 
 void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write)
 {
-    const std::string path = LocalPath(name);
-    MakeFoldersFor(path);
-    OutputFile output;
-    WriteInto(output, output.Create(path, replace), name, write);
+    MakeFoldersFor(LocalPath(name));
+    Output output(name, {.replace = replace});
+    write(output.descriptor());
+    output.Commit();
 }
 
 void WriteOutputTo(int target, const std::string& name, const std::function<void(int fd)>& write)
 {
-    OutputFile output;
-    WriteInto(output, output.CreateForDescriptor(target), name, write);
+    Output output = Output::ForDescriptor(target, DisplayName(name));
+    write(output.descriptor());
+    output.Commit();
 }
 
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name) { WriteAll(fd, bytes, {}, name); }
@@ -64,7 +53,7 @@ void WriteAll(int fd, std::span<const uint8_t> first, std::span<const uint8_t> s
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             int failure = written < 0 ? errno : ENOSPC;
-            throw lumpda::Error(ERR_WRITE_FAILED, DisplayName(name), "cannot write it", std::strerror(failure), failure);
+            throw Error(ERR_WRITE_FAILED, DisplayName(name), "cannot write it", std::strerror(failure), failure);
         }
         const size_t fromFirst = std::min(first.size(), static_cast<size_t>(written));
         first = first.subspan(fromFirst);

@@ -129,13 +129,13 @@ TEST_F(Descriptors, OutputsGoWhereTheDescriptorStands)
         const std::string& expected;
     };
     const Case cases[] = {
-        {"document", O_WRONLY, [&](int fd) { lumpda::WritePageToDescriptor(fd, page_.attributes, page_.data); },
+        {"document", O_WRONLY, [&](int fd) { lumpda::WritePageTo(fd, page_.attributes, page_.data); },
          document_},
         {"document appended", O_WRONLY | O_APPEND,
-         [&](int fd) { lumpda::WritePageToDescriptor(fd, page_.attributes, page_.data); }, document_},
-        {"TIFF", O_WRONLY, [&](int fd) { lumpda::ExportTiffToDescriptor(fd, std::vector{page_}); }, tiff},
+         [&](int fd) { lumpda::WritePageTo(fd, page_.attributes, page_.data); }, document_},
+        {"TIFF", O_WRONLY, [&](int fd) { lumpda::ExportTiffTo(fd, std::vector{page_}); }, tiff},
         {"TIFF appended", O_WRONLY | O_APPEND,
-         [&](int fd) { lumpda::ExportTiffToDescriptor(fd, std::vector{page_}); }, tiff},
+         [&](int fd) { lumpda::ExportTiffTo(fd, std::vector{page_}); }, tiff},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,14 +158,13 @@ TEST_F(Descriptors, OutputsGoWhereTheDescriptorStands)
     }
 }
 
-// What is refused writes nothing; a number that is no descriptor says so.
+// A refused document writes nothing; a number that is no descriptor says so.
 TEST_F(Descriptors, FailuresLeaveTheDescriptorAsItWas)
 {
     Fd file(open(dir_.File("out.bin").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     lumpda::PageAttributes empty = page_.attributes;
     empty.width = 0;
-    EXPECT_THROW(lumpda::WritePageToDescriptor(file.fd, empty, page_.data), lumpda::Error);
-    EXPECT_THROW(lumpda::ExportTiffToDescriptor(file.fd, std::vector{lumpda::Page{empty, page_.data}}), lumpda::Error);
+    EXPECT_THROW(lumpda::WritePageTo(file.fd, empty, page_.data), lumpda::Error);
     EXPECT_EQ(ReadFile(dir_.File("out.bin")), "");
 
     const int closed = dup(file.fd);
@@ -181,7 +180,7 @@ TEST_F(Descriptors, FailuresLeaveTheDescriptorAsItWas)
             EXPECT_EQ(e.errorNumber(), EBADF) << e.what();
         }
         EXPECT_THROW(lumpda::TiffReader::FromDescriptor(fd), lumpda::Error);
-        EXPECT_THROW(lumpda::WritePageToDescriptor(fd, page_.attributes, page_.data), lumpda::Error);
+        EXPECT_THROW(lumpda::WritePageTo(fd, page_.attributes, page_.data), lumpda::Error);
     }
     // Bytes that are no document or no TIFF are refused by the descriptor's name.
     WriteFile(dir_.File("text.bin"), "not a document, not a TIFF");

@@ -64,9 +64,9 @@ TEST(TiffPages, AReaderReadsAnyPageOnItsOwn)
             reader.ReadPage(n);
             FAIL() << n;
         } catch (const lumpda::Error& e) {
-            EXPECT_EQ(e.status(), ERR_NO_SUCH_PAGE);
+            EXPECT_EQ(e.status(), ERR_INVALID_PARAMETER);
             EXPECT_EQ(e.problem(), "has no page " + std::to_string(n)) << e.what();
-            EXPECT_EQ(e.reason(), "it has 3 pages");
+            EXPECT_EQ(e.reason(), "its pages run from 1 to 3");
         }
     }
 }
@@ -88,14 +88,14 @@ TEST(TiffPages, WhatFailsLeavesNothing)
 
     lumpda::TiffWriter writer(dir.File("two.tif"));
     writer.Append(pages[0]);
-    lumpda::Page noResolution = pages[1];
-    noResolution.attributes.divisor = 0;
+    lumpda::Page jpeg = pages[1];
+    jpeg.attributes.compression = static_cast<lumpda::Compression>(7);
     try {
-        writer.Append(noResolution);
+        writer.Append(jpeg);
         FAIL() << "appended";
     } catch (const lumpda::Error& e) {
         EXPECT_EQ(e.status(), ERR_INVALID_PARAMETER);
-        EXPECT_EQ(e.reason(), "page 2: the page has no resolution") << e.what();
+        EXPECT_EQ(e.reason(), "page 2: the page has compression 7, which TIFF cannot carry here") << e.what();
     }
     writer.Append(pages[2]);
     writer.Close();

@@ -4,6 +4,7 @@
 // the whole batch, and reports what came of each.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "job_runner.h"
 #include "json_text.h"
 #include "lumpda_batch.hpp"
+#include "messages.h"
 #include "output_step.h"
 #include "standard_input.h"
 
@@ -23,7 +25,9 @@ const char* const kProgram = "pdatool: ";
 // What came of the batch, for the summary line and the report.
 class Tally {
 public:
-    void Count(const lumpda::ConversionResult& result, const std::string& output)
+    // The result of job `job` of the plan; the report lists failures in the
+    // order of the jobs, whichever finished first.
+    void Count(size_t job, const lumpda::ConversionResult& result, const std::string& output)
     {
         std::lock_guard<std::mutex> hold(lock_);
         switch (result.outcome) {
@@ -31,14 +35,14 @@ public:
         case lumpda::ConversionResult::Outcome::Skipped: ++skipped_; break;
         case lumpda::ConversionResult::Outcome::Failed: ++failed_; break;
         }
-        for (const lumpda::ConversionNote& failure : result.failures) failures_.push_back({output, failure});
+        for (const lumpda::ConversionNote& failure : result.failures) failures_.push_back({job + 1, output, failure});
     }
 
     void CountPlanFailure(const lumpda::ConversionNote& failure)
     {
         std::lock_guard<std::mutex> hold(lock_);
         ++failed_;
-        failures_.push_back({"", failure});
+        failures_.push_back({0, "", failure});
     }
 
     std::string Summary() const
@@ -47,8 +51,10 @@ public:
                " skipped, " + std::to_string(failed_) + " failed\n";
     }
 
-    std::string Json() const
+    std::string Json()
     {
+        std::stable_sort(failures_.begin(), failures_.end(),
+                         [](const Failure& a, const Failure& b) { return a.order < b.order; });
         std::string text = "{\"converted\": " + std::to_string(converted_) + ", \"skipped\": " +
                            std::to_string(skipped_) + ", \"failed\": " + std::to_string(failed_) + ",\n \"failures\": [";
         for (size_t i = 0; i < failures_.size(); ++i)
@@ -60,6 +66,7 @@ public:
 
 private:
     struct Failure {
+        size_t order; // 0 for an input that gave no job, else the job's number from 1
         std::string output; // the job's output, "" for an input that gave no job
         lumpda::ConversionNote note;
     };
@@ -85,13 +92,12 @@ JobResult Reported(const lumpda::ConversionResult& result)
 {
     JobResult job;
     job.ok = result.outcome != lumpda::ConversionResult::Outcome::Failed;
-    for (const lumpda::ConversionNote& warning : result.warnings)
-        job.messages += kProgram + warning.file + ": warning: " + warning.what + "\n";
-    for (const lumpda::ConversionNote& failure : result.failures) job.messages += kProgram + failure.text() + "\n";
+    for (const lumpda::ConversionNote& warning : result.warnings) job.messages += Warning(warning);
+    for (const lumpda::ConversionNote& failure : result.failures) job.messages += Problem(failure);
     return job;
 }
 
-bool WriteReport(const std::string& path, const Tally& tally)
+bool WriteReport(const std::string& path, Tally& tally)
 {
     try {
         std::string text = tally.Json();
@@ -100,7 +106,7 @@ bool WriteReport(const std::string& path, const Tally& tally)
         else WriteOutput(path, true, write);
         return true;
     } catch (const lumpda::Error& failure) {
-        std::fprintf(stderr, "%s%s\n", kProgram, failure.what());
+        std::fputs(Message(failure.what()).c_str(), stderr);
         return false;
     }
 }
@@ -113,21 +119,21 @@ int RunConversion(const Options& options, lumpda::Target target)
     try {
         plan = lumpda::PlanConversions(options.inputs, {target, options.recursive, options.outputDir, options.output});
     } catch (const lumpda::Error& failure) {
-        std::fprintf(stderr, "%s%s\nTry 'pdatool --help'.\n", kProgram, failure.problem().c_str());
+        std::fputs((Message(failure.problem()) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (!options.pageName.empty() && plan.jobs.size() == 1) plan.jobs[0].pagePattern = options.pageName;
     Tally tally;
     for (const lumpda::ConversionNote& failure : plan.failures) {
         tally.CountPlanFailure(failure);
-        std::fprintf(stderr, "%s%s\n", kProgram, failure.text().c_str());
+        std::fputs(Problem(failure).c_str(), stderr);
     }
     ProgressBar bar(plan.jobs.size(), plan.pdaPages);
     lumpda::ConversionOptions conversion = ConversionOptionsOf(options);
     try {
         StandInForDash(options.inputs, conversion);
     } catch (const lumpda::Error& failure) {
-        std::fprintf(stderr, "%s%s\n", kProgram, failure.what());
+        std::fputs(Message(failure.what()).c_str(), stderr);
         return 1;
     }
     conversion.onPages = [&bar](int64_t pages) { bar.PagesDone(pages); };
@@ -135,7 +141,7 @@ int RunConversion(const Options& options, lumpda::Target target)
         plan.jobs.size(), options.jobs,
         [&](size_t i) {
             lumpda::ConversionResult result = lumpda::Convert(plan.jobs[i], conversion);
-            tally.Count(result, plan.jobs[i].output);
+            tally.Count(i, result, plan.jobs[i].output);
             return Reported(result);
         },
         bar);

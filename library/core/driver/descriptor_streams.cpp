@@ -1,5 +1,6 @@
 #include "descriptor_streams.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,5 +48,13 @@ int64_t SizeFrom(int fd, int64_t start)
     if (fstat(fd, &file) != 0) return ERR_SEEK_FAILED;
     return std::max<int64_t>(0, file.st_size - start);
 }
+
+bool WritableInPlace(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && !(flags & O_APPEND) && lseek(fd, 0, SEEK_CUR) >= 0;
+}
+
+void MoveTo(int fd, int64_t offset) { lseek(fd, static_cast<off_t>(offset), SEEK_SET); }
 
 } // namespace DescriptorStreams

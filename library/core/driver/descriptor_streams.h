@@ -23,4 +23,11 @@ int64_t OffsetOf(int fd);
 // The number of bytes from `start` to the end of the descriptor's file, or ERR_SEEK_FAILED.
 int64_t SizeFrom(int fd, int64_t start);
 
+// True when a document can be written in place through the descriptor: it
+// can seek, and does not append (where every write would go to the end).
+bool WritableInPlace(int fd);
+
+// Sets the descriptor's offset (past an output written in place).
+void MoveTo(int fd, int64_t offset);
+
 } // namespace DescriptorStreams

@@ -172,6 +172,7 @@ int32_t WatchedWrite(StreamHandle handle, const void* buffer, uint32_t count)
         int32_t status = DescriptorStreams::WriteAt(watch.descriptor, stream->start + stream->position, buffer, count);
         if (status == 0) stream->position += count;
         watch.position = stream->position;
+        watch.end = std::max(watch.end, stream->start + stream->position);
         return status;
     }
     if (!watch.memory) {

@@ -29,6 +29,7 @@ struct StreamWatch {
     // the stream (see descriptor_streams.h); -1 for a named document.
     int descriptor = -1;
 
+    int64_t end = 0;           // a descriptor's offset just past the last byte written to it
     int64_t position = 0;      // where the stream is
     std::vector<uint8_t> head; // the first bytes of the stream, as read from offset 0
     ChunkCounter chunks;       // the data's chunks, as their framing is read

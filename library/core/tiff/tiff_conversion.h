@@ -22,9 +22,10 @@ public:
     // cannot carry (nothing is written), ERR_WRITE_FAILED when writing fails
     // (the TIFF then takes no more pages).
     void Append(const lumpda::Page& page);
-    // Writes out what libtiff still holds. Throws lumpda::Error:
-    // ERR_INVALID_PARAMETER for a TIFF of no page, ERR_WRITE_FAILED.
-    void Finish();
+    // Writes out what libtiff still holds and closes the TIFF. For a TIFF
+    // on a descriptor: the offset just past its last byte. Throws
+    // lumpda::Error: ERR_INVALID_PARAMETER for a TIFF of no page, ERR_WRITE_FAILED.
+    int64_t Finish();
 
 private:
     TiffHandle tiff_;

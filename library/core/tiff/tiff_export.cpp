@@ -29,12 +29,16 @@ void TiffPages::Append(const lumpda::Page& page)
     ++count_;
 }
 
-void TiffPages::Finish()
+int64_t TiffPages::Finish()
 {
     if (!failure_.empty()) throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);
-    if (count_ == 0) throw Error(ERR_INVALID_PARAMETER, shown_, kCannotWrite, "a TIFF holds at least one page");
+    if (count_ == 0)
+        throw Error(ERR_INVALID_PARAMETER, shown_, "cannot write a TIFF of no pages", "a TIFF holds one page or more");
     if (TIFFFlush(tiff_.get()) != 1) {
         failure_ = "cannot finish it (" + tiff_.TakeError() + ")";
         throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);
     }
+    const int64_t end = tiff_.WrittenEnd();
+    tiff_.reset();
+    return end;
 }

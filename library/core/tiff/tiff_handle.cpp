@@ -23,6 +23,7 @@ struct TiffClient {
     std::vector<uint8_t>* memory = nullptr;
 
     uint64_t position = 0; // the TIFF's offset that the next read or write takes
+    uint64_t end = 0;      // just past the last byte written
     void* mapped = nullptr; // a descriptor's mapping, while libtiff holds it
     size_t mappedBytes = 0;
 
@@ -101,6 +102,7 @@ tmsize_t ClientWrite(thandle_t handle, void* buffer, tmsize_t size)
         }
         if (size > 0) std::memcpy(client.memory->data() + client.position, bytes, static_cast<size_t>(size));
         client.position = end;
+        client.end = std::max(client.end, end);
         return size;
     }
     for (tmsize_t done = 0; done < size;) {
@@ -111,6 +113,7 @@ tmsize_t ClientWrite(thandle_t handle, void* buffer, tmsize_t size)
         done += n;
         client.position += static_cast<uint64_t>(n);
     }
+    client.end = std::max(client.end, client.position);
     return size;
 }
 
@@ -201,6 +204,11 @@ void TiffHandle::reset()
 {
     if (tiff_) TIFFClose(tiff_);
     tiff_ = nullptr;
+}
+
+int64_t TiffHandle::WrittenEnd() const
+{
+    return client_ ? static_cast<int64_t>(client_->start) + static_cast<int64_t>(client_->end) : 0;
 }
 
 std::string TiffHandle::TakeError() { return client_ ? std::exchange(client_->lastError, {}) : ""; }

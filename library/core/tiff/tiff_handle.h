@@ -39,6 +39,10 @@ public:
     // Closes the TIFF (libtiff writes what it still holds for a writer).
     void reset();
 
+    // For a TIFF written through a descriptor: the descriptor's offset just
+    // past the last byte written.
+    int64_t WrittenEnd() const;
+
     // libtiff's last error about this handle ("" when none); clears it.
     std::string TakeError();
     // libtiff's first warning about this handle since the last call (a

@@ -2,7 +2,6 @@
 // page holds goes in byte for byte; any other bilevel page is decoded and
 // coded as Group 4, so that it reads back as the same pixels.
 #include "group4_writer.h"
-#include "messages.h"
 #include "page_mapping.h"
 #include "tiff_conversion.h"
 #include "tiff_decoding.h"
@@ -20,7 +19,7 @@ std::string PageData(TIFF* tiff, const PageMapping& mapping, lumpda::ImportedPag
     std::string damage;
     std::string problem = DecodeTiffRows(tiff, [&](std::span<const uint8_t> row) { coded.Add(row); }, damage);
     if (!problem.empty()) return problem;
-    if (!damage.empty()) page.warnings.push_back(DescribeDamage(damage));
+    if (!damage.empty()) page.warnings.push_back(lumpda::DescribeDamage(damage));
     page.page.data = coded.Finish();
     return "";
 }

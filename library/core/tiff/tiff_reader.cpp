@@ -96,16 +96,21 @@ TiffReader::~TiffReader() = default;
 TiffReader::TiffReader(TiffReader&&) noexcept = default;
 TiffReader& TiffReader::operator=(TiffReader&&) noexcept = default;
 
-const std::string& TiffReader::name() const { return state_->shown; }
+const std::string& TiffReader::name() const
+{
+    static const std::string none;
+    return state_ ? state_->shown : none;
+}
 
-int TiffReader::pageCount() const { return state_->pages; }
+int TiffReader::pageCount() const { return state_ ? state_->pages : 0; }
 
 ImportedPage TiffReader::ReadPage(int n, Fit fit)
 {
+    if (!state_) throw Error(ERR_INVALID_PARAMETER, "", "cannot read a page of a TIFF reader that was moved away");
     State& s = *state_;
     if (n < 1 || n > s.pages)
-        throw Error(ERR_NO_SUCH_PAGE, s.shown, "has no page " + std::to_string(n),
-                    "it has " + std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages"));
+        throw Error(ERR_INVALID_PARAMETER, s.shown, "has no page " + std::to_string(n),
+                    "its pages run from 1 to " + std::to_string(s.pages));
     return ImportTiffPage(s.tiff.get(), fit, s.shown, n, s.pages);
 }
 

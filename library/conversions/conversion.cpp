@@ -11,6 +11,8 @@
 #include "pdf_writer.h"
 #include "document_names.h"
 #include "output_file.h"
+#include "output_records.h"
+#include "source_permissions.h"
 #include "page_writing.h"
 #include "png_output.h"
 #include "tiff_conversion.h"
@@ -86,10 +88,38 @@ private:
     // (its decoding fails), else the output.
     const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
 
-    // True when the output is kept as it is.
-    bool Skips(const std::string& output) const
+    // Where an output of the job goes: a page of a TIFF named after the
+    // job's output is planned beside it.
+    OutputPlace PlaceOf(const std::string& output) const
     {
-        return options_.skipComplete && !options_.replace && OutputIsComplete(output);
+        if (output == job_.output) return {output, job_.outputNamed, job_.outputRoot};
+        if (!job_.outputNamed) return {output, false, job_.outputRoot};
+        const size_t slash = output.rfind('/');
+        return {output, false, slash == std::string::npos ? "" : output.substr(0, slash + 1)};
+    }
+
+    // How the output is written: never more readable than its sources; in a
+    // batch, with the record of what it is made from (`what` and the sources).
+    OutputWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
+    {
+        OutputWriting how;
+        how.replace = options_.replace;
+        how.mostBits = MostBitsFor(sources);
+        if (options_.skipComplete) how.madeFrom = MadeFromKey(std::string(TargetName(job_.target)) + "\n" + what, sources);
+        return how;
+    }
+
+    // True when the output is kept as it is; an output of this user's made
+    // from other sources or options is made again, replacing it.
+    bool Skips(const OutputPlace& place, OutputWriting& how) const
+    {
+        if (!options_.skipComplete || options_.replace) return false;
+        switch (StateOf(place, how.madeFrom)) {
+        case OutputState::Complete: return true;
+        case OutputState::MadeFromOther: how.replace = true; break;
+        case OutputState::Missing: break;
+        }
+        return false;
     }
 
     void PagesDone(int64_t count)
@@ -114,21 +144,28 @@ private:
     // sources are read, however long they take.
     void MakeDocument()
     {
-        if (Skips(job_.output)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         std::vector<size_t> selected;
+        std::vector<std::string> pages;
         for (size_t i = 0; i < job_.sources.size(); ++i)
-            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) selected.push_back(i);
+            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) {
+                selected.push_back(i);
+                pages.push_back(job_.sources[i]);
+            }
+        const OutputPlace place = PlaceOf(job_.output);
+        OutputWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
+        if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
+        const bool written = WriteOutput(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
-            std::vector<Page> pages;
+            std::vector<Page> read;
             for (size_t i : selected) {
-                pages.push_back(Document(job_.sources[i]).ReadPage());
+                read.push_back(Document(job_.sources[i]).ReadPage());
                 PagesDone(1);
             }
-            if (std::string problem = WriteTiffTo(fd, pages); !problem.empty())
+            if (std::string problem = WriteTiffTo(fd, read); !problem.empty())
                 throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), "cannot write the TIFF", problem);
         });
+        if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
 
@@ -154,16 +191,19 @@ private:
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
     void Render()
     {
-        if (Skips(job_.output)) return Skipped(1);
         const std::string& source = job_.sources.at(0);
+        const OutputPlace place = PlaceOf(job_.output);
+        OutputWriting how = WritingOf("scale " + std::to_string(options_.scale), {source});
+        if (Skips(place, how)) return Skipped(1);
         std::string damage;
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
+        const bool written = WriteOutput(place, how, [&](int fd) {
             Document document(source);
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });
+        if (!written) return Skipped(1);
         if (!damage.empty()) result_.warnings.push_back(Note(source, DescribeDamage(damage)));
         PagesDone(1);
         Written(job_.output, 1);
@@ -194,19 +234,25 @@ private:
             if (!options_.pages.Contains(n)) continue;
             ++selected;
             const std::string output = PageName(n, pages);
-            if (Skips(output)) {
+            const OutputPlace place = PlaceOf(output);
+            OutputWriting how = WritingOf("page " + std::to_string(n) + " of " + std::to_string(pages) + "\nfit " +
+                                              std::to_string(static_cast<int>(options_.fit)),
+                                          {source});
+            if (Skips(place, how)) {
                 PagesDone(1);
                 continue;
             }
-            skippedAll = false;
             try {
                 ImportedPage page = ImportTiffPage(tiff.get(), nullptr, options_.fit, DisplayName(source), n, pages);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
-                WriteOutput(output, options_.replace, [&](int fd) {
-                    WriteDocumentTo(fd, DisplayName(source), page.page.attributes, page.page.data);
-                });
-                Written(output, 1);
+                if (WriteOutput(place, how, [&](int fd) {
+                        WriteDocumentTo(fd, DisplayName(source), page.page.attributes, page.page.data);
+                    })) {
+                    skippedAll = false;
+                    Written(output, 1);
+                }
             } catch (const Error& failure) {
+                skippedAll = false;
                 result_.failures.push_back(ImportNote(failure, source));
             }
             PagesDone(1);

@@ -237,6 +237,26 @@ def archive_table(results):
     return "\n".join(lines) + "\n" + skipped_note(list(results.values()))
 
 
+def pdf_table(results):
+    """The peak resident set of to-pdf for the largest folder against the smallest, and what the pages
+    between add to it, each."""
+    peaks = {int(n.split("/")[2]): e for n, e in results.items() if n.startswith("pdf/peak/")}
+    if not peaks:
+        return ""
+    few, many = min(peaks), max(peaks)
+    low, high = rate(peaks[few], "peak_rss_kib"), rate(peaks[many], "peak_rss_kib")
+    lines = ["### PDFs of many pages: peak resident set of to-pdf", "",
+             "| figure | value |", "|---|---|"]
+    if low is None or high is None:
+        return "\n".join(lines) + "\n" + skipped_note(list(peaks.values()))
+    lines.append(f"| peak, {few} pages | {low:.0f} KiB |")
+    lines.append(f"| peak, {many} pages | {high:.0f} KiB ({quotient_text(high, low)} of {few}) |")
+    lines.append(f"| added by each page beyond {few} | {(high - low) * KIB / (many - few):.0f} bytes |")
+    lines.append("\nThe pages are 1 KiB each, so that what is held for a page shows; the figure covers the whole"
+                 " run (the plan of the folder's names included), not the PDF writer alone.")
+    return "\n".join(lines) + "\n"
+
+
 def calls_table(results):
     lines = ["### Stream calls per page (counting stream table)", "",
              "| op | page | host calls | chunks | reads | writes | seeks | opens | closes |",
@@ -433,7 +453,8 @@ def main():
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
              documents_table(documents),
              mem_streams_table(load(folder, "mem_streams")), urls_table(load(folder, "urls")),
-             pdatool_table(load(folder, "pdatool")), archive_table(load(folder, "archive")), calls_table(load(folder, "syscalls")),
+             pdatool_table(load(folder, "pdatool")), archive_table(load(folder, "archive")),
+             pdf_table(load(folder, "pdf")), calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(memory)]
     print("\n".join(part for part in parts if part))
     if picture:

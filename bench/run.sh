@@ -42,6 +42,8 @@ run pdatool "${repeated[@]}"
 # machine's other work moves much.
 run archive "${repeated[@]}"
 run syscalls "${flags[@]}"
+# Peak memory: one run of each size is the figure.
+run pdf "${flags[@]}"
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 
 # System calls as the kernel sees them, for one page, less the program's start-up.

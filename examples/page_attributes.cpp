@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         const lumpda::PageAttributes& page = document.attributes();
         std::printf("compression  %s\n", lumpda::CompressionName(page.compression));
         std::printf("size         %d x %d pixels\n", page.width, page.length);
-        std::printf("resolution   %g dpi (1200 / %d)\n", page.dpi(), page.divisor);
+        std::printf("resolution   %g dpi (1200 / %d)\n", page.resolution.dpi(), page.resolution.divisor());
         std::printf("position     %d, %d pixels\n", page.xPosition, page.yPosition);
         std::printf("fill order   %d\n", page.fillOrder);
         std::printf("data         %llu bytes\n", static_cast<unsigned long long>(document.dataSize()));

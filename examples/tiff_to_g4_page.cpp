@@ -19,10 +19,10 @@ int main(int argc, char** argv)
             page.data = lumpda::EncodeGroup4(pixels);
         }
         // Refuses a resolution the format cannot hold exactly, such as 250.
-        page.attributes.divisor = lumpda::DivisorForDpi(std::atof(argv[3]));
+        page.attributes.resolution = lumpda::Dpi(std::atof(argv[3]));
         lumpda::WritePage(argv[2], page);
         std::printf("%s: %d x %d pixels at %g dpi, %zu bytes of Group 4\n", argv[2], page.attributes.width,
-                    page.attributes.length, page.attributes.dpi(), page.data.size());
+                    page.attributes.length, page.attributes.resolution.dpi(), page.data.size());
         return 0;
     } catch (const lumpda::Error& e) {
         std::fprintf(stderr, "%s\n", e.what());

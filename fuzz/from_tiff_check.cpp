@@ -6,7 +6,6 @@
 
 #include "lumpda.hpp"
 #include "lumpda_batch.hpp"
-#include "messages.h"
 #include "output_names.h"
 #include "page_mapping.h"
 #include "temp_dir.h"
@@ -76,15 +75,16 @@ Finding CheckMessages(const lumpda::ConversionResult& result)
 std::string AttributeText(const lumpda::PageAttributes& a)
 {
     return "compression " + std::to_string(static_cast<int32_t>(a.compression)) + ", " + std::to_string(a.width) +
-           " by " + std::to_string(a.length) + " at 1200/" + std::to_string(a.divisor) + " dpi, position " + std::to_string(a.xPosition) + "," + std::to_string(a.yPosition) + ", fill order " +
+           " by " + std::to_string(a.length) + " at 1200/" + std::to_string(a.resolution.divisor()) +
+           " dpi, position " + std::to_string(a.xPosition) + "," + std::to_string(a.yPosition) + ", fill order " +
            std::to_string(a.fillOrder);
 }
 
 bool SamePixels(const lumpda::Bitmap& a, const lumpda::Bitmap& b)
 {
-    if (a.width != b.width || a.length != b.length) return false;
-    for (int32_t y = 0; y < a.length; ++y)
-        for (int32_t x = 0; x < a.width; ++x)
+    if (a.width() != b.width() || a.length() != b.length()) return false;
+    for (int32_t y = 0; y < a.length(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
             if (a.ink(x, y) != b.ink(x, y)) return false;
     return true;
 }

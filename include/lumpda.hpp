@@ -16,8 +16,13 @@
 //     the document's name and the system's reason.
 //
 // Link with liblumpdaxx (CMake: find_package(lumpda) and the target
-// lumpda::lumpdaxx; pkg-config: lumpdaxx). Include it as <lumpda.hpp>, the
-// way the driver's C headers are included (<lumpda.h>).
+// lumpda::lumpdaxx; pkg-config: lumpdaxx), which needs libtiff and nothing
+// of the conversions (PDF, PNG, batches: <lumpda_batch.hpp>, a library of
+// their own). Include it as <lumpda.hpp>, the way the driver's C headers are
+// included (<lumpda.h>). It takes C++20. Of the C headers it brings only the
+// driver's statuses (ERR_*) and the version, so that a program's own Tag or
+// IOFns never clash; a program that drives the C interface too includes
+// <lumpda.h> itself.
 //
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
@@ -34,8 +39,9 @@
 //
 // Units. Sizes and positions are in pixels. A page has one resolution for
 // both directions, 1200 / divisor dots per inch for a whole divisor from 1
-// to 99 (4 is 300 dpi, 2 is 600 dpi); sizes and positions are limited to
-// 99999 units of 1/1200 inch, that is 99999 / divisor pixels.
+// to 99, given as a Resolution (Dpi(300) or Divisor(4), never a bare
+// number); sizes and positions are limited to 99999 units of 1/1200 inch,
+// that is 99999 / divisor pixels.
 //
 // Threads. Each Document is independent: different documents may be used on
 // different threads at once; one document is used by one thread at a time.
@@ -46,22 +52,30 @@
 // is open may be read as they stood when they were buffered.
 #pragma once
 
+// An older standard gets this one line, and none of the errors the rest would give.
+#if __cplusplus < 202002L
+#error "lumpda.hpp needs C++20 or later: compile with -std=c++20 (CMake: the target lumpda::lumpdaxx asks for it)"
+#else
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "lumpda.h"
+// The driver's status codes (ERR_*) and the version, nothing else of the C
+// headers: their unprefixed names (Tag, TagList, IOFns, the TAG_* and IO_*
+// macros) stay out of a C++ program that does not include them itself.
+#include "lumpda_status.h"
 #include "lumpda_version.h"
 
-#if defined(LUMPDAXX_BUILD)
+// What the libraries export, whatever symbol visibility the code that
+// includes the header is built with: its exceptions are caught across them.
 #define LUMPDAXX_API __attribute__((visibility("default")))
-#else
-#define LUMPDAXX_API
-#endif
 
 namespace lumpda {
 
@@ -80,8 +94,9 @@ public:
     Error(int32_t status, std::string document, std::string problem, std::string reason = "", int errorNumber = 0);
 
     // The driver's status (ERR_* of lumpda_status.h), a status of the tag
-    // library (RU_ERR_*), or for failures this library finds itself the
-    // driver status that fits best: ERR_INVALID_PARAMETER for a value the
+    // library (RU_ERR_* of ruredori.h, which a program includes itself), or
+    // for failures this library finds itself the driver status that fits
+    // best: ERR_INVALID_PARAMETER for a value the
     // format cannot hold, ERR_CREATE_FAILED for an existing output,
     // ERR_BAD_FORMAT for data that does not decode, ERR_NOT_SUPPORTED for a
     // TIFF page that is not bilevel. Never 0.
@@ -111,6 +126,24 @@ private:
 // The name of a status code: "OK", "ERR_SHORT_READ", "RU_ERR_NO_TAG", else "status N".
 LUMPDAXX_API std::string StatusName(int32_t status);
 
+// ---------------------------------------------------------------- names
+
+// The name as errors show it: the password of a URL's user information
+// masked ("http://alice:***@host/doc.pda"), the user name kept, and the rest
+// as PrintableText shows it.
+LUMPDAXX_API std::string DisplayName(const std::string& name);
+// The text with each control byte (0x00 to 0x1f, 0x7f) and each byte that is
+// not part of valid UTF-8 as \xHH (two lower-case hex digits); valid UTF-8,
+// letters of any script among it, stays as it is. What comes out is valid
+// UTF-8 that cannot move a terminal's cursor or start a line of its own, and
+// showing it again changes nothing.
+LUMPDAXX_API std::string PrintableText(std::string_view text);
+// True for a local path or a file:// name (in any letter case); false for
+// mem:// names and URLs.
+LUMPDAXX_API bool NamesLocalFile(const std::string& name);
+// The path a local name stands for: a file:// name without its prefix.
+LUMPDAXX_API std::string LocalPath(const std::string& name);
+
 // ---------------------------------------------------------------- attributes
 
 // TIFF Compression values a page can carry.
@@ -132,61 +165,96 @@ enum class Fit {
     Nearest, // take the nearest value the format holds
 };
 
+// A page's one resolution, the same in both directions: 1200 / divisor dots
+// per inch for a whole divisor from 1 to 99 (4 is 300 dpi, 2 is 600 dpi, 7
+// is 171.428... dpi). Made only by Dpi or Divisor, so that it always holds
+// a resolution a page can carry and a bare number is never taken for one:
+// Dpi(300) and Divisor(4) are the same resolution.
+class Resolution;
+
+// The resolution 1200 / divisor dpi. Throws Error (ERR_INVALID_PARAMETER)
+// for a divisor outside 1 to 99.
+LUMPDAXX_API Resolution Divisor(int32_t divisor);
+
+// The resolution of that many dots per inch. With Fit::Exact it must be
+// 1200 / d for a whole d from 1 to 99 (300, 600, 200, 1200 / 7, 1200 / 39
+// ...), every one of which a page stores and reads back exactly: Dpi(250)
+// is refused (Error, ERR_INVALID_PARAMETER), naming 240 as the nearest.
+// With Fit::Nearest the nearest such one is returned. Any other dpi (0, negative, not a number) is refused either way.
+LUMPDAXX_API Resolution Dpi(double dpi, Fit fit = Fit::Exact);
+
+class Resolution {
+public:
+    // The d of 1200 / d dpi, from 1 to 99.
+    constexpr int32_t divisor() const noexcept { return divisor_; }
+    // The exact resolution in dots per inch (171.428... for divisor 7).
+    constexpr double dpi() const noexcept { return static_cast<double>(kUnitsPerInch) / divisor_; }
+    constexpr bool operator==(const Resolution&) const = default;
+
+private:
+    friend Resolution Divisor(int32_t divisor);
+    constexpr explicit Resolution(int32_t divisor) noexcept : divisor_(divisor) {}
+    int32_t divisor_;
+};
+
 // A page's attributes, as the document holds them.
 struct PageAttributes {
     Compression compression = Compression::None;
-    int32_t width = 0;     // pixels per row
-    int32_t length = 0;    // rows
-    int32_t divisor = 4;   // resolution 1200 / divisor dpi, in both directions; 1 to 99
-    int32_t xPosition = 0; // pixels from the left edge of the paper
-    int32_t yPosition = 0; // pixels from the top edge of the paper
-    int32_t fillOrder = 1; // TIFF FillOrder of the data: 1 most significant bit first, 2 least
+    int32_t width = 0;                  // pixels per row
+    int32_t length = 0;                 // rows
+    Resolution resolution = Divisor(4); // in both directions; 300 dpi unless set
+    int32_t xPosition = 0;              // pixels from the left edge of the paper
+    int32_t yPosition = 0;              // pixels from the top edge of the paper
+    int32_t fillOrder = 1;              // TIFF FillOrder of the data: 1 most significant bit first, 2 least
 
-    // The exact resolution, 1200 / divisor dots per inch (171.428... for 7).
-    double dpi() const { return static_cast<double>(kUnitsPerInch) / divisor; }
     bool operator==(const PageAttributes&) const = default;
 };
 
-// The divisor for a resolution in dots per inch. With Fit::Exact the
-// resolution must be 1200 / d for a whole d from 1 to 99 that the driver can
-// store (300, 600, 200, 1200 / 7 ...); 250 dpi is refused, naming 240 as the
-// nearest. With Fit::Nearest the nearest such divisor is returned. Any other
-// dpi (0, negative, not a number) is refused either way.
-LUMPDAXX_API int32_t DivisorForDpi(double dpi, Fit fit = Fit::Exact);
-
-// True when the driver can write a page with this divisor. It takes
-// resolutions in whole dots per inch, so a few divisors above 34 (49 among
-// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
-LUMPDAXX_API bool DriverStores(int32_t divisor);
-
 // ---------------------------------------------------------------- pixels
 
-// A bilevel image: `length` rows from top to bottom, each of rowBytes()
+// A bilevel image: length() rows from top to bottom, each of rowBytes()
 // bytes, pixels packed most significant bit first, 1 for ink (black) and 0
-// for paper (white), padding bits at the end of a row 0.
-struct LUMPDAXX_API Bitmap {
-    int32_t width = 0;
-    int32_t length = 0;
-    std::vector<uint8_t> bits;
+// for paper (white), padding bits at the end of a row 0. Its size is set
+// when it is made and never changes, so that the size and the bits always
+// agree. Every pixel and row is checked: one outside the bitmap is an Error
+// (ERR_INVALID_PARAMETER), never a read or write past the bits.
+class LUMPDAXX_API Bitmap {
+public:
     // For a decoded page: what the decoder met in data it read past (a
     // premature end, a row of the wrong length), so that rows from there on
     // may be paper rather than the page's; "" when the page decoded whole.
     std::string damage;
 
+    // A bitmap of no pixels.
     Bitmap() = default;
     // A white bitmap of the size; throws Error (ERR_INVALID_PARAMETER) for a
     // negative size, (ERR_NO_MEMORY) when it does not fit in memory.
     Bitmap(int32_t width, int32_t length);
+    // A bitmap of the size holding `bits`, rows packed as above; the padding
+    // bits are made 0. Throws Error (ERR_INVALID_PARAMETER) for a negative
+    // size or bits that are not length rows of rowBytes().
+    Bitmap(int32_t width, int32_t length, std::vector<uint8_t> bits);
 
-    size_t rowBytes() const { return (static_cast<size_t>(width) + 7) / 8; }
-    std::span<uint8_t> row(int32_t y) { return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()}; }
-    std::span<const uint8_t> row(int32_t y) const
-    {
-        return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
-    }
-    bool ink(int32_t x, int32_t y) const { return (row(y)[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1; }
+    int32_t width() const noexcept { return width_; }
+    int32_t length() const noexcept { return length_; }
+    size_t rowBytes() const noexcept { return (static_cast<size_t>(width_) + 7) / 8; }
+    // Every row, length() * rowBytes() bytes.
+    const std::vector<uint8_t>& bits() const noexcept { return bits_; }
+
+    // Row y, from 0 at the top: its bytes may be changed, not its size.
+    std::span<uint8_t> row(int32_t y);
+    std::span<const uint8_t> row(int32_t y) const;
+    bool ink(int32_t x, int32_t y) const;
     void setInk(int32_t x, int32_t y, bool ink);
-    bool damaged() const { return !damage.empty(); }
+    bool damaged() const noexcept { return !damage.empty(); }
+
+private:
+    void CheckRow(int32_t y) const;
+    void CheckPixel(int32_t x, int32_t y) const;
+
+    int32_t width_ = 0;
+    int32_t length_ = 0;
+    std::vector<uint8_t> bits_;
 };
 
 // Decodes a page's compressed bytes row by row, so that the caller needs the
@@ -199,6 +267,9 @@ public:
     // ERR_INVALID_PARAMETER for a size below 1.
     RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> data);
     ~RowDecoder();
+    // A decoder moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     RowDecoder(RowDecoder&&) noexcept;
     RowDecoder& operator=(RowDecoder&&) noexcept;
 
@@ -219,12 +290,18 @@ public:
 
 private:
     struct State;
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
 // Decodes compressed page bytes to a bitmap of the page's size. A damaged
 // page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder.
 LUMPDAXX_API Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data);
+
+// The decoder's damage (Bitmap::damage, RowDecoder::damage) as a warning
+// line, the way ImportedPage::warnings word it: "the image data is damaged
+// (Fax4Decode: Premature EOF at line 16 ...)".
+LUMPDAXX_API std::string DescribeDamage(const std::string& damage);
 
 // Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
 // bytes, for a page of Compression::Group4 with the bitmap's size.
@@ -254,6 +331,9 @@ public:
     static Document FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
 
     ~Document();
+    // A document moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
@@ -290,6 +370,7 @@ public:
 private:
     struct State;
     explicit Document(std::unique_ptr<State> state);
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
@@ -300,11 +381,10 @@ struct WriteOptions {
     // document is refused with ERR_CREATE_FAILED ("File exists") and left as
     // it was.
     bool replace = false;
-    // A divisor the driver cannot store (see DriverStores), and a size or
-    // position the divisor cannot hold in 99999 units: refused naming the
-    // attribute (Fit::Exact), or the nearest storable divisor is taken
-    // (Fit::Nearest), a smaller one (finer) where a size needs it, and a
-    // position beyond the page's reach is brought to the largest it holds.
+    // A size or position the resolution cannot hold in 99999 units: refused
+    // naming the attribute (Fit::Exact), or the nearest storable resolution is taken
+    // (Fit::Nearest), a finer one where a size needs it, and a position
+    // beyond the page's reach is brought to the largest it holds.
     Fit resolution = Fit::Exact;
 };
 
@@ -320,17 +400,111 @@ LUMPDAXX_API void WritePage(const std::string& name, const PageAttributes& attri
 LUMPDAXX_API void WritePage(const std::string& name, const Page& page, const WriteOptions& options = {});
 
 // The attributes of the page that holds the bitmap coded as Group 4: its
-// size, Compression::Group4, fill order 1, the divisor and positions given.
-LUMPDAXX_API PageAttributes AttributesFor(const Bitmap& bitmap, int32_t divisor = 4, int32_t xPosition = 0,
-                                          int32_t yPosition = 0);
-// Codes the bitmap as Group 4 and writes it as WritePage does.
-LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, int32_t divisor = 4,
+// size, Compression::Group4, fill order 1, the resolution and positions
+// given: AttributesFor(bitmap, Dpi(200)).
+LUMPDAXX_API PageAttributes AttributesFor(const Bitmap& bitmap, Resolution resolution = Divisor(4),
+                                          int32_t xPosition = 0, int32_t yPosition = 0);
+// Codes the bitmap as Group 4 and writes it as WritePage does:
+// WriteBitmap("page.pda", bitmap, Dpi(300)).
+LUMPDAXX_API void WriteBitmap(const std::string& name, const Bitmap& bitmap, Resolution resolution = Divisor(4),
                               const WriteOptions& options = {});
 
 // The bytes of a whole PDA document holding the page, made in memory (the
 // options' `replace` has no meaning here). Throws as WritePage.
 LUMPDAXX_API std::vector<uint8_t> WritePageToMemory(const PageAttributes& attributes, std::span<const uint8_t> data,
                                                     const WriteOptions& options = {});
+
+// The same document written through a descriptor the caller holds (an
+// Output's, a file it placed itself), from the descriptor's offset; the
+// descriptor must be seekable, and stays open. `displayName` names it in
+// errors; the options' `replace` has no meaning here. Throws as WritePage.
+LUMPDAXX_API void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data,
+                              const WriteOptions& options = {}, const std::string& displayName = "output");
+
+// ---------------------------------------------------------------- outputs
+
+// A local file made whole or not at all, as WritePage and ExportTiff make
+// theirs (see "Writing a local file" above), for output of any kind: the
+// bytes go through descriptor(), a file made for the output and never
+// opened again by name, which takes the output's name at Commit(), complete
+// and flushed to the disk. An Output that goes without Commit() leaves
+// nothing behind, and a file it was to replace stays as it was.
+//
+//   lumpda::Output output("page.png", {.replace = true});
+//   ... write through output.descriptor(), never closing it ...
+//   output.Commit();
+class LUMPDAXX_API Output {
+public:
+    // Opens the output for a local path or file:// name ("-" is standard
+    // output, written at Commit()); the folder must exist. Only the options'
+    // `replace` matters. Throws Error (ERR_CREATE_FAILED): an output that
+    // exists and is not to be replaced, a folder, a link to nothing, a
+    // folder that cannot be written, with the system's reason where it has one.
+    explicit Output(const std::string& name, const WriteOptions& options = {});
+    ~Output();
+    Output(Output&&) noexcept;
+    Output& operator=(Output&&) noexcept;
+
+    // Open for reading and writing, seekable, at offset 0 when made; -1
+    // once committed (and in an Output moved away, whose Commit() throws).
+    int descriptor() const;
+    // Gives the file its name. Throws Error (ERR_WRITE_FAILED) when the file
+    // cannot be flushed or named; nothing of it is left then.
+    void Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// An output whose name the program planned (named after its source, in a
+// tree mirrored under a folder the user chose) rather than the user. Its
+// folders below `root` are reached one at a time by descriptor, made where
+// missing, and must be the user's own; the file under the name is only ever
+// a file of the user's own: a symbolic link, a FIFO, a device or another
+// user's file or folder there is refused, and never opened. A job that fails
+// leaves no folder it made that stays empty. Paths may be longer than the
+// system's longest path.
+struct PlannedOutput {
+    std::string name; // its path, as messages show it: `root` joined with folders and a file name
+    std::string root; // the folder the user chose ("" for the current one), followed as the user gave it
+};
+
+struct PlannedWriting {
+    bool replace = false;       // a file of the user's that exists is replaced, else refused
+    unsigned mostBits = 07777;  // the permission bits the output may have at most (MostBitsFor)
+    // What the output is made from (MadeFromKey), recorded with it, or "".
+    // The record is an extended attribute of the file (user.lumpda.made-from)
+    // or, on a file system that keeps none, a hidden file beside it
+    // (".NAME.made"); it names the file it describes by its size and time.
+    std::string madeFrom;
+};
+
+// Makes the folders, then calls `write` with the descriptor of the output
+// (never to be closed by the caller), which takes its name only once `write`
+// has returned and its bytes are on the disk. True when written; false when,
+// with a record, the name was taken meanwhile by an output made from the
+// same (another run's, which stays). Throws Error (ERR_CREATE_FAILED,
+// ERR_WRITE_FAILED) naming the file or folder; an exception from `write`
+// passes through. Either way nothing of the output is left behind.
+LUMPDAXX_API bool WritePlannedOutput(const PlannedOutput& output, const PlannedWriting& how,
+                                     const std::function<void(int fd)>& write);
+
+// What is under a planned output's name, for the resume rule.
+enum class PlannedState {
+    Missing,       // nothing an output could be (it is made; whatever is there is refused then)
+    Complete,      // a file of the user's made from what `madeFrom` says, or without a record (made otherwise)
+    MadeFromOther, // a file of the user's whose record says it was made from something else, or since changed
+};
+LUMPDAXX_API PlannedState StateOfPlannedOutput(const PlannedOutput& output, const std::string& madeFrom);
+
+// The key of an output made from the sources: `what` (the target and the
+// options that shape its bytes) and each source's name, size and
+// modification time.
+LUMPDAXX_API std::string MadeFromKey(const std::string& what, const std::vector<std::string>& sources);
+// The permission bits an output of the sources may have at most: a group, or
+// the others, who may not read every local source may not read it either.
+LUMPDAXX_API unsigned MostBitsFor(const std::vector<std::string>& sources);
 
 // ---------------------------------------------------------------- TIFF
 
@@ -354,15 +528,55 @@ struct ImportedPage {
 // that is not bilevel, ERR_INVALID_PARAMETER for a refused value,
 // ERR_BAD_FORMAT for a file that is not a TIFF or data that does not decode.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit = Fit::Exact);
+// A TIFF file open for its pages one at a time, each made into a PDA page as
+// ImportTiff makes them: a program holds one page at a time, and a page
+// that cannot be imported leaves the others to be read. Closed when the
+// object goes.
+class LUMPDAXX_API TiffReader {
+public:
+    // Opens the file (a local path or file:// name). Throws Error as ImportTiff.
+    explicit TiffReader(const std::string& name);
+    ~TiffReader();
+    TiffReader(TiffReader&&) noexcept;
+    TiffReader& operator=(TiffReader&&) noexcept;
+
+    // The number of pages (image directories), 1 or more (0 in a reader
+    // moved away, whose ReadPage throws).
+    int pageCount() const;
+    // Page n, from 1 to pageCount(); errors and warnings name the page
+    // ("page 2: ...") when there are several. Throws Error as ImportTiff,
+    // ERR_INVALID_PARAMETER for a page number out of range.
+    ImportedPage ReadPage(int n, Fit fit = Fit::Exact);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The same for TIFF bytes in memory; `displayName` names them in errors.
 LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
                                                             const std::string& displayName = "memory");
 
-// Writes the pages as one TIFF, a directory per page, each strip holding the
-// page's compressed bytes unchanged, at the page's exact resolution.
-// `replace` as in WriteOptions. Throws Error.
-LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
+struct TiffExportOptions {
+    // Replace a file that exists under the name, as WriteOptions::replace.
+    bool replace = false;
+};
+
+// Writes the pages as one TIFF (a local path or file:// name), a directory
+// per page, each strip holding the page's compressed bytes unchanged, at the
+// page's exact resolution: ExportTiff("pages.tif", pages, {.replace = true}).
+// A failure leaves nothing under the name. Throws Error: ERR_INVALID_PARAMETER
+// for no pages (a TIFF holds one or more), ERR_CREATE_FAILED for an existing
+// file, ERR_WRITE_FAILED for a page TIFF cannot carry or a failed write.
+LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages,
+                             const TiffExportOptions& options = {});
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
+// The same TIFF written through a descriptor the caller holds (an Output's),
+// from its offset; the descriptor must be seekable, and stays open.
+// `displayName` names it in errors.
+LUMPDAXX_API void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displayName = "output");
 
 } // namespace lumpda
+
+#endif // C++20

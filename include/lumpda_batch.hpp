@@ -1,6 +1,10 @@
 // lumpda_batch.hpp: converting PDA documents one at a time or by whole
 // folder trees, as pdatool and the Python batch do.
 //
+// Link with liblumpdaxx_conversions (CMake: find_package(lumpda) and the
+// target lumpda::conversions; pkg-config: lumpdaxx_conversions), which
+// brings liblumpdaxx (lumpda.hpp) with it, and libqpdf and libpng.
+//
 // An archive is a tree of folders, each folder a scanned document of many
 // single-page PDA files. A batch is planned first (PlanConversions: which
 // outputs to make from which sources, every name decided), then each job is
@@ -43,14 +47,16 @@
 // `replace` converts them all again.
 #pragma once
 
+#include "lumpda.hpp" // first: it says so when the standard is older than C++20
+
+#if __cplusplus >= 202002L
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "lumpda.hpp"
 
 namespace lumpda {
 
@@ -182,3 +188,5 @@ struct ConversionResult {
 LUMPDAXX_API ConversionResult Convert(const ConversionJob& job, const ConversionOptions& options);
 
 } // namespace lumpda
+
+#endif // C++20

@@ -2,20 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "display_name.h"
 #include "lumpda_batch.hpp"
 #include "lumpda_status.h"
-#include "messages.h"
 #include "output_names.h"
 #include "output_step.h"
 #include "pdf_writer.h"
-#include "document_names.h"
-#include "output_file.h"
-#include "output_records.h"
-#include "source_permissions.h"
-#include "page_writing.h"
 #include "png_output.h"
-#include "tiff_conversion.h"
 
 namespace lumpda {
 
@@ -88,21 +80,26 @@ private:
     // (its decoding fails), else the output.
     const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
 
-    // Where an output of the job goes: a page of a TIFF named after the
-    // job's output is planned beside it.
-    OutputPlace PlaceOf(const std::string& output) const
+    // Where an output of the job goes: the user's name, or one the plan made
+    // below its root (a page of a TIFF named after the user's name is
+    // planned beside it).
+    struct Place {
+        bool named;
+        PlannedOutput planned;
+    };
+    Place PlaceOf(const std::string& output) const
     {
-        if (output == job_.output) return {output, job_.outputNamed, job_.outputRoot};
-        if (!job_.outputNamed) return {output, false, job_.outputRoot};
+        if (output == job_.output) return {job_.outputNamed, {output, job_.outputRoot}};
+        if (!job_.outputNamed) return {false, {output, job_.outputRoot}};
         const size_t slash = output.rfind('/');
-        return {output, false, slash == std::string::npos ? "" : output.substr(0, slash + 1)};
+        return {false, {output, slash == std::string::npos ? "" : output.substr(0, slash + 1)}};
     }
 
     // How the output is written: never more readable than its sources; in a
     // batch, with the record of what it is made from (`what` and the sources).
-    OutputWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
+    PlannedWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
     {
-        OutputWriting how;
+        PlannedWriting how;
         how.replace = options_.replace;
         how.mostBits = MostBitsFor(sources);
         if (options_.skipComplete) how.madeFrom = MadeFromKey(std::string(TargetName(job_.target)) + "\n" + what, sources);
@@ -111,15 +108,24 @@ private:
 
     // True when the output is kept as it is; an output of this user's made
     // from other sources or options is made again, replacing it.
-    bool Skips(const OutputPlace& place, OutputWriting& how) const
+    bool Skips(const Place& place, PlannedWriting& how) const
     {
         if (!options_.skipComplete || options_.replace) return false;
-        switch (StateOf(place, how.madeFrom)) {
-        case OutputState::Complete: return true;
-        case OutputState::MadeFromOther: how.replace = true; break;
-        case OutputState::Missing: break;
+        if (place.named) return OutputIsComplete(place.planned.name);
+        switch (StateOfPlannedOutput(place.planned, how.madeFrom)) {
+        case PlannedState::Complete: return true;
+        case PlannedState::MadeFromOther: how.replace = true; break;
+        case PlannedState::Missing: break;
         }
         return false;
+    }
+
+    // Writes the output; false when another run made it meanwhile from the same.
+    static bool Write(const Place& place, const PlannedWriting& how, const std::function<void(int fd)>& write)
+    {
+        if (!place.named) return WritePlannedOutput(place.planned, how, write);
+        WriteOutput(place.planned.name, how.replace, write);
+        return true;
     }
 
     void PagesDone(int64_t count)
@@ -151,19 +157,18 @@ private:
                 selected.push_back(i);
                 pages.push_back(job_.sources[i]);
             }
-        const OutputPlace place = PlaceOf(job_.output);
-        OutputWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
         if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
-        const bool written = WriteOutput(place, how, [&](int fd) {
+        const bool written = Write(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
             std::vector<Page> read;
             for (size_t i : selected) {
                 read.push_back(Document(job_.sources[i]).ReadPage());
                 PagesDone(1);
             }
-            if (std::string problem = WriteTiffTo(fd, read); !problem.empty())
-                throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), "cannot write the TIFF", problem);
+            ExportTiffTo(fd, read, DisplayName(job_.output));
         });
         if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
@@ -185,21 +190,21 @@ private:
             const std::span<uint8_t> data = ReadDataInto(document, buffer);
             PagesDone(1);
             return data;
-        }, {job_.title}, fd, job_.output);
+        }, {job_.title, {}}, fd, job_.output);
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
     void Render()
     {
         const std::string& source = job_.sources.at(0);
-        const OutputPlace place = PlaceOf(job_.output);
-        OutputWriting how = WritingOf("scale " + std::to_string(options_.scale), {source});
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("scale " + std::to_string(options_.scale), {source});
         if (Skips(place, how)) return Skipped(1);
         std::string damage;
-        const bool written = WriteOutput(place, how, [&](int fd) {
+        const bool written = Write(place, how, [&](int fd) {
             Document document(source);
             RowDecoder rows = document.Rows();
-            std::string problem = WritePng(rows, options_.scale, document.attributes().dpi(), fd);
+            std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });
@@ -220,11 +225,9 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        if (!NamesLocalFile(source))
-            throw Error(ERR_NOT_SUPPORTED, DisplayName(source), "TIFF files are read from local paths or file:// names");
-        TiffHandle tiff = OpenTiffInput(source, DisplayName(source));
-        const int pages = TIFFNumberOfDirectories(tiff.get());
-        if (pages > 1 && job_.output == kStandardOutputName && job_.pagePattern.empty())
+        TiffReader tiff(source);
+        const int pages = tiff.pageCount();
+        if (pages > 1 && job_.output == kStandardOutputToken && job_.pagePattern.empty())
             throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
                         "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
                             " (--page-name names files for them)");
@@ -234,8 +237,8 @@ private:
             if (!options_.pages.Contains(n)) continue;
             ++selected;
             const std::string output = PageName(n, pages);
-            const OutputPlace place = PlaceOf(output);
-            OutputWriting how = WritingOf("page " + std::to_string(n) + " of " + std::to_string(pages) + "\nfit " +
+            const Place place = PlaceOf(output);
+            PlannedWriting how = WritingOf("page " + std::to_string(n) + " of " + std::to_string(pages) + "\nfit " +
                                               std::to_string(static_cast<int>(options_.fit)),
                                           {source});
             if (Skips(place, how)) {
@@ -243,10 +246,10 @@ private:
                 continue;
             }
             try {
-                ImportedPage page = ImportTiffPage(tiff.get(), nullptr, options_.fit, DisplayName(source), n, pages);
+                ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
-                if (WriteOutput(place, how, [&](int fd) {
-                        WriteDocumentTo(fd, DisplayName(source), page.page.attributes, page.page.data);
+                if (Write(place, how, [&](int fd) {
+                        WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
                     })) {
                     skippedAll = false;
                     Written(output, 1);

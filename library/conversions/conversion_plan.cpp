@@ -8,8 +8,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "display_name.h"
-#include "document_names.h"
 #include "lumpda_batch.hpp"
 #include "lumpda_status.h"
 #include "output_names.h"

@@ -1,6 +1,9 @@
 #include "output_names.h"
 
-#include "document_names.h"
+#include "lumpda.hpp"
+
+using lumpda::LocalPath;
+using lumpda::NamesLocalFile;
 
 namespace {
 
@@ -71,11 +74,11 @@ std::string PagePatternProblem(const std::string& pattern)
         int width = 0;
         bool zeros = false;
         size_t length = PageConversion(pattern, at + 1, width, zeros);
-        if (length == 0) return "--page-name takes %d, %3d or %03d for the page number and %% for a percent sign";
+        if (length == 0) return "takes %d, %3d or %03d for the page number and %% for a percent sign";
         ++conversions;
         at += 1 + length;
     }
-    return conversions == 1 ? "" : "--page-name needs exactly one %d, for the page number";
+    return conversions == 1 ? "" : "needs exactly one %d, for the page number";
 }
 
 std::string NameOfPage(const std::string& pattern, int64_t page)

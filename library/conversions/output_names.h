@@ -14,7 +14,8 @@ std::string OutputNameFor(const std::string& input, const std::string& extension
 std::string PagePatternFor(const std::string& path);
 // A page name pattern holds exactly one conversion for the page number, %d
 // with an optional width (%3d pads with spaces, %03d with zeros), and may
-// hold %% for a percent sign. "" when the pattern is one, else what is wrong.
+// hold %% for a percent sign. "" when the pattern is one, else what it
+// takes or needs ("needs exactly one %d, for the page number").
 std::string PagePatternProblem(const std::string& pattern);
 // The pattern with the page number in place of its conversion, %% as %.
 std::string NameOfPage(const std::string& pattern, int64_t page);

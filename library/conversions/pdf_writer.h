@@ -1,5 +1,8 @@
-// PDF documents made of PDA pages with libqpdf: one PDF page per PDA page, the
-// page's compressed bytes embedded as they are, never decoded and coded again.
+// PDF documents made of PDA pages, written front to back as the pages come:
+// one PDF page per PDA page, the page's compressed bytes embedded as they
+// are, never decoded and coded again. The writer holds a few bytes for each
+// page (where its objects begin, for the cross-reference table), never the
+// page itself, so a document of any number of pages needs one page's bytes.
 //
 // Each page becomes a 1-bit image XObject (a stencil mask painting the black
 // pixels) drawn over the whole page: Group 4 data as a CCITTFax image with
@@ -10,10 +13,15 @@
 // reversed, which changes their order in the byte and nothing else. The
 // page measures the image at its exact resolution of 1200 / divisor dpi, so
 // that a renderer at that resolution draws one pixel for each pixel.
+//
+// The same pages give the same bytes: the file identifier (/ID) is a digest
+// of the document's pages, and the creation date is SOURCE_DATE_EPOCH's
+// where that is set.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,14 +36,32 @@ using PdfDataSource = std::function<std::span<uint8_t>(size_t index)>;
 
 struct PdfDocumentInfo {
     std::string title; // UTF-8; the document information's /Title
+    // Seconds since 1970 (UTC) for /CreationDate; none: SOURCE_DATE_EPOCH
+    // where it is set, else the current time.
+    std::optional<int64_t> creationTime;
+};
+
+// Where the PDF's bytes go, in order: each call hands two pieces to be
+// written one after the other (the second often a page's bytes). Throws
+// lumpda::Error when they cannot be written.
+class PdfSink {
+public:
+    virtual ~PdfSink() = default;
+    virtual void Write(std::span<const uint8_t> first, std::span<const uint8_t> second) = 0;
 };
 
 // Writes the pages, of these attributes and the bytes the source gives, as a
-// whole PDF to the descriptor, from where it stands;
-// the document information has the title and the current time as its
-// creation date. `outputName` names the output in errors. Throws
+// whole PDF to the sink. `outputName` names the output in errors. Throws
 // lumpda::Error: ERR_INVALID_PARAMETER for a page that is empty or has a
-// compression a PDF image cannot carry here (naming the page), ERR_WRITE_FAILED
-// with the system's reason when the descriptor takes no more.
+// compression a PDF image cannot carry here (naming the page)
+// and for a SOURCE_DATE_EPOCH that is no date; what the sink and the
+// source throw passes through.
+void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
+              PdfSink& sink, const std::string& outputName);
+
+// The same, to the descriptor from where it stands (which stays open);
+// ERR_WRITE_FAILED with the system's reason when it takes no more. The
+// system is asked to start writing each few megabytes back as they come,
+// so that a flush before the output takes its name waits for the last few.
 void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
               int fd, const std::string& outputName);

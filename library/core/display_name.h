@@ -1,10 +1,10 @@
-// Document names as pdatool shows them: a URL's password never reaches a
-// message, a report or a terminal.
+// Document names as messages show them: a URL's password never reaches a
+// message, a report or a terminal, and no byte of a name can act on the
+// terminal. The functions are public (lumpda.hpp); the library's own files
+// and pdatool use them by their short names.
 #pragma once
 
-#include <string>
+#include "lumpda.hpp"
 
-// The name with the password of a URL's user information masked
-// ("http://alice:***@host/doc.pda"); the user name stays, so that the reader
-// still sees whose access failed. Any other name comes back unchanged.
-std::string DisplayName(const std::string& name);
+using lumpda::DisplayName;
+using lumpda::PrintableText;

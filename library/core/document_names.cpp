@@ -28,6 +28,6 @@ bool NamesUrl(const std::string& name)
 
 bool HasFilePrefix(const std::string& name) { return HasPrefixIgnoringCase(name, kFilePrefix); }
 
-bool NamesLocalFile(const std::string& name) { return !IsMemoryName(name) && !NamesUrl(name); }
+bool lumpda::NamesLocalFile(const std::string& name) { return !IsMemoryName(name) && !NamesUrl(name); }
 
-std::string LocalPath(const std::string& name) { return HasFilePrefix(name) ? name.substr(kFilePrefix.size()) : name; }
+std::string lumpda::LocalPath(const std::string& name) { return HasFilePrefix(name) ? name.substr(kFilePrefix.size()) : name; }

@@ -7,16 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "lumpda.hpp"
+
 // Local file names may carry this prefix, in any letter case.
 constexpr std::string_view kFilePrefix = "file://";
 bool HasFilePrefix(const std::string& name);
 
-// True for a local path or a file:// name; false for mem:// names and URLs,
-// which the driver hands to a stream module or the internet library.
-bool NamesLocalFile(const std::string& name);
+// NamesLocalFile and LocalPath are public (lumpda.hpp). A local path or a
+// file:// name is a local file; mem:// names and URLs the driver hands to a
+// stream module or the internet library.
+using lumpda::LocalPath;
+using lumpda::NamesLocalFile;
 
 // True for an http:, https: or ftp: URL, in any letter case.
 bool NamesUrl(const std::string& name);
-
-// The path a local name stands for: a file:// name without its prefix.
-std::string LocalPath(const std::string& name);

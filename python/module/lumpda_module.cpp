@@ -94,27 +94,28 @@ void BindAttributes(py::module_& m)
     py::class_<lumpda::PageAttributes>(m, "Attributes", "A page's attributes as the document holds them.")
         .def(py::init([](lumpda::Compression compression, int32_t width, int32_t length, int32_t divisor,
                          int32_t xPosition, int32_t yPosition, int32_t fillOrder) {
-                 return lumpda::PageAttributes{compression, width, length, divisor, xPosition, yPosition, fillOrder};
+                 return lumpda::PageAttributes{compression,          width,     length,   lumpda::Divisor(divisor),
+                                              xPosition,            yPosition, fillOrder};
              }),
              py::arg("compression"), py::arg("width"), py::arg("length"), py::arg("divisor"), py::arg("x_position"),
              py::arg("y_position"), py::arg("fill_order"))
         .def_readonly("compression", &lumpda::PageAttributes::compression)
         .def_readonly("width", &lumpda::PageAttributes::width)
         .def_readonly("length", &lumpda::PageAttributes::length)
-        .def_readonly("divisor", &lumpda::PageAttributes::divisor)
+        .def_property_readonly("divisor", [](const lumpda::PageAttributes& a) { return a.resolution.divisor(); })
         .def_readonly("x_position", &lumpda::PageAttributes::xPosition)
         .def_readonly("y_position", &lumpda::PageAttributes::yPosition)
         .def_readonly("fill_order", &lumpda::PageAttributes::fillOrder)
-        .def_property_readonly("dpi", &lumpda::PageAttributes::dpi)
+        .def_property_readonly("dpi", [](const lumpda::PageAttributes& a) { return a.resolution.dpi(); })
         .def(py::self == py::self)
         .def(py::pickle(
             [](const lumpda::PageAttributes& a) {
-                return py::make_tuple(a.compression, a.width, a.length, a.divisor, a.xPosition, a.yPosition,
+                return py::make_tuple(a.compression, a.width, a.length, a.resolution.divisor(), a.xPosition, a.yPosition,
                                       a.fillOrder);
             },
             [](const py::tuple& t) {
                 return lumpda::PageAttributes{t[0].cast<lumpda::Compression>(), t[1].cast<int32_t>(),
-                                              t[2].cast<int32_t>(), t[3].cast<int32_t>(), t[4].cast<int32_t>(),
+                                              t[2].cast<int32_t>(), lumpda::Divisor(t[3].cast<int32_t>()), t[4].cast<int32_t>(),
                                               t[5].cast<int32_t>(), t[6].cast<int32_t>()};
             }));
 }
@@ -139,7 +140,7 @@ PYBIND11_MODULE(_lumpda, m)
         "encode_pixels", [](const py::array_t<bool>& pixels) { return CodedAsGroup4(BitmapOfPixels(pixels)); },
         py::arg("pixels"), "Group 4 bytes of a 2-D bool array, True = ink.");
     m.def(
-        "pack_pixels", [](const py::array_t<bool>& pixels) { return BytesOf(BitmapOfPixels(pixels).bits); },
+        "pack_pixels", [](const py::array_t<bool>& pixels) { return BytesOf(BitmapOfPixels(pixels).bits()); },
         py::arg("pixels"), "Uncompressed page bytes of a 2-D bool array, True = ink.");
     m.def(
         "encode_bits",
@@ -147,7 +148,7 @@ PYBIND11_MODULE(_lumpda, m)
             return CodedAsGroup4(BitmapOfBits(bits, width, length));
         },
         py::arg("bits"), py::arg("width"), py::arg("length"), "Group 4 bytes of packed rows, 1 = ink.");
-    m.def("divisor_for_dpi", [](double dpi, bool nearest) { return lumpda::DivisorForDpi(dpi, FitOf(nearest)); },
+    m.def("divisor_for_dpi", [](double dpi, bool nearest) { return lumpda::Dpi(dpi, FitOf(nearest)).divisor(); },
           py::arg("dpi"), py::arg("nearest"), "The resolution divisor d of 1200 / d dpi.");
     m.def("write_page", &WritePage, py::arg("name"), py::arg("attributes"), py::arg("data"), py::arg("replace"),
           py::arg("nearest"), "Writes a document holding the page; the data exactly as given.");
@@ -158,4 +159,5 @@ PYBIND11_MODULE(_lumpda, m)
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;
     m.attr("ERR_NOT_SUPPORTED") = ERR_NOT_SUPPORTED;
     m.attr("ERR_BAD_FORMAT") = ERR_BAD_FORMAT;
+    m.attr("ERR_NO_MEMORY") = ERR_NO_MEMORY;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "library_fixtures.h"
 #include "lumpda.hpp"
 #include "pda_bytes.h"
+#include "ruredori.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -50,8 +52,8 @@ TEST_F(Documents, AttributesAreTheFilesOwn)
     EXPECT_EQ(a.compression, lumpda::Compression::Group4);
     EXPECT_EQ(a.width, 100);
     EXPECT_EQ(a.length, 20);
-    EXPECT_EQ(a.divisor, 6);
-    EXPECT_DOUBLE_EQ(a.dpi(), 200.0);
+    EXPECT_EQ(a.resolution.divisor(), 6);
+    EXPECT_DOUBLE_EQ(a.resolution.dpi(), 200.0);
     EXPECT_EQ(a.xPosition, 3);
     EXPECT_EQ(a.yPosition, 0);
     EXPECT_EQ(a.fillOrder, 2);
@@ -67,23 +69,29 @@ TEST_F(Documents, DivisorsThatWholeDpiCannotTell)
 {
     for (int divisor : {7, 49, 50, 93, 99}) {
         lumpda::Document document(Put("page.pda", FileOfDivisor(divisor, 10)));
-        EXPECT_EQ(document.attributes().divisor, divisor);
-        EXPECT_DOUBLE_EQ(document.attributes().dpi(), 1200.0 / divisor);
+        EXPECT_EQ(document.attributes().resolution.divisor(), divisor);
+        EXPECT_DOUBLE_EQ(document.attributes().resolution.dpi(), 1200.0 / divisor);
     }
 }
 
-// A record in the longer layout the driver also reads (divisor at 23 and 24)
-// is not misread: the divisor is the one the driver's report stands for.
-TEST_F(Documents, LongerRecordLayoutFallsBackToTheDriversReport)
+// A record in the longer layouts the driver also reads (divisor at 23 and
+// 24) gives its divisor as the 26-byte one does, also where whole dots per
+// inch cannot tell it (1200 / 39 is reported as 30 dpi, which stands for 40).
+TEST_F(Documents, LongerRecordLayoutsKeepTheirDivisor)
 {
-    PageHeaderFields header;
-    header.divisor = 4;
-    header.widthUnits = 400;
-    lumpda::Document document(Put("long.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
-    EXPECT_EQ(document.attributes().divisor, 4);
-    EXPECT_EQ(document.attributes().width, 100);
-    EXPECT_EQ(document.dataSize(), 10u);
-    EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
+    for (int digits : {25, 40}) {
+        for (int divisor : {4, 39, 99}) {
+            PageHeaderFields header;
+            header.divisor = divisor;
+            header.widthUnits = 100 * divisor;
+            lumpda::Document document(
+                Put("long.pda", Cat({LongHeaderRecord(header, digits), Chunk(Payload(10)), EndMarks()})));
+            EXPECT_EQ(document.attributes().resolution.divisor(), divisor) << digits << " digits";
+            EXPECT_EQ(document.attributes().width, 100);
+            EXPECT_EQ(document.dataSize(), 10u);
+            EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
+        }
+    }
 }
 
 TEST_F(Documents, DataInPiecesIsTheWholeData)
@@ -302,6 +310,32 @@ TEST_F(Documents, ThreadsReadTheirOwnDocumentsAtOnce)
         });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// A document moved from holds nothing: every call says so, none crashes, and
+// a document assigned to it makes it usable again.
+TEST_F(Documents, MovedFromFailsCleanlyUntilAssigned)
+{
+    lumpda::Document document(Put("page.pda", FileOfDivisor(6)));
+    lumpda::Document taken = std::move(document);
+    std::vector<uint8_t> buffer(10);
+    const std::vector<std::function<void()>> calls = {
+        [&] { document.name(); },      [&] { document.attributes(); }, [&] { document.dataSize(); },
+        [&] { document.chunkCount(); }, [&] { document.Read(buffer); }, [&] { document.Rewind(); },
+        [&] { document.ReadData(); },  [&] { document.ReadPage(); },   [&] { document.Decode(); },
+        [&] { document.Rows(); }};
+    for (size_t i = 0; i < calls.size(); ++i) {
+        try {
+            calls[i]();
+            ADD_FAILURE() << "call " << i << " on a moved-from document returned";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_INVALID_HANDLE) << i;
+            EXPECT_STREQ(e.what(), "the Document holds nothing (it was moved from; ERR_INVALID_HANDLE)");
+        }
+    }
+    EXPECT_EQ(taken.attributes().resolution, lumpda::Dpi(200));
+    document = lumpda::Document::FromMemory(FileOfDivisor(4));
+    EXPECT_EQ(document.dataSize(), 5000u);
 }
 
 TEST(ErrorText, NamesDocumentProblemStatusAndReason)

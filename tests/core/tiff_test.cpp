@@ -14,7 +14,8 @@ namespace {
 
 lumpda::Page PageOf(const lumpda::Bitmap& bitmap, lumpda::Compression compression, int fillOrder, int32_t divisor)
 {
-    lumpda::Page page{lumpda::AttributesFor(bitmap, divisor, 8, 16), LibtiffEncode(bitmap, compression, fillOrder)};
+    lumpda::Page page{lumpda::AttributesFor(bitmap, lumpda::Divisor(divisor), 8, 16),
+                      LibtiffEncode(bitmap, compression, fillOrder)};
     page.attributes.compression = compression;
     page.attributes.fillOrder = fillOrder;
     return page;
@@ -55,8 +56,35 @@ TEST(Tiff, ExportKeepsAnExistingFileUnlessReplaceIsAsked)
     WriteFile(dir.File("taken.tif"), "keep me");
     EXPECT_THROW(lumpda::ExportTiff(dir.File("taken.tif"), SomePages()), lumpda::Error);
     EXPECT_EQ(ReadFile(dir.File("taken.tif")), "keep me");
-    lumpda::ExportTiff(dir.File("taken.tif"), SomePages(), true);
+    lumpda::ExportTiff(dir.File("taken.tif"), SomePages(), {.replace = true});
     EXPECT_EQ(lumpda::ImportTiff(dir.File("taken.tif")).size(), 3u);
+}
+
+// Whether to replace is an option, not a bare bool.
+template <class Replace>
+concept ExportsWith = requires(std::span<const lumpda::Page> pages, Replace replace) {
+    lumpda::ExportTiff("pages.tif", pages, replace);
+};
+static_assert(ExportsWith<lumpda::TiffExportOptions> && !ExportsWith<bool>);
+
+// A TIFF of no pages would have no image directory, which no reader takes.
+TEST(Tiff, ExportOfNoPagesIsRefusedAndWritesNothing)
+{
+    TempDir dir;
+    WriteFile(dir.File("taken.tif"), "keep me");
+    for (auto [name, options] : {std::pair{"new.tif", lumpda::TiffExportOptions{}}, {"taken.tif", {.replace = true}}}) {
+        try {
+            lumpda::ExportTiff(dir.File(name), {}, options);
+            ADD_FAILURE() << name << " written";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_INVALID_PARAMETER);
+            EXPECT_EQ(e.description(), "cannot write a TIFF of no pages (a TIFF holds one page or more; "
+                                       "ERR_INVALID_PARAMETER)");
+        }
+    }
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"taken.tif"});
+    EXPECT_EQ(ReadFile(dir.File("taken.tif")), "keep me");
+    EXPECT_THROW(lumpda::ExportTiffToMemory({}), lumpda::Error);
 }
 
 // A page whose strip a PDA page cannot hold (here min-is-black) is decoded
@@ -71,8 +99,8 @@ TEST(Tiff, OtherPagesAreCodedAgainWithTheSamePixels)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_FALSE(pages[0].storedVerbatim);
     EXPECT_EQ(pages[0].page.attributes.compression, lumpda::Compression::Group4);
-    EXPECT_EQ(pages[0].page.attributes.divisor, 6);
-    EXPECT_EQ(lumpda::DecodePage(pages[0].page.attributes, pages[0].page.data).bits, bitmap.bits);
+    EXPECT_EQ(pages[0].page.attributes.resolution.divisor(), 6);
+    EXPECT_EQ(lumpda::DecodePage(pages[0].page.attributes, pages[0].page.data).bits(), bitmap.bits());
 }
 
 TEST(Tiff, InexactValuesAreRefusedUnlessNearestIsAsked)
@@ -94,7 +122,7 @@ TEST(Tiff, InexactValuesAreRefusedUnlessNearestIsAsked)
         EXPECT_NE(e.problem().find("resolution 250 dpi"), std::string::npos) << e.what();
     }
     std::vector<lumpda::ImportedPage> nearest = lumpda::ImportTiff(dir.File("page.tif"), lumpda::Fit::Nearest);
-    EXPECT_EQ(nearest[0].page.attributes.divisor, 5);
+    EXPECT_EQ(nearest[0].page.attributes.resolution.divisor(), 5);
     ASSERT_FALSE(nearest[0].warnings.empty());
     EXPECT_NE(nearest[0].warnings[0].find("stored as 240 dpi"), std::string::npos) << nearest[0].warnings[0];
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
+#include <type_traits>
 
 #include "library_fixtures.h"
 #include "lumpda.hpp"
@@ -14,13 +15,20 @@
 
 namespace {
 
+// A value of a page header record: five digits, zero-padded.
+std::string Units(int32_t value)
+{
+    std::string digits = std::to_string(value);
+    return std::string(5 - digits.size(), '0') + digits;
+}
+
 lumpda::PageAttributes SomePage(int32_t divisor = 4)
 {
     lumpda::PageAttributes a;
     a.compression = lumpda::Compression::Group4;
     a.width = 1728;
     a.length = 2200;
-    a.divisor = divisor;
+    a.resolution = lumpda::Divisor(divisor);
     a.xPosition = 12;
     a.yPosition = 34;
     a.fillOrder = 2;
@@ -134,17 +142,15 @@ TEST_P(Refusals, NameTheValueUnlessNearestIsAsked)
     }
     lumpda::WritePage(name, c.attributes, kData, {.resolution = lumpda::Fit::Nearest});
     lumpda::PageAttributes stored = lumpda::Document(name).attributes();
-    EXPECT_EQ(stored.divisor, c.nearestDivisor);
+    EXPECT_EQ(stored.resolution.divisor(), c.nearestDivisor);
     EXPECT_EQ(stored.width, c.attributes.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Library, Refusals,
     ::testing::Values(
-        Refusal{"divisor_the_driver_cannot_store", With([](auto& a) { a.divisor = 49; a.width = a.length = 100; }),
-                "1200 / 49", 50},
-        Refusal{"divisor_past_99", With([](auto& a) { a.divisor = 100; a.width = a.length = 100; }), "divisor 100", 92},
-        Refusal{"width_past_99999_units", With([](auto& a) { a.divisor = 60; }), "width of 1728 pixels", 44},
+        Refusal{"width_past_99999_units", With([](auto& a) { a.resolution = lumpda::Divisor(60); }),
+                "width of 1728 pixels", 45},
         Refusal{"length_past_99999_units", With([](auto& a) { a.length = 60000; }), "length of 60000", 1},
         Refusal{"no_divisor_holds_it", With([](auto& a) { a.width = 100000; }), "width of 100000", 0},
         Refusal{"empty_page", With([](auto& a) { a.length = 0; }), "0 pixels", 0},
@@ -154,6 +160,21 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"negative_position", With([](auto& a) { a.xPosition = -1; }), "position -1", 0}),
     [](const ::testing::TestParamInfo<Refusal>& c) { return std::string(c.param.name); });
 
+// A resolution is never a bare number, so that a dpi is never taken for a
+// divisor: WriteBitmap(name, bitmap, 75) does not compile.
+template <class R>
+concept WritesBitmapAt = requires(const lumpda::Bitmap& bitmap, R resolution) {
+    lumpda::WriteBitmap("page.pda", bitmap, resolution);
+};
+template <class R>
+concept GivesAttributesAt = requires(const lumpda::Bitmap& bitmap, R resolution) {
+    lumpda::AttributesFor(bitmap, resolution);
+};
+static_assert(WritesBitmapAt<lumpda::Resolution> && !WritesBitmapAt<int> && !WritesBitmapAt<double>);
+static_assert(GivesAttributesAt<lumpda::Resolution> && !GivesAttributesAt<int>);
+static_assert(!std::is_constructible_v<lumpda::Resolution, int> && !std::is_assignable_v<lumpda::Resolution&, int>);
+static_assert(!std::is_default_constructible_v<lumpda::Resolution>);
+
 TEST(Resolutions, ExactDpiOrTheNearestWhenAsked)
 {
     struct {
@@ -161,16 +182,16 @@ TEST(Resolutions, ExactDpiOrTheNearestWhenAsked)
         int32_t exact; // 0: refused
         int32_t nearest;
     } const rows[] = {{300, 4, 4}, {600, 2, 2}, {1200, 1, 1}, {1200.0 / 7, 7, 7}, {200, 6, 6}, {250, 0, 5},
-                      {72, 0, 17}, {5000, 0, 1}, {1200.0 / 49, 0, 50}, {1, 0, 92}};
+                      {72, 0, 17}, {5000, 0, 1}, {1200.0 / 49, 49, 49}, {1200.0 / 39, 39, 39}, {1, 0, 99}};
     for (const auto& row : rows) {
-        EXPECT_EQ(lumpda::DivisorForDpi(row.dpi, lumpda::Fit::Nearest), row.nearest) << row.dpi;
-        if (row.exact) EXPECT_EQ(lumpda::DivisorForDpi(row.dpi), row.exact) << row.dpi;
-        else EXPECT_THROW(lumpda::DivisorForDpi(row.dpi), lumpda::Error) << row.dpi;
+        EXPECT_EQ(lumpda::Dpi(row.dpi, lumpda::Fit::Nearest), lumpda::Divisor(row.nearest)) << row.dpi;
+        if (row.exact) EXPECT_EQ(lumpda::Dpi(row.dpi).divisor(), row.exact) << row.dpi;
+        else EXPECT_THROW(lumpda::Dpi(row.dpi), lumpda::Error) << row.dpi;
     }
     for (double bad : {0.0, -300.0, std::nan("")})
-        EXPECT_THROW(lumpda::DivisorForDpi(bad, lumpda::Fit::Nearest), lumpda::Error) << bad;
+        EXPECT_THROW(lumpda::Dpi(bad, lumpda::Fit::Nearest), lumpda::Error) << bad;
     try {
-        lumpda::DivisorForDpi(250);
+        lumpda::Dpi(250);
         FAIL() << "250 dpi taken";
     } catch (const lumpda::Error& e) {
         EXPECT_STREQ(e.what(), "cannot store a resolution of 250 dpi (a page holds 1200 / d dpi for a whole d up to "
@@ -178,30 +199,58 @@ TEST(Resolutions, ExactDpiOrTheNearestWhenAsked)
     }
 }
 
-TEST(Resolutions, DriverStoresTheDivisorsOfWholeDpi)
+TEST(Resolutions, DivisorsRunFrom1To99)
 {
-    int stored = 0;
-    for (int32_t d = 1; d <= lumpda::kMaxDivisor; ++d) {
-        bool wholeDpiGivesIt = lumpda::kUnitsPerInch / (lumpda::kUnitsPerInch / d) == d;
-        EXPECT_EQ(lumpda::DriverStores(d), wholeDpiGivesIt) << d;
-        stored += lumpda::DriverStores(d);
+    EXPECT_EQ(lumpda::Divisor(4), lumpda::Dpi(300));
+    EXPECT_DOUBLE_EQ(lumpda::Divisor(7).dpi(), 1200.0 / 7);
+    EXPECT_EQ(lumpda::Divisor(99).divisor(), 99);
+    for (int32_t bad : {0, -4, 100}) {
+        try {
+            lumpda::Divisor(bad);
+            ADD_FAILURE() << bad << " taken";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_INVALID_PARAMETER);
+            EXPECT_NE(std::string(e.what()).find("divisor of " + std::to_string(bad)), std::string::npos) << e.what();
+        }
     }
-    EXPECT_FALSE(lumpda::DriverStores(0));
-    EXPECT_FALSE(lumpda::DriverStores(100));
-    EXPECT_GT(stored, 34);
+}
+
+// Every divisor is stored, also those whole dots per inch cannot name (the
+// driver takes 1200 / 39 dpi as 30, which alone stores 40), and with it the
+// units of size and position.
+TEST_F(Writing, EveryDivisorIsStoredAndReadBack)
+{
+    for (int32_t d = 1; d <= lumpda::kMaxDivisor; ++d) {
+        lumpda::PageAttributes a = lumpda::AttributesFor(PatternBitmap(16, 8), lumpda::Divisor(d), 3, 1);
+        const std::vector<uint8_t> file = lumpda::WritePageToMemory(a, lumpda::EncodeGroup4(PatternBitmap(16, 8)));
+        EXPECT_EQ(lumpda::Document::FromMemory(file).attributes(), a) << d;
+        EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 26),
+                  Units(3 * d) + Units(d) + Units(16 * d) + Units(8 * d) + "0" + (d < 10 ? "0" : "") +
+                      std::to_string(d) + "0\n")
+            << d;
+    }
 }
 
 TEST_F(Writing, BitmapIsStoredAsGroup4AndDecodesToItself)
 {
     const lumpda::Bitmap bitmap = PatternBitmap(203, 77);
     const std::string name = dir_.File("bitmap.pda");
-    lumpda::WriteBitmap(name, bitmap, 6);
+    lumpda::WriteBitmap(name, bitmap, lumpda::Divisor(6));
     lumpda::Document document(name);
-    EXPECT_EQ(document.attributes(), lumpda::AttributesFor(bitmap, 6));
+    EXPECT_EQ(document.attributes(), lumpda::AttributesFor(bitmap, lumpda::Dpi(200)));
     EXPECT_EQ(document.attributes().compression, lumpda::Compression::Group4);
     lumpda::Bitmap decoded = document.Decode();
-    EXPECT_EQ(decoded.bits, bitmap.bits);
+    EXPECT_EQ(decoded.bits(), bitmap.bits());
     EXPECT_FALSE(decoded.damaged());
+}
+
+TEST_F(Writing, BitmapAtADpiIsStoredAtThatDpi)
+{
+    const std::string name = dir_.File("bitmap.pda");
+    lumpda::WriteBitmap(name, PatternBitmap(40, 30), lumpda::Dpi(75));
+    const lumpda::Resolution stored = lumpda::Document(name).attributes().resolution;
+    EXPECT_DOUBLE_EQ(stored.dpi(), 75.0);
+    EXPECT_EQ(stored.divisor(), 16);
 }
 
 } // namespace

@@ -16,7 +16,8 @@ protected:
     std::string WriteSomePage(const std::string& path)
     {
         const lumpda::Bitmap bitmap = PatternBitmap(333, 120);
-        lumpda::WritePage(path, lumpda::AttributesFor(bitmap, 7, 3, 5), lumpda::EncodeGroup4(bitmap));
+        lumpda::WritePage(path, lumpda::AttributesFor(bitmap, lumpda::Divisor(7), 3, 5),
+                          lumpda::EncodeGroup4(bitmap));
         return path;
     }
 };
@@ -63,8 +64,8 @@ TEST_F(Examples, TiffToG4Page)
     EXPECT_NE(r.out.find("250 x 90 pixels at 200 dpi"), std::string::npos) << r.out;
     lumpda::Document page(temp_.File("page.pda"));
     EXPECT_EQ(page.attributes().compression, lumpda::Compression::Group4);
-    EXPECT_EQ(page.attributes().divisor, 6);
-    EXPECT_EQ(page.Decode().bits, bitmap.bits);
+    EXPECT_EQ(page.attributes().resolution.divisor(), 6);
+    EXPECT_EQ(page.Decode().bits(), bitmap.bits());
 
     RunResult refused =
         RunProgram(kBin + "/example_tiff_to_g4_page", {temp_.File("scan.tif"), temp_.File("other.pda"), "250"});

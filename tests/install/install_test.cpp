@@ -37,15 +37,15 @@ constexpr const char* kApplicationSource =
     "    static_assert(LUMPDA_VERSION >= LUMPDA_VERSION_OF(1, 0, 0));\n"
     "    lumpda::Bitmap bitmap(40, 30);\n"
     "    for (int i = 0; i < 30; ++i) bitmap.setInk(i, i, true);\n"
-    "    lumpda::WriteBitmap(argv[1], bitmap, lumpda::DivisorForDpi(200));\n"
+    "    lumpda::WriteBitmap(argv[1], bitmap, lumpda::Dpi(200));\n"
     "    lumpda::Document document(argv[1]);\n"
     "    auto memory = lumpda::WritePageToMemory(document.attributes(), document.ReadData());\n"
     "    lumpda::Document again = lumpda::Document::FromMemory(memory);\n"
-    "    bool same = document.Decode().bits == bitmap.bits && again.Decode().bits == bitmap.bits;\n"
+    "    bool same = document.Decode().bits() == bitmap.bits() && again.Decode().bits() == bitmap.bits();\n"
     "    try {\n"
     "        lumpda::WriteBitmap(argv[1], bitmap);\n"
     "    } catch (const lumpda::Error& e) {\n"
-    "        std::printf(\"%s %g %d\\n\", e.statusName().c_str(), again.attributes().dpi(), same);\n"
+    "        std::printf(\"%s %g %d\\n\", e.statusName().c_str(), again.attributes().resolution.dpi(), same);\n"
     "    }\n"
     "    return 0;\n"
     "}\n";
@@ -153,15 +153,16 @@ TEST_F(Installed, HostFindsTheCMakePackage)
     EXPECT_EQ(ran.out, "44\n");
 }
 
-// Builds a program of one source file with a compiler and the flags of a
-// pkg-config package of the prefix; the flags as pkg-config gives them.
+// Builds a program of one source file with a compiler, the program's own
+// flags and the flags of a pkg-config package of the prefix; the flags as
+// pkg-config gives them.
 std::string BuildWithPkgConfig(const TempDir& project, const std::string& compiler, const std::string& source,
-                               const std::string& package)
+                               const std::string& package, std::vector<std::string> compile = {})
 {
     const std::string pcPath = "PKG_CONFIG_PATH=" + Installed::At("lib/pkgconfig");
     RunResult flags = RunProgram("env", {pcPath, "pkg-config", "--cflags", "--libs", package});
     EXPECT_EQ(flags.exitStatus, 0) << flags.err;
-    std::vector<std::string> compile = {"-o", project.File("program"), project.File(source)};
+    compile.insert(compile.end(), {"-o", project.File("program"), project.File(source)});
     for (std::string word; const char c : flags.out + " " + LUM_HOST_FLAGS + " ") {
         if (c != ' ' && c != '\n') word += c;
         else if (!word.empty()) compile.push_back(std::exchange(word, ""));
@@ -196,8 +197,10 @@ TEST_F(Installed, ApplicationFindsThePkgConfigFile)
 {
     TempDir project;
     WriteFile(project.File("application.cpp"), kApplicationSource);
-    std::string flags = BuildWithPkgConfig(project, "c++", "application.cpp", "lumpdaxx");
+    // The standard is the application's to choose: the package only needs C++20 or later.
+    std::string flags = BuildWithPkgConfig(project, "c++", "application.cpp", "lumpdaxx", {"-std=c++20"});
     EXPECT_NE(flags.find("-llumpdaxx"), std::string::npos) << flags;
+    EXPECT_EQ(flags.find("-std="), std::string::npos) << flags;
     RunResult ran = RunProgram("env", {"LD_LIBRARY_PATH=" + At("lib"), project.File("program"), project.File("page.pda")});
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.out, kApplicationOutput);

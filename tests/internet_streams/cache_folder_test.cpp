@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <thread>
@@ -187,6 +189,7 @@ public:
     ChildDownload& operator=(const ChildDownload&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void Kill(int signal)
     {
         if (pid_ <= 0) return;
@@ -201,47 +204,62 @@ private:
 
 class KilledDownload : public CacheFolderTest, public ::testing::WithParamInterface<int> {
 protected:
-    std::vector<std::string> PartialFiles() const
+    // Waits until the process has written this much into a file of the
+    // cache folder that it holds open, named or not.
+    bool PartialFileReaches(pid_t pid, off_t size) const
     {
-        std::vector<std::string> partial;
-        for (const std::string& name : CacheFiles())
-            if (name.find(".part-") != std::string::npos) partial.push_back(name);
-        return partial;
-    }
-
-    // Waits until a download has written this much into its partial file.
-    bool PartialFileReaches(off_t size) const
-    {
+        const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
         for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
              std::this_thread::sleep_for(10ms)) {
-            for (const std::string& name : PartialFiles()) {
+            std::error_code gone;
+            for (const auto& fd : std::filesystem::directory_iterator(descriptors, gone)) {
+                std::error_code unreadable;
+                const std::string target = std::filesystem::read_symlink(fd.path(), unreadable).string();
                 struct stat info {};
-                if (stat((cache_ + "/" + name).c_str(), &info) == 0 && info.st_size >= size) return true;
+                if (target.rfind(cache_ + "/", 0) == 0 && stat(fd.path().c_str(), &info) == 0 &&
+                    S_ISREG(info.st_mode) && info.st_size >= size)
+                    return true;
             }
         }
         return false;
     }
 };
 
-// A download that dies leaves its partial file; the next download removes it,
-// and leaves alone the partial file of a download that is still going on.
-TEST_P(KilledDownload, LeavesNothingForTheNextDownload)
+// A download that dies, by any signal, leaves nothing in the cache: its
+// partial file has no name until it is complete. A download beside it
+// completes undisturbed.
+TEST_P(KilledDownload, LeavesNothingBehind)
 {
     constexpr off_t kStallSent = 256 << 10; // what the stalling server sends
     TestServer stall("stall", {});
     auto server = Serve("http");
     ChildDownload child(stall.Url("http", "endless.pda"));
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(PartialFileReaches(kStallSent));
+    ASSERT_TRUE(PartialFileReaches(child.pid(), kStallSent));
+    EXPECT_TRUE(CacheFiles().empty());
 
     ASSERT_EQ(OpenUrl(server->Url("http", "doc.pda"))->status, 0);
-    EXPECT_EQ(PartialFiles().size(), 1u); // still being written
-
     child.Kill(GetParam());
-    ASSERT_EQ(PartialFiles().size(), 1u); // what the dead download left
+    EXPECT_EQ(CacheFiles().size(), 1u); // the entry of doc.pda alone
+}
+
+// Where partial files have names (on file systems without unnamed files, or
+// for the moment between a download's end and its rename), one that no live
+// download holds is removed by the next download, and one held stays.
+TEST_F(CacheFolderTest, NamedPartialFilesOfDeadDownloadsAreSwept)
+{
+    auto server = Serve("http");
+    const std::string entry = EntryOf(server->Url("http", "doc.pda"));
+    ASSERT_FALSE(entry.empty());
+    const std::string dead = entry + ".part-Dead01", live = entry + ".part-Live01";
+    WriteFile(dead, kPlanted);
+    WriteFile(live, kPlanted);
+    const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     ASSERT_EQ(OpenUrl(server->Url("http", "docs/page.pda"))->status, 0);
-    EXPECT_TRUE(PartialFiles().empty());
-    EXPECT_EQ(CacheFiles().size(), 2u);
+    EXPECT_NE(access(dead.c_str(), F_OK), 0);
+    EXPECT_EQ(access(live.c_str(), F_OK), 0);
+    close(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledDownload, ::testing::Values(SIGTERM, SIGKILL),

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -200,6 +201,52 @@ TEST(ToPdf, ALongPageThenAShortOneKeepTheirOwnBytes)
     const std::string header = "P4\n2400 1000\n";
     ASSERT_EQ(pbm.substr(0, header.size()), header);
     EXPECT_TRUE(pbm.substr(header.size()) == std::string(longBytes.begin(), longBytes.end()));
+}
+
+// The file identifier of a PDF: the trailer's /ID.
+std::string FileIdentifier(const std::string& pdf)
+{
+    const std::string bytes = ReadFile(pdf);
+    const size_t at = bytes.rfind("/ID [");
+    return at == std::string::npos ? "" : bytes.substr(at, bytes.find(']', at) - at);
+}
+
+// The same pages make the same bytes: the creation date is SOURCE_DATE_EPOCH's
+// and the identifier comes from the pages, whatever the date; other pages
+// have another identifier, and a SOURCE_DATE_EPOCH that is no date is refused.
+TEST(ToPdf, TheSamePagesMakeTheSameBytes)
+{
+    TempDir dir;
+    MakePage(dir, dir.File("a.pda"), Sized(120, 60, 7), {"-c", "g4"});
+    MakePage(dir, dir.File("b.pda"), Sized(99, 31, 6), {"-c", "none", "-f", "lsb2msb"});
+    auto toPdf = [&](const std::string& output, const std::vector<std::string>& environment,
+                     const std::vector<std::string>& pages = {"a.pda", "b.pda"}) {
+        std::vector<std::string> args = {"to-pdf", "--force", "-o", dir.File(output)};
+        for (const std::string& page : pages) args.push_back(dir.File(page));
+        return RunProgram(LUM_BIN_DIR "/pdatool", args, environment);
+    };
+    const std::vector<std::string> epoch = {"SOURCE_DATE_EPOCH=1700000000", "TZ=America/New_York"};
+    ExpectSucceeded(toPdf("doc.pdf", epoch), "first run");
+    const std::string first = ReadFile(dir.File("doc.pdf"));
+    sleep(1);
+    ExpectSucceeded(toPdf("doc.pdf", epoch), "second run");
+    EXPECT_TRUE(ReadFile(dir.File("doc.pdf")) == first);
+    EXPECT_TRUE(Mentions(first, "/CreationDate (D:20231114221320+00'00')"));
+    RunResult info = RunProgram("pdfinfo", {"-isodates", dir.File("doc.pdf")});
+    EXPECT_TRUE(Mentions(info.out, "CreationDate:    2023-11-14T22:13:20Z\n")) << info.out;
+    const std::string identifier = FileIdentifier(dir.File("doc.pdf"));
+    ASSERT_EQ(identifier.size(), std::string("/ID [<> <>").size() + 64);
+
+    ExpectSucceeded(toPdf("doc.pdf", {"SOURCE_DATE_EPOCH="}), "run without a date");
+    EXPECT_FALSE(Mentions(ReadFile(dir.File("doc.pdf")), "D:20231114"));
+    EXPECT_EQ(FileIdentifier(dir.File("doc.pdf")), identifier);
+    ExpectSucceeded(toPdf("doc.pdf", epoch, {"b.pda", "a.pda"}), "pages in another order");
+    EXPECT_NE(FileIdentifier(dir.File("doc.pdf")), identifier);
+
+    RunResult refused = toPdf("never.pdf", {"SOURCE_DATE_EPOCH=yesterday"});
+    EXPECT_EQ(refused.exitStatus, kFileFailed);
+    EXPECT_TRUE(Mentions(refused.err, "never.pdf: cannot date the PDF (SOURCE_DATE_EPOCH is \"yesterday\"")) << refused.err;
+    EXPECT_FALSE(FileExists(dir.File("never.pdf")));
 }
 
 // A folder tree of PDA pages beside other files, with names of spaces and

@@ -3,6 +3,8 @@
 // files per call, and the attribute checks of from-tiff.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -192,6 +194,28 @@ TEST_F(Inputs, ForceReplacesAnOutput)
     EXPECT_EQ(r.exitStatus, kOk) << r.err;
     EXPECT_NE(ReadFile(dir_.File("taken.pda")), "keep me");
     EXPECT_EQ(Pdatool(In({"check", "{taken.pda}"})).exitStatus, kOk);
+}
+
+// Short options together and values attached, as people type them at a
+// shell: a batch run again with -rf replaces its output, -o- writes to
+// standard output.
+TEST_F(Inputs, BundledOptionsAndAttachedValues)
+{
+    ASSERT_EQ(mkdir(dir_.File("tree").c_str(), 0700), 0);
+    ASSERT_EQ(Pdatool(In({"from-tiff", "{page.tif}", "-o", "{tree/p1.pda}"})).exitStatus, kOk);
+    const std::string made = dir_.File("out/tree.pdf");
+    RunResult first = Pdatool({"to-pdf", "-rj2", dir_.File("tree"), "-O" + dir_.File("out")});
+    ASSERT_EQ(first.exitStatus, kOk) << first.err;
+    WriteFile(made, "stale");
+    RunResult again = Pdatool(In({"to-pdf", "-rfj8", "{tree}", "-O", "{out}"}));
+    EXPECT_EQ(again.exitStatus, kOk) << again.err;
+    EXPECT_TRUE(Mentions(again.err, "1 converted, 0 skipped, 0 failed")) << again.err;
+    EXPECT_EQ(ReadFile(made).rfind("%PDF-", 0), 0u);
+
+    RunResult toStandardOutput = Pdatool(In({"to-pdf", "{tree/p1.pda}", "-o-"}));
+    EXPECT_EQ(toStandardOutput.exitStatus, kOk) << toStandardOutput.err;
+    EXPECT_EQ(toStandardOutput.out.rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(Mentions(toStandardOutput.out, "/Count 1 "));
 }
 
 // Attributes a page header record cannot hold exactly are refused by name,

@@ -140,6 +140,9 @@ def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive
     (["archive", "out", "--to", "pdf", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], "not allowed with"),
     (["archive", "archive/loose.pda", "--to", "pdf"], "not a folder"),
     (["archive", "out"], "--to"),
+    (["archive", "out", "--to", "pdf", "--tls-cert", "archive/loose.pda"], "are for --scheduler"),
+    (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1", "--tls-key", "absent"],
+     "absent: no such file"),
 ])
 def test_bad_usage_exits_2_and_says_why(archive, tmp_path, arguments, words):
     done = batch(*arguments, cwd=tmp_path)

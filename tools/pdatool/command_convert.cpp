@@ -2,6 +2,7 @@
 // outputs (one per input, one for all with -o, one per folder with -r) and
 // converts each; pdatool runs the jobs at once, shows one progress bar for
 // the whole batch, and reports what came of each.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "job_runner.h"
 #include "json_text.h"
 #include "lumpda_batch.hpp"
+#include "messages.h"
 #include "output_step.h"
 
 namespace {
@@ -20,7 +22,9 @@ const char* const kProgram = "pdatool: ";
 // What came of the batch, for the summary line and the report.
 class Tally {
 public:
-    void Count(const lumpda::ConversionResult& result, const std::string& output)
+    // The result of job `job` of the plan; the report lists failures in the
+    // order of the jobs, whichever finished first.
+    void Count(size_t job, const lumpda::ConversionResult& result, const std::string& output)
     {
         std::lock_guard<std::mutex> hold(lock_);
         switch (result.outcome) {
@@ -28,14 +32,14 @@ public:
         case lumpda::ConversionResult::Outcome::Skipped: ++skipped_; break;
         case lumpda::ConversionResult::Outcome::Failed: ++failed_; break;
         }
-        for (const lumpda::ConversionNote& failure : result.failures) failures_.push_back({output, failure});
+        for (const lumpda::ConversionNote& failure : result.failures) failures_.push_back({job + 1, output, failure});
     }
 
     void CountPlanFailure(const lumpda::ConversionNote& failure)
     {
         std::lock_guard<std::mutex> hold(lock_);
         ++failed_;
-        failures_.push_back({"", failure});
+        failures_.push_back({0, "", failure});
     }
 
     std::string Summary() const
@@ -44,8 +48,10 @@ public:
                " skipped, " + std::to_string(failed_) + " failed\n";
     }
 
-    std::string Json() const
+    std::string Json()
     {
+        std::stable_sort(failures_.begin(), failures_.end(),
+                         [](const Failure& a, const Failure& b) { return a.order < b.order; });
         std::string text = "{\"converted\": " + std::to_string(converted_) + ", \"skipped\": " +
                            std::to_string(skipped_) + ", \"failed\": " + std::to_string(failed_) + ",\n \"failures\": [";
         for (size_t i = 0; i < failures_.size(); ++i)
@@ -57,6 +63,7 @@ public:
 
 private:
     struct Failure {
+        size_t order; // 0 for an input that gave no job, else the job's number from 1
         std::string output; // the job's output, "" for an input that gave no job
         lumpda::ConversionNote note;
     };
@@ -82,13 +89,12 @@ JobResult Reported(const lumpda::ConversionResult& result)
 {
     JobResult job;
     job.ok = result.outcome != lumpda::ConversionResult::Outcome::Failed;
-    for (const lumpda::ConversionNote& warning : result.warnings)
-        job.messages += kProgram + warning.file + ": warning: " + warning.what + "\n";
-    for (const lumpda::ConversionNote& failure : result.failures) job.messages += kProgram + failure.text() + "\n";
+    for (const lumpda::ConversionNote& warning : result.warnings) job.messages += Warning(warning);
+    for (const lumpda::ConversionNote& failure : result.failures) job.messages += Problem(failure);
     return job;
 }
 
-bool WriteReport(const std::string& path, const Tally& tally)
+bool WriteReport(const std::string& path, Tally& tally)
 {
     try {
         std::string text = tally.Json();
@@ -97,7 +103,7 @@ bool WriteReport(const std::string& path, const Tally& tally)
         });
         return true;
     } catch (const lumpda::Error& failure) {
-        std::fprintf(stderr, "%s%s\n", kProgram, failure.what());
+        std::fputs(Message(failure.what()).c_str(), stderr);
         return false;
     }
 }
@@ -110,14 +116,14 @@ int RunConversion(const Options& options, lumpda::Target target)
     try {
         plan = lumpda::PlanConversions(options.inputs, {target, options.recursive, options.outputDir, options.output});
     } catch (const lumpda::Error& failure) {
-        std::fprintf(stderr, "%s%s\nTry 'pdatool --help'.\n", kProgram, failure.problem().c_str());
+        std::fputs((Message(failure.problem()) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (!options.pageName.empty() && plan.jobs.size() == 1) plan.jobs[0].pagePattern = options.pageName;
     Tally tally;
     for (const lumpda::ConversionNote& failure : plan.failures) {
         tally.CountPlanFailure(failure);
-        std::fprintf(stderr, "%s%s\n", kProgram, failure.text().c_str());
+        std::fputs(Problem(failure).c_str(), stderr);
     }
     ProgressBar bar(plan.jobs.size(), plan.pdaPages);
     lumpda::ConversionOptions conversion = ConversionOptionsOf(options);
@@ -126,7 +132,7 @@ int RunConversion(const Options& options, lumpda::Target target)
         plan.jobs.size(), options.jobs,
         [&](size_t i) {
             lumpda::ConversionResult result = lumpda::Convert(plan.jobs[i], conversion);
-            tally.Count(result, plan.jobs[i].output);
+            tally.Count(i, result, plan.jobs[i].output);
             return Reported(result);
         },
         bar);

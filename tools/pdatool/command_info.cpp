@@ -19,12 +19,12 @@ struct PageFacts {
 };
 
 // The resolution in whole dots per inch, as the driver reports it.
-int32_t WholeDpi(const lumpda::PageAttributes& a) { return lumpda::kUnitsPerInch / a.divisor; }
+int32_t WholeDpi(const lumpda::PageAttributes& a) { return lumpda::kUnitsPerInch / a.resolution.divisor(); }
 
 std::string ExactDpi(const lumpda::PageAttributes& a)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", a.dpi());
+    std::snprintf(text, sizeof text, "%.6g", a.resolution.dpi());
     return text;
 }
 
@@ -32,7 +32,7 @@ std::string ExactDpi(const lumpda::PageAttributes& a)
 std::string ShownDpi(const lumpda::PageAttributes& a)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", a.dpi());
+    std::snprintf(text, sizeof text, "%.3f", a.resolution.dpi());
     std::string shown = text;
     shown.erase(shown.find_last_not_of('0') + 1);
     if (shown.back() == '.') shown.pop_back();
@@ -68,7 +68,7 @@ std::string JsonObject(const std::string& name, const PageFacts& page)
     return "  {\"file\": " + JsonString(DisplayName(name)) + Field("compression", static_cast<int32_t>(a.compression)) +
            ", \"compressionName\": " + JsonString(lumpda::CompressionName(a.compression)) + Field("width", a.width) +
            Field("length", a.length) + Field("xResolution", WholeDpi(a)) + Field("yResolution", WholeDpi(a)) +
-           Field("divisor", a.divisor) + ", \"dpi\": " + ExactDpi(a) + Field("xPosition", a.xPosition) +
+           Field("divisor", a.resolution.divisor()) + ", \"dpi\": " + ExactDpi(a) + Field("xPosition", a.xPosition) +
            Field("yPosition", a.yPosition) + Field("fillOrder", a.fillOrder) +
            Field("dataBytes", static_cast<long long>(page.dataBytes)) + Field("chunks", page.chunks) + "}";
 }

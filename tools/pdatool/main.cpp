@@ -5,11 +5,14 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "command_line.h"
 #include "commands.h"
 #include "driver_table.h"
 #include "interrupts.h"
+#include "lumnet.h"
+#include "messages.h"
 
 namespace {
 
@@ -55,14 +58,15 @@ int main(int argc, char** argv)
     Options options;
     std::string problem = ParseCommandLine(argc, argv, options);
     if (!problem.empty()) {
-        std::fprintf(stderr, "pdatool: %s\nTry 'pdatool --help'.\n", problem.c_str());
+        std::fputs((Message(problem) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (options.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (options.version) return ShowVersion();
+    if (options.refresh) setenv(LUMNET_REFRESH_VARIABLE, "1", 1); // read by the internet library at each open
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);
     if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);

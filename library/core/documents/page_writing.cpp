@@ -13,7 +13,6 @@
 #include "lumpda.hpp"
 #include "output_file.h"
 #include "page_attributes.h"
-#include "page_writing.h"
 #include "pda_resolution.h"
 
 namespace lumpda {
@@ -24,7 +23,7 @@ namespace {
 // multiple of 2048 keeps every written chunk but the last one full.
 constexpr int32_t kTransferSize = 16 * 2048;
 
-std::string Dpi(int32_t divisor)
+std::string DpiText(int32_t divisor)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", PageDpiOf(divisor));
@@ -50,33 +49,24 @@ PageAttributes Writable(PageAttributes a, Fit fit)
     if (a.xPosition < 0 || a.yPosition < 0)
         refuse("the position " + std::to_string(a.xPosition) + ", " + std::to_string(a.yPosition),
                "positions are 0 or more");
-    if (a.divisor < 1 || a.divisor > kMaxDivisor) {
-        if (fit == Fit::Exact) refuse("resolution divisor " + std::to_string(a.divisor), "it runs from 1 to 99");
-        a.divisor = std::clamp(a.divisor, 1, kMaxDivisor);
-    }
-    if (!DriverStores(a.divisor)) {
-        int32_t nearest = NearestDivisor(PageDpiOf(a.divisor));
-        if (fit == Fit::Exact)
-            refuse("a resolution of " + Dpi(a.divisor) + " dpi (1200 / " + std::to_string(a.divisor) + ")",
-                   "the driver takes whole dots per inch: the nearest it stores is " + Dpi(nearest) + " dpi");
-        a.divisor = nearest;
-    }
+    int32_t divisor = a.resolution.divisor();
     for (auto [which, pixels] : {std::pair{"width", a.width}, {"length", a.length}}) {
-        if (Fits(pixels, a.divisor)) continue;
+        if (Fits(pixels, divisor)) continue;
         if (fit == Fit::Exact || !Fits(pixels, 1))
-            refuse(std::string("a ") + which + " of " + std::to_string(pixels) + " pixels at " + Dpi(a.divisor) +
+            refuse(std::string("a ") + which + " of " + std::to_string(pixels) + " pixels at " + DpiText(divisor) +
                        " dpi",
-                   "at most " + std::to_string(kMaxUnits / a.divisor));
-        while (!Fits(a.width, a.divisor) || !Fits(a.length, a.divisor) || !DriverStores(a.divisor)) --a.divisor;
+                   "at most " + std::to_string(kMaxUnits / divisor));
+        while (!Fits(a.width, divisor) || !Fits(a.length, divisor)) --divisor;
     }
     for (auto [which, position] : {std::pair{"x", &a.xPosition}, {"y", &a.yPosition}}) {
-        if (Fits(*position, a.divisor)) continue;
+        if (Fits(*position, divisor)) continue;
         if (fit == Fit::Exact)
             refuse(std::string("an ") + which + " position of " + std::to_string(*position) + " pixels at " +
-                       Dpi(a.divisor) + " dpi",
-                   "at most " + std::to_string(kMaxUnits / a.divisor));
-        *position = kMaxUnits / a.divisor;
+                       DpiText(divisor) + " dpi",
+                   "at most " + std::to_string(kMaxUnits / divisor));
+        *position = kMaxUnits / divisor;
     }
+    a.resolution = Divisor(divisor);
     return a;
 }
 
@@ -181,31 +171,31 @@ std::vector<uint8_t> WritePageToMemory(const PageAttributes& attributes, std::sp
     return std::move(*watch.memory);
 }
 
-PageAttributes AttributesFor(const Bitmap& bitmap, int32_t divisor, int32_t xPosition, int32_t yPosition)
+PageAttributes AttributesFor(const Bitmap& bitmap, Resolution resolution, int32_t xPosition, int32_t yPosition)
 {
     PageAttributes a;
     a.compression = Compression::Group4;
-    a.width = bitmap.width;
-    a.length = bitmap.length;
-    a.divisor = divisor;
+    a.width = bitmap.width();
+    a.length = bitmap.length();
+    a.resolution = resolution;
     a.xPosition = xPosition;
     a.yPosition = yPosition;
     a.fillOrder = 1;
     return a;
 }
 
-void WriteBitmap(const std::string& name, const Bitmap& bitmap, int32_t divisor, const WriteOptions& options)
+void WriteBitmap(const std::string& name, const Bitmap& bitmap, Resolution resolution, const WriteOptions& options)
 {
-    WritePage(name, AttributesFor(bitmap, divisor), EncodeGroup4(bitmap), options);
+    WritePage(name, AttributesFor(bitmap, resolution), EncodeGroup4(bitmap), options);
 }
 
-} // namespace lumpda
-
-void WriteDocumentTo(int fd, const std::string& shown, const lumpda::PageAttributes& attributes,
-                     std::span<const uint8_t> data, lumpda::Fit fit)
+void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data, const WriteOptions& options,
+                 const std::string& displayName)
 {
     StreamWatch watch;
     watch.descriptor = fd;
-    lumpda::WriteDocument(lumpda::kDescriptorDocumentName, shown, watch, lumpda::Writable(attributes, fit, shown),
-                          data);
+    WriteDocument(kDescriptorDocumentName, displayName, watch, Writable(attributes, options.resolution, displayName),
+                  data);
 }
+
+} // namespace lumpda

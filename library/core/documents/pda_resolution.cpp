@@ -1,5 +1,6 @@
 #include "pda_resolution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,21 +8,18 @@ int32_t DivisorOf(int32_t driverDpi) { return kUnitsPerInch / driverDpi; }
 
 int32_t DriverDpiOf(int32_t divisor) { return kUnitsPerInch / divisor; }
 
-bool DriverKeeps(int32_t divisor) { return DivisorOf(DriverDpiOf(divisor)) == divisor; }
-
 double PageDpiOf(int32_t divisor) { return static_cast<double>(kUnitsPerInch) / divisor; }
 
-double PageDpi(int32_t driverDpi)
+lumpda::Resolution ResolutionOfDriverDpi(int32_t driverDpi)
 {
-    if (driverDpi < 1 || driverDpi > kUnitsPerInch) return driverDpi;
-    return PageDpiOf(DivisorOf(driverDpi));
+    return lumpda::Divisor(std::clamp(DivisorOf(std::clamp(driverDpi, 1, kUnitsPerInch)), 1, kMaxDivisor));
 }
 
 int32_t NearestDivisor(double dpi)
 {
     int32_t best = 1;
     for (int32_t d = 2; d <= kMaxDivisor; ++d)
-        if (DriverKeeps(d) && std::fabs(PageDpiOf(d) - dpi) < std::fabs(PageDpiOf(best) - dpi)) best = d;
+        if (std::fabs(PageDpiOf(d) - dpi) < std::fabs(PageDpiOf(best) - dpi)) best = d;
     return best;
 }
 
@@ -42,15 +40,21 @@ std::string DpiText(double dpi)
 
 } // namespace
 
-bool DriverStores(int32_t divisor) { return divisor >= 1 && divisor <= kMaxDivisor && DriverKeeps(divisor); }
+Resolution Divisor(int32_t divisor)
+{
+    if (divisor < 1 || divisor > kMaxDivisor)
+        throw Error(ERR_INVALID_PARAMETER, "", "cannot take a resolution divisor of " + std::to_string(divisor),
+                    "it runs from 1 to 99 (1200 to 12.12 dpi)");
+    return Resolution(divisor);
+}
 
-int32_t DivisorForDpi(double dpi, Fit fit)
+Resolution Dpi(double dpi, Fit fit)
 {
     if (!std::isfinite(dpi) || dpi <= 0)
         throw Error(ERR_INVALID_PARAMETER, "", "cannot take a resolution of " + DpiText(dpi) + " dpi",
                     "a resolution is above 0");
     int32_t nearest = NearestDivisor(dpi);
-    if (fit == Fit::Nearest || std::fabs(PageDpiOf(nearest) - dpi) <= dpi * kExactTolerance) return nearest;
+    if (fit == Fit::Nearest || std::fabs(PageDpiOf(nearest) - dpi) <= dpi * kExactTolerance) return Divisor(nearest);
     throw Error(ERR_INVALID_PARAMETER, "", "cannot store a resolution of " + DpiText(dpi) + " dpi",
                 "a page holds 1200 / d dpi for a whole d up to 99: the nearest is " + DpiText(PageDpiOf(nearest)) + " dpi");
 }

@@ -5,7 +5,6 @@
 #include "document_failures.h"
 #include "document_names.h"
 #include "group4_writer.h"
-#include "messages.h"
 #include "page_mapping.h"
 #include "standard_input.h"
 #include "tiff_conversion.h"
@@ -88,11 +87,10 @@ namespace lumpda {
 
 std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit)
 {
-    const std::string shown = DisplayName(name);
-    if (!NamesLocalFile(name))
-        throw Error(ERR_NOT_SUPPORTED, shown, "TIFF files are read from local paths or file:// names");
-    TiffHandle tiff = OpenTiffInput(name, shown);
-    return ImportTiffPages(tiff.get(), nullptr, fit, shown);
+    TiffReader reader(name);
+    std::vector<ImportedPage> imported;
+    for (int n = 1; n <= reader.pageCount(); ++n) imported.push_back(reader.ReadPage(n, fit));
+    return imported;
 }
 
 std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit, const std::string& displayName)

@@ -1,7 +1,5 @@
 #include "tiff_page_writer.h"
 
-#include "pda_resolution.h"
-
 namespace {
 
 void SetPosition(TIFF* tiff, ttag_t tag, int32_t pixels, double resolution)
@@ -20,7 +18,6 @@ std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& a, std::span
         a.compression != Compression::Group4)
         return "the page has compression " + std::to_string(static_cast<int32_t>(a.compression)) +
                ", which TIFF cannot carry here";
-    if (a.divisor < 1 || a.divisor > kMaxDivisor) return "the page has no resolution";
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(a.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(a.length));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
@@ -32,7 +29,7 @@ std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& a, std::span
     TIFFSetField(tiff, TIFFTAG_FILLORDER, a.fillOrder == FILLORDER_LSB2MSB ? FILLORDER_LSB2MSB : FILLORDER_MSB2LSB);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(a.length));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    const double dpi = a.dpi();
+    const double dpi = a.resolution.dpi();
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(dpi));
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(dpi));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);

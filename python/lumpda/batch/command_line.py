@@ -1,5 +1,5 @@
-"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf [--workers N | --scheduler ADDRESS]
-[--force] [--report FILE.json]
+"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf [--workers N | --scheduler ADDRESS
+[--tls-ca-file FILE --tls-cert FILE --tls-key FILE]] [--force] [--report FILE.json]
 
 Exit status: 0 when every job converted or was skipped, 1 when any failed
 (or the cluster could not be reached), 2 on bad usage, 130 and 143 when
@@ -10,7 +10,7 @@ import os
 import signal
 import sys
 
-from .cluster import default_workers, dask_client
+from .cluster import dask_client, default_workers, security_of
 from .progress import ProgressBar
 from .report import write_report
 from .runner import Summary, convert_tree
@@ -68,7 +68,13 @@ def parse_arguments(arguments):
                        help=f"start a local Dask cluster of N worker processes (default: one per core, "
                             f"{default_workers()} here)")
     where.add_argument("--scheduler", metavar="ADDRESS",
-                       help="run on the Dask cluster whose scheduler is at ADDRESS (tcp://HOST:PORT)")
+                       help="run on the Dask cluster whose scheduler is at ADDRESS (tls://HOST:PORT, or "
+                            "tcp://HOST:PORT for one that lets anyone who reaches it run code)")
+    tls = parser.add_argument_group("TLS for --scheduler", "the files the cluster's dask-scheduler takes; "
+                                                           "without them, those of Dask's configuration")
+    for option, what in (("--tls-ca-file", "the certificate authority that signed the cluster's certificates"),
+                         ("--tls-cert", "this client's certificate"), ("--tls-key", "this client's private key")):
+        tls.add_argument(option, metavar="FILE", help=what)
     parser.add_argument("--force", action="store_true", help="replace outputs that exist")
     parser.add_argument("--report", metavar="FILE.json", help="write the counts and every failure to this JSON file")
     options = parser.parse_args(arguments)
@@ -76,6 +82,12 @@ def parse_arguments(arguments):
         parser.error(f"{options.source}: no such file or folder")
     if os.path.exists(options.destination) and not os.path.isdir(options.destination):
         parser.error(f"{options.destination}: not a folder")
+    tls_files = [options.tls_ca_file, options.tls_cert, options.tls_key]
+    if any(tls_files) and not options.scheduler:
+        parser.error("--tls-ca-file, --tls-cert and --tls-key are for --scheduler: the local cluster makes its own")
+    for file in filter(None, tls_files):
+        if not os.path.isfile(file):
+            parser.error(f"{file}: no such file")
     return options
 
 
@@ -95,7 +107,8 @@ def main(arguments=None):
     summary = Summary()
     watcher = _Watcher(sys.stderr, interruption)
     try:
-        with dask_client(options.workers, options.scheduler) as client:
+        security = security_of(options.tls_ca_file, options.tls_cert, options.tls_key) if options.scheduler else None
+        with dask_client(options.workers, options.scheduler, security) as client:
             convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary)
         interruption.raise_if_caught()
     except Interrupted as interrupted:

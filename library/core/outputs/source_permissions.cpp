@@ -5,7 +5,7 @@
 #include "document_names.h"
 #include "standard_input.h"
 
-mode_t MostBitsFor(const std::vector<std::string>& sources)
+mode_t MostPermissionBitsFor(const std::vector<std::string>& sources)
 {
     constexpr mode_t kReadersBeyondOwner = S_IRGRP | S_IROTH;
     mode_t bits = 07777;

@@ -22,7 +22,7 @@
 
 // The key of an output: `what` (the target and the options that shape its
 // bytes) and each source's name, size and modification time.
-std::string MadeFromKey(const std::string& what, const std::vector<std::string>& sources);
+std::string RecordKey(const std::string& what, const std::vector<std::string>& sources);
 
 enum class Recorded {
     Nothing, // no record of this user's beside it

@@ -102,7 +102,7 @@ bool ReadAttribute(int folder, const std::string& name, std::string& text, bool&
 
 } // namespace
 
-std::string MadeFromKey(const std::string& what, const std::vector<std::string>& sources)
+std::string RecordKey(const std::string& what, const std::vector<std::string>& sources)
 {
     std::string text = what + "\n";
     for (const std::string& source : sources) {

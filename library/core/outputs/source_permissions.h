@@ -10,4 +10,4 @@
 
 // The permission bits an output of the sources may have at most. Sources
 // that are not local files (URLs, standard input) do not narrow them.
-mode_t MostBitsFor(const std::vector<std::string>& sources);
+mode_t MostPermissionBitsFor(const std::vector<std::string>& sources);

@@ -15,6 +15,7 @@
 
 #include "batch_conversions.h"
 #include "page_pixels.h"
+#include "partial_reading.h"
 #include "python_errors.h"
 
 namespace py = pybind11;
@@ -146,6 +147,7 @@ PYBIND11_MODULE(_lumpda, m)
     RegisterErrorTranslation();
     BindAttributes(m);
     BindBatchConversions(m);
+    BindPartialReading(m);
 
     m.def("read_page", &ReadPage, py::arg("name"), "(Attributes, data bytes) of the document's page.");
     m.def("read_page_from_memory", &ReadPageFromMemory, py::arg("document"), py::arg("display_name"),

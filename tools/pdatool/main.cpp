@@ -13,9 +13,11 @@
 #include "interrupts.h"
 #include "lumnet.h"
 #include "messages.h"
+#include "standard_descriptors.h"
 
 namespace {
 
+constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr size_t kDisplayNameRoom = 256;
 
@@ -52,6 +54,11 @@ void KeepHeapForReuse()
 
 int main(int argc, char** argv)
 {
+    StandardDescriptors standard;
+    if (!HoldStandardDescriptors(standard)) {
+        std::fputs(Message("cannot open /dev/null to stand for a closed standard descriptor").c_str(), stderr);
+        return kExitFailure;
+    }
     StopCleanlyOnSignals();
     AllowAllDescriptors();
     KeepHeapForReuse();
@@ -66,6 +73,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) return ShowVersion();
+    if (std::string closed = ClosedDescriptorProblem(options, standard); !closed.empty()) {
+        std::fputs(Message(closed).c_str(), stderr);
+        return kExitFailure;
+    }
     if (options.refresh) setenv(LUMNET_REFRESH_VARIABLE, "1", 1); // read by the internet library at each open
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);

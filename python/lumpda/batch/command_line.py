@@ -10,6 +10,8 @@ import os
 import signal
 import sys
 
+from lumpda.names import shown
+
 from .cluster import dask_client, default_workers, security_of
 from .progress import ProgressBar
 from .report import write_report
@@ -79,15 +81,15 @@ def parse_arguments(arguments):
     parser.add_argument("--report", metavar="FILE.json", help="write the counts and every failure to this JSON file")
     options = parser.parse_args(arguments)
     if not os.path.exists(options.source):
-        parser.error(f"{options.source}: no such file or folder")
+        parser.error(f"{shown(options.source)}: no such file or folder")
     if os.path.exists(options.destination) and not os.path.isdir(options.destination):
-        parser.error(f"{options.destination}: not a folder")
+        parser.error(f"{shown(options.destination)}: not a folder")
     tls_files = [options.tls_ca_file, options.tls_cert, options.tls_key]
     if any(tls_files) and not options.scheduler:
         parser.error("--tls-ca-file, --tls-cert and --tls-key are for --scheduler: the local cluster makes its own")
     for file in filter(None, tls_files):
         if not os.path.isfile(file):
-            parser.error(f"{file}: no such file")
+            parser.error(f"{shown(file)}: no such file")
     return options
 
 
@@ -134,7 +136,7 @@ class _Watcher:
 
     def planned(self, plan):
         for file, what in plan.failures:
-            print(f"{PROGRAM}: {file}: {what}", file=self._stream)
+            self._say(f"{file}: {what}")
         if self._stream.isatty():
             self._bar = ProgressBar(self._stream, len(plan.jobs), plan.pda_pages)
 
@@ -142,9 +144,9 @@ class _Watcher:
         if self._bar and (result.failures or result.warnings):
             self._stream.write("\r\x1b[K")
         for file, what in result.warnings:
-            print(f"{PROGRAM}: {file}: warning: {what}", file=self._stream)
-        for message in result.messages():
-            print(f"{PROGRAM}: {message}", file=self._stream)
+            self._say(f"{file}: warning: {what}")
+        for file, what in result.failures:
+            self._say(f"{file}: {what}")
         if self._bar:
             converted = result.pages if result.status == "converted" else 0
             # A skipped document's pages are done too, where their number is known.
@@ -156,6 +158,9 @@ class _Watcher:
         if self._bar:
             self._bar.close()
 
+    def _say(self, message):
+        print(f"{PROGRAM}: {shown(message)}", file=self._stream)
+
 
 def _finish(watcher, options, summary, prefix):
     """Ends the bar, prints the summary line and writes the report; False when the report failed."""
@@ -164,8 +169,9 @@ def _finish(watcher, options, summary, prefix):
     if not options.report:
         return True
     try:
-        write_report(options.report, options.source, options.destination, options.to, summary)
+        write_report(options.report, summary)
     except OSError as error:
-        print(f"{PROGRAM}: {options.report}: cannot write the report: {error.strerror or error}", file=sys.stderr)
+        print(f"{PROGRAM}: {shown(options.report)}: cannot write the report: {error.strerror or error}",
+              file=sys.stderr)
         return False
     return True

@@ -6,7 +6,6 @@
 
 #include "lumpda.hpp"
 #include "lumpda_batch.hpp"
-#include "messages.h"
 #include "output_names.h"
 #include "page_mapping.h"
 #include "temp_dir.h"
@@ -83,9 +82,9 @@ std::string AttributeText(const lumpda::PageAttributes& a)
 
 bool SamePixels(const lumpda::Bitmap& a, const lumpda::Bitmap& b)
 {
-    if (a.width != b.width || a.length != b.length) return false;
-    for (int32_t y = 0; y < a.length; ++y)
-        for (int32_t x = 0; x < a.width; ++x)
+    if (a.width() != b.width() || a.length() != b.length()) return false;
+    for (int32_t y = 0; y < a.length(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
             if (a.ink(x, y) != b.ink(x, y)) return false;
     return true;
 }

@@ -19,7 +19,10 @@
 // lumpda::lumpdaxx; pkg-config: lumpdaxx), which needs libtiff and nothing
 // of the conversions (PDF, PNG, batches: <lumpda_batch.hpp>, a library of
 // their own). Include it as <lumpda.hpp>, the way the driver's C headers are
-// included (<lumpda.h>). It takes C++20.
+// included (<lumpda.h>). It takes C++20. Of the C headers it brings only the
+// driver's statuses (ERR_*) and the version, so that a program's own Tag or
+// IOFns never clash; a program that drives the C interface too includes
+// <lumpda.h> itself.
 //
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
@@ -60,9 +63,13 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "lumpda.h"
+// The driver's status codes (ERR_*) and the version, nothing else of the C
+// headers: their unprefixed names (Tag, TagList, IOFns, the TAG_* and IO_*
+// macros) stay out of a C++ program that does not include them itself.
+#include "lumpda_status.h"
 #include "lumpda_version.h"
 
 // What the libraries export, whatever symbol visibility the code that
@@ -86,8 +93,9 @@ public:
     Error(int32_t status, std::string document, std::string problem, std::string reason = "", int errorNumber = 0);
 
     // The driver's status (ERR_* of lumpda_status.h), a status of the tag
-    // library (RU_ERR_*), or for failures this library finds itself the
-    // driver status that fits best: ERR_INVALID_PARAMETER for a value the
+    // library (RU_ERR_* of ruredori.h, which a program includes itself), or
+    // for failures this library finds itself the driver status that fits
+    // best: ERR_INVALID_PARAMETER for a value the
     // format cannot hold, ERR_CREATE_FAILED for an existing output,
     // ERR_BAD_FORMAT for data that does not decode, ERR_NOT_SUPPORTED for a
     // TIFF page that is not bilevel. Never 0.
@@ -120,9 +128,15 @@ LUMPDAXX_API std::string StatusName(int32_t status);
 // ---------------------------------------------------------------- names
 
 // The name as errors show it: the password of a URL's user information
-// masked ("http://alice:***@host/doc.pda"), the user name kept. Any other
-// name comes back unchanged.
+// masked ("http://alice:***@host/doc.pda"), the user name kept, and the rest
+// as PrintableText shows it.
 LUMPDAXX_API std::string DisplayName(const std::string& name);
+// The text with each control byte (0x00 to 0x1f, 0x7f) and each byte that is
+// not part of valid UTF-8 as \xHH (two lower-case hex digits); valid UTF-8,
+// letters of any script among it, stays as it is. What comes out is valid
+// UTF-8 that cannot move a terminal's cursor or start a line of its own, and
+// showing it again changes nothing.
+LUMPDAXX_API std::string PrintableText(std::string_view text);
 // True for a local path or a file:// name (in any letter case); false for
 // mem:// names and URLs.
 LUMPDAXX_API bool NamesLocalFile(const std::string& name);
@@ -162,10 +176,10 @@ class Resolution;
 LUMPDAXX_API Resolution Divisor(int32_t divisor);
 
 // The resolution of that many dots per inch. With Fit::Exact it must be
-// 1200 / d for a whole d from 1 to 99 that the driver can store (300, 600,
-// 200, 1200 / 7 ...): Dpi(250) is refused (Error, ERR_INVALID_PARAMETER),
-// naming 240 as the nearest. With Fit::Nearest the nearest storable one is
-// returned. Any other dpi (0, negative, not a number) is refused either way.
+// 1200 / d for a whole d from 1 to 99 (300, 600, 200, 1200 / 7, 1200 / 39
+// ...), every one of which a page stores and reads back exactly: Dpi(250)
+// is refused (Error, ERR_INVALID_PARAMETER), naming 240 as the nearest.
+// With Fit::Nearest the nearest such one is returned. Any other dpi (0, negative, not a number) is refused either way.
 LUMPDAXX_API Resolution Dpi(double dpi, Fit fit = Fit::Exact);
 
 class Resolution {
@@ -182,11 +196,6 @@ private:
     int32_t divisor_;
 };
 
-// True when the driver can write a page at this resolution. It takes
-// resolutions in whole dots per inch, so a few divisors above 34 (49 among
-// them: 1200 / 49 = 24.49 dpi) cannot be written, though they can be read.
-LUMPDAXX_API bool DriverStores(Resolution resolution);
-
 // A page's attributes, as the document holds them.
 struct PageAttributes {
     Compression compression = Compression::None;
@@ -202,32 +211,49 @@ struct PageAttributes {
 
 // ---------------------------------------------------------------- pixels
 
-// A bilevel image: `length` rows from top to bottom, each of rowBytes()
+// A bilevel image: length() rows from top to bottom, each of rowBytes()
 // bytes, pixels packed most significant bit first, 1 for ink (black) and 0
-// for paper (white), padding bits at the end of a row 0.
-struct LUMPDAXX_API Bitmap {
-    int32_t width = 0;
-    int32_t length = 0;
-    std::vector<uint8_t> bits;
+// for paper (white), padding bits at the end of a row 0. Its size is set
+// when it is made and never changes, so that the size and the bits always
+// agree. Every pixel and row is checked: one outside the bitmap is an Error
+// (ERR_INVALID_PARAMETER), never a read or write past the bits.
+class LUMPDAXX_API Bitmap {
+public:
     // For a decoded page: what the decoder met in data it read past (a
     // premature end, a row of the wrong length), so that rows from there on
     // may be paper rather than the page's; "" when the page decoded whole.
     std::string damage;
 
+    // A bitmap of no pixels.
     Bitmap() = default;
     // A white bitmap of the size; throws Error (ERR_INVALID_PARAMETER) for a
     // negative size, (ERR_NO_MEMORY) when it does not fit in memory.
     Bitmap(int32_t width, int32_t length);
+    // A bitmap of the size holding `bits`, rows packed as above; the padding
+    // bits are made 0. Throws Error (ERR_INVALID_PARAMETER) for a negative
+    // size or bits that are not length rows of rowBytes().
+    Bitmap(int32_t width, int32_t length, std::vector<uint8_t> bits);
 
-    size_t rowBytes() const { return (static_cast<size_t>(width) + 7) / 8; }
-    std::span<uint8_t> row(int32_t y) { return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()}; }
-    std::span<const uint8_t> row(int32_t y) const
-    {
-        return {bits.data() + static_cast<size_t>(y) * rowBytes(), rowBytes()};
-    }
-    bool ink(int32_t x, int32_t y) const { return (row(y)[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1; }
+    int32_t width() const noexcept { return width_; }
+    int32_t length() const noexcept { return length_; }
+    size_t rowBytes() const noexcept { return (static_cast<size_t>(width_) + 7) / 8; }
+    // Every row, length() * rowBytes() bytes.
+    const std::vector<uint8_t>& bits() const noexcept { return bits_; }
+
+    // Row y, from 0 at the top: its bytes may be changed, not its size.
+    std::span<uint8_t> row(int32_t y);
+    std::span<const uint8_t> row(int32_t y) const;
+    bool ink(int32_t x, int32_t y) const;
     void setInk(int32_t x, int32_t y, bool ink);
-    bool damaged() const { return !damage.empty(); }
+    bool damaged() const noexcept { return !damage.empty(); }
+
+private:
+    void CheckRow(int32_t y) const;
+    void CheckPixel(int32_t x, int32_t y) const;
+
+    int32_t width_ = 0;
+    int32_t length_ = 0;
+    std::vector<uint8_t> bits_;
 };
 
 // Decodes a page's compressed bytes row by row, so that the caller needs the
@@ -240,6 +266,9 @@ public:
     // ERR_INVALID_PARAMETER for a size below 1.
     RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> data);
     ~RowDecoder();
+    // A decoder moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     RowDecoder(RowDecoder&&) noexcept;
     RowDecoder& operator=(RowDecoder&&) noexcept;
 
@@ -260,6 +289,7 @@ public:
 
 private:
     struct State;
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
@@ -300,6 +330,9 @@ public:
     static Document FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
 
     ~Document();
+    // A document moved from holds nothing: every call on it but assignment
+    // and destruction throws Error (ERR_INVALID_HANDLE) until another is
+    // assigned to it.
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
@@ -336,6 +369,7 @@ public:
 private:
     struct State;
     explicit Document(std::unique_ptr<State> state);
+    State& held() const;
     std::unique_ptr<State> state_;
 };
 
@@ -346,9 +380,8 @@ struct WriteOptions {
     // document is refused with ERR_CREATE_FAILED ("File exists") and left as
     // it was.
     bool replace = false;
-    // A resolution the driver cannot store (see DriverStores), and a size or
-    // position the resolution cannot hold in 99999 units: refused naming the
-    // attribute (Fit::Exact), or the nearest storable resolution is taken
+    // A size or position the resolution cannot hold in 99999 units: refused
+    // naming the attribute (Fit::Exact), or the nearest storable resolution is taken
     // (Fit::Nearest), a finer one where a size needs it, and a position
     // beyond the page's reach is brought to the largest it holds.
     Fit resolution = Fit::Exact;
@@ -474,10 +507,19 @@ private:
 LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
                                                             const std::string& displayName = "memory");
 
-// Writes the pages as one TIFF, a directory per page, each strip holding the
-// page's compressed bytes unchanged, at the page's exact resolution.
-// `replace` as in WriteOptions. Throws Error.
-LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace = false);
+struct TiffExportOptions {
+    // Replace a file that exists under the name, as WriteOptions::replace.
+    bool replace = false;
+};
+
+// Writes the pages as one TIFF (a local path or file:// name), a directory
+// per page, each strip holding the page's compressed bytes unchanged, at the
+// page's exact resolution: ExportTiff("pages.tif", pages, {.replace = true}).
+// A failure leaves nothing under the name. Throws Error: ERR_INVALID_PARAMETER
+// for no pages (a TIFF holds one or more), ERR_CREATE_FAILED for an existing
+// file, ERR_WRITE_FAILED for a page TIFF cannot carry or a failed write.
+LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages,
+                             const TiffExportOptions& options = {});
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
 // The same TIFF written through a descriptor the caller holds (an Output's),

@@ -25,6 +25,14 @@
 #define PDA_OPEN_CREATE         0x10000 /* TAG_OPEN_MODE: create one if none was opened */
 #define PDA_STREAM_USER_LUMV    0x4C554D56 /* "LUMV", the default TAG_STREAM_USER */
 
+/* A page tag of this driver, never made by it: LONG, the resolution divisor
+ * (1 to 99) that a host writing a page wants stored, for the divisors that
+ * whole dots per inch cannot name (1200 / 39 dpi is given as 30, which alone
+ * stores 40). Taken at page close when 1200 / divisor is the XResolution
+ * given; a divisor that does not agree with it fails the close with
+ * ERR_INVALID_PARAMETER. Without it the divisor is 1200 / XResolution. */
+#define TAG_PDA_DIVISOR 2330
+
 /* Page tags, TIFF-numbered. */
 #define TAG_IMAGE_WIDTH       256
 #define TAG_IMAGE_LENGTH      257

@@ -16,7 +16,8 @@ struct PdaPageHeader {
     uint16_t xResolution;
     uint16_t yResolution;
     uint8_t fillOrder; // TIFF FillOrder
-    // The divisor of the record the header was read from (0: none). Whole dots
+    // The divisor of the record the header was read from, or the one the host
+    // named with TAG_PDA_DIVISOR (0: none). Whole dots
     // per inch name a divisor only up to 38: 1200 / 93 to 1200 / 99 all read
     // as 12 dpi, so a resolution left as read is written back with this one.
     uint8_t recordDivisor = 0;

@@ -10,12 +10,10 @@
 
 namespace {
 
-constexpr int32_t kUnitsPerInch = 1200;
 constexpr int32_t kValueWidth = 5;        // each placement and size value
 constexpr int32_t kValueMax = 99999;      // the largest value of five digits
 constexpr int32_t kValueOffsets[4] = {1, 6, 11, 16}; // x position, y position, width, length
 constexpr int32_t kDivisorWidth = 2;
-constexpr int32_t kDivisorMax = 99;
 
 // Where the divisor and the fill-order digit stand, by the length of the digit run.
 struct Layout {
@@ -43,8 +41,8 @@ uint8_t FillOrderOfDigit(int32_t digit)
 int32_t DivisorOf(const PdaPageHeader& header)
 {
     const int32_t kept = header.recordDivisor;
-    if (kept != 0 && kUnitsPerInch / kept == header.xResolution) return kept;
-    return kUnitsPerInch / header.xResolution;
+    if (kept != 0 && kPdaUnitsPerInch / kept == header.xResolution) return kept;
+    return kPdaUnitsPerInch / header.xResolution;
 }
 
 // Positions, width and length in pixels, in the order of the record.
@@ -99,7 +97,7 @@ int32_t PdaReadPageHeader(const char* prefix, int32_t digits, PdaPageHeader* hea
     header->yPosition = units[1] / divisor;
     header->imageWidth = units[2] / divisor;
     header->imageLength = units[3] / divisor;
-    header->xResolution = header->yResolution = static_cast<uint16_t>(kUnitsPerInch / divisor);
+    header->xResolution = header->yResolution = static_cast<uint16_t>(kPdaUnitsPerInch / divisor);
     header->fillOrder = fillOrder;
     header->recordDivisor = static_cast<uint8_t>(divisor);
     return 0;
@@ -109,7 +107,7 @@ int32_t PdaCheckPageHeader(const PdaPageHeader& header)
 {
     if (header.compressionIndex >= kPdaCompressionCount) return ERR_INVALID_PARAMETER;
     // 0 has no divisor, above 1200 it is 0, below 13 it needs three digits.
-    if (header.xResolution == 0 || header.xResolution > kUnitsPerInch || DivisorOf(header) > kDivisorMax)
+    if (header.xResolution == 0 || header.xResolution > kPdaUnitsPerInch || DivisorOf(header) > kPdaMaxDivisor)
         return ERR_INVALID_PARAMETER;
     int64_t values[4];
     PixelValues(header, values);

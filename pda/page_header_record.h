@@ -8,6 +8,8 @@
 
 #include "instance.h"
 
+constexpr int32_t kPdaUnitsPerInch = 1200; // placement and size are stored in these units
+constexpr int32_t kPdaMaxDivisor = 99;     // the divisor has two digits
 constexpr int32_t kPdaHeaderRecordSize = 26; // as written: type digit, 24 digits, line feed
 constexpr int32_t kPdaMaxDigitRun = 59;
 // What the reader keeps of a record: its type byte, at most 59 digits, the byte ending the run.

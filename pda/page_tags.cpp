@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compression_map.h"
+#include "page_header_record.h"
 
 namespace {
 
@@ -74,6 +75,20 @@ int32_t TakeResolution(Tag tag, uint16_t was, uint16_t* field, bool* changed)
     return 0;
 }
 
+// A divisor the host names for the record, when it agrees with the whole dpi
+// the header now has (see TAG_PDA_DIVISOR); no tag, no change.
+int32_t TakeDivisor(Tag tag, PdaPageHeader* header, bool* changed)
+{
+    int32_t divisor = 0;
+    if (!tag || TagGetLong(tag, &divisor) != 0) return 0;
+    if (divisor < 1 || divisor > kPdaMaxDivisor || kPdaUnitsPerInch / divisor != header->xResolution)
+        return ERR_INVALID_PARAMETER;
+    if (divisor == header->recordDivisor) return 0;
+    header->recordDivisor = static_cast<uint8_t>(divisor);
+    *changed = true;
+    return 0;
+}
+
 int32_t TakeCompression(Tag tag, uint8_t was, uint8_t* field, bool* changed)
 {
     int32_t value = 0;
@@ -116,8 +131,10 @@ int32_t PdaTakeOverPageTags(const PdaPageRecord& page, PdaPageHeader* header, bo
     int32_t second = TakeResolution(TagListFind(page.tags, TAG_Y_RESOLUTION), was.yResolution,
                                     &header->yResolution, changed);
     int32_t third = TakeCompression(page.compressionTag, was.compressionIndex, &header->compressionIndex, changed);
+    int32_t fourth = TakeDivisor(TagListFind(page.tags, TAG_PDA_DIVISOR), header, changed);
     if (status == 0) status = second;
     if (status == 0) status = third;
+    if (status == 0) status = fourth;
     return status;
 }
 

@@ -10,6 +10,16 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${2:-1}
 dir=build/fuzz
+# What a clean run did, from its log: "Done N runs" and the final counts of
+# a run in one process; in fork mode (JOBS > 1) the parent writes neither,
+# and its last "#N: cov: ... job: N" lines say it. A log with none of them
+# is no fault of the fuzzer: the run still passes.
+summary() {
+  local lines
+  lines=$(grep -E "stat::number_of_executed_units|Done [0-9]+ runs|^#[0-9]+: cov: " "$1" | tail -2) || true
+  echo "${lines:-fuzz.sh: $2 ran clean; its log has no summary line}"
+}
+
 shopt -s nullglob
 fuzzers=("$dir"/bin/fuzz_*)
 if [ ${#fuzzers[@]} -eq 0 ]; then
@@ -30,5 +40,5 @@ for fuzzer in "${fuzzers[@]}"; do
     echo "fuzz.sh: $name found a fault; its input is in $artifacts/" >&2
     exit 1
   }
-  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$artifacts/log" | tail -2
+  summary "$artifacts/log" "$name"
 done

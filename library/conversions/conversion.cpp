@@ -6,7 +6,8 @@
 #include "lumpda_status.h"
 #include "output_names.h"
 #include "output_step.h"
-#include "pdf_writer.h"
+#include "pdf_documents.h"
+#include "pdf_sinks.h"
 #include "png_output.h"
 
 namespace lumpda {
@@ -14,23 +15,6 @@ namespace lumpda {
 namespace {
 
 using Outcome = ConversionResult::Outcome;
-
-// The least room a buffer of page bytes starts with: a fax page fits it whole.
-constexpr size_t kDataBufferStart = 256 << 10;
-
-// The document's whole data, read straight into the buffer, which grows
-// where the data needs it and keeps its room for the next document.
-std::span<uint8_t> ReadDataInto(Document& document, std::vector<uint8_t>& buffer)
-{
-    size_t size = 0;
-    for (;;) {
-        if (size == buffer.size()) buffer.resize(std::max(kDataBufferStart, 2 * size));
-        const size_t room = buffer.size() - size;
-        const size_t got = document.Read({buffer.data() + size, room});
-        size += got;
-        if (got < room) return {buffer.data(), size}; // Read fills the room unless the data ended
-    }
-}
 
 ConversionNote Note(const std::string& name, const std::string& what) { return {DisplayName(name), what}; }
 
@@ -125,23 +109,13 @@ private:
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
 
-    // The PDF holds one page's bytes at a time: the documents are opened for
-    // their attributes first, and again for their bytes as the writer needs
-    // them, which go into one buffer that every page reuses.
     void WriteSelectedAsPdf(const std::vector<size_t>& selected, int fd)
     {
-        std::vector<PageAttributes> attributes;
-        for (size_t i : selected) attributes.push_back(Document(job_.sources[i]).attributes());
-        std::vector<uint8_t> buffer;
-        WritePdf(attributes, [&](size_t page) {
-            const std::string& source = job_.sources[selected[page]];
-            Document document(source);
-            if (document.attributes() != attributes[page])
-                throw Error(ERR_BAD_FORMAT, DisplayName(source), "cannot take it into the PDF", "it changed meanwhile");
-            const std::span<uint8_t> data = ReadDataInto(document, buffer);
-            PagesDone(1);
-            return data;
-        }, {job_.title, {}}, fd, job_.output);
+        std::vector<std::string> documents;
+        for (size_t i : selected) documents.push_back(job_.sources[i]);
+        DescriptorSink sink(fd, job_.output);
+        WritePdfOfDocuments(documents, {job_.title, {}}, sink, job_.output,
+                            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); });
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.

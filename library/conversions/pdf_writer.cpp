@@ -5,11 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "lumpda_status.h"
-#include "output_step.h"
 #include "pdf_object_writer.h"
 #include "pdf_text.h"
 
@@ -138,40 +134,9 @@ std::string Information(const PdfDocumentInfo& info, const std::string& outputNa
     std::string problem;
     const int64_t created = CreationTime(info.creationTime, problem);
     if (!problem.empty()) throw lumpda::Error(ERR_INVALID_PARAMETER, outputName, "cannot date the PDF", problem);
-    return "<< /Title " + PdfTextString(info.title) + " /CreationDate " + PdfDate(created) + " /Producer (lumpda) >>";
+    const std::string title = info.title.empty() ? "" : "/Title " + PdfTextString(info.title) + " ";
+    return "<< " + title + "/CreationDate " + PdfDate(created) + " /Producer (lumpda) >>";
 }
-
-// Hands the PDF to a descriptor; see WritePdf to a descriptor.
-class DescriptorSink : public PdfSink {
-public:
-    DescriptorSink(int fd, const std::string& name) : fd_(fd), name_(name), writtenBack_(::lseek(fd, 0, SEEK_CUR)), end_(writtenBack_) {}
-
-    void Write(std::span<const uint8_t> first, std::span<const uint8_t> second) override
-    {
-        WriteAll(fd_, first, second, name_);
-        WrittenBack(first.size() + second.size());
-    }
-
-private:
-    static constexpr off_t kWritebackStep = 8 << 20;
-
-    // Starts the writing back of what came before, a step at a time; only a
-    // hint, which an output that is no file (a pipe) does without.
-    void WrittenBack(size_t count)
-    {
-        if (writtenBack_ < 0) return;
-        end_ += static_cast<off_t>(count);
-        if (end_ - writtenBack_ >= kWritebackStep) {
-            ::sync_file_range(fd_, writtenBack_, end_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
-            writtenBack_ = end_;
-        }
-    }
-
-    int fd_;
-    const std::string& name_;
-    off_t writtenBack_; // where the output began, or how far it is being written back; -1 where it cannot seek
-    off_t end_;         // where the bytes written end
-};
 
 } // namespace
 
@@ -194,11 +159,4 @@ void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource
     const uint32_t informationObject = objects.Reserve();
     objects.Object(informationObject, information);
     objects.Finish(catalog, informationObject, identifier);
-}
-
-void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
-              int fd, const std::string& outputName)
-{
-    DescriptorSink sink(fd, outputName);
-    WritePdf(pages, source, info, sink, outputName);
 }

@@ -35,7 +35,7 @@
 using PdfDataSource = std::function<std::span<uint8_t>(size_t index)>;
 
 struct PdfDocumentInfo {
-    std::string title; // UTF-8; the document information's /Title
+    std::string title; // UTF-8; the document information's /Title, "" for none
     // Seconds since 1970 (UTC) for /CreationDate; none: SOURCE_DATE_EPOCH
     // where it is set, else the current time.
     std::optional<int64_t> creationTime;
@@ -58,10 +58,3 @@ public:
 // source throw passes through.
 void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
               PdfSink& sink, const std::string& outputName);
-
-// The same, to the descriptor from where it stands (which stays open);
-// ERR_WRITE_FAILED with the system's reason when it takes no more. The
-// system is asked to start writing each few megabytes back as they come,
-// so that a flush before the output takes its name waits for the last few.
-void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
-              int fd, const std::string& outputName);

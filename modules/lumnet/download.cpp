@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <strings.h>
 
 #include "lumnet.h"
-#include "partial_files.h"
 
 namespace lumnet {
 
@@ -57,6 +58,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* sinkAddress)
     sink->written += static_cast<curl_off_t>(total);
     return total;
 }
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
 // Called before each request, the first and every redirect, is sent.
 int KeepProtocolFloor(void* floorAddress, char*, char*, int, int)
@@ -108,50 +111,170 @@ void SetTransferOptions(CURL* easy, const std::string& url, const std::string& a
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, KeepProtocolFloor);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, floor);
+    curl_easy_setopt(easy, CURLOPT_FILETIME, 1L); // an ftp file's MDTM, its validator
     AddExtraAuthorities(easy);
 }
 
-// A finished http or https transfer counts only with a 2xx final response;
-// libcurl itself reports an ftp transfer that did not complete.
-bool IsWholeResource(CURL* easy)
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+bool IsFtp(const std::string& url) { return strncasecmp(url.c_str(), "ftp:", 4) == 0; }
+
+// The value of the final response's header, several joined with commas, as
+// RFC 9110 allows; empty when absent or when it holds a control character.
+std::string ResponseHeader(CURL* easy, const char* name)
 {
-    const char* scheme = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return false;
-    if (strncasecmp(scheme, "http", 4) != 0) return true;
-    long code = 0;
-    return curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code >= 200 && code < 300;
+    std::string joined;
+    curl_header* header = nullptr;
+    for (size_t index = 0; curl_easy_header(easy, name, index, CURLH_HEADER, -1, &header) == CURLHE_OK; ++index) {
+        const std::string value = header->value;
+        for (unsigned char c : value)
+            if (c < 0x20 && c != '\t') return {};
+        joined += (joined.empty() ? "" : ", ") + value;
+        if (index + 1 >= header->amount) break;
+    }
+    return joined;
 }
 
-bool Transfer(const std::string& url, const std::string& agent, int fd)
+StoredResponse HttpResponse(CURL* easy)
+{
+    StoredResponse response;
+    response.received = std::time(nullptr);
+    response.date = ResponseHeader(easy, "Date");
+    response.age = ResponseHeader(easy, "Age");
+    response.cacheControl = ResponseHeader(easy, "Cache-Control");
+    response.expires = ResponseHeader(easy, "Expires");
+    response.etag = ResponseHeader(easy, "ETag");
+    response.lastModified = ResponseHeader(easy, "Last-Modified");
+    return response;
+}
+
+// An ftp file's size and time, from SIZE and MDTM where the server answers them;
+// -1 for what it does not.
+StoredResponse FtpResponse(CURL* easy)
+{
+    StoredResponse response;
+    response.received = std::time(nullptr);
+    curl_off_t size = -1, time = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK) response.ftpSize = size;
+    if (curl_easy_getinfo(easy, CURLINFO_FILETIME_T, &time) == CURLE_OK) response.ftpTime = time;
+    return response;
+}
+
+long ResponseCode(CURL* easy)
+{
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+// Failures where no answer came from the server: a stale copy may stand in.
+bool IsUnreachable(CURLcode code, CURL* easy)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_CANT_GET_HOST:
+        return true;
+    case CURLE_HTTP_RETURNED_ERROR:
+        return ResponseCode(easy) >= 500;
+    default:
+        return false;
+    }
+}
+
+EasyHandle NewTransfer(const std::string& url, const std::string& agent, Sink* sink, ProtocolFloor* floor)
 {
     InitialiseCurlOnce();
     EasyHandle easy(curl_easy_init());
-    if (!easy) return false;
+    if (!easy) return easy;
+    floor->easy = easy.get();
+    SetTransferOptions(easy.get(), url, agent, sink, floor);
+    return easy;
+}
+
+FetchResult FetchHttp(const std::string& url, const std::string& agent, const StoredResponse* known, int fd)
+{
     Sink sink{fd, 0};
-    ProtocolFloor floor{easy.get(), false};
-    SetTransferOptions(easy.get(), url, agent, &sink, &floor);
-    return curl_easy_perform(easy.get()) == CURLE_OK && IsWholeResource(easy.get());
+    ProtocolFloor floor;
+    EasyHandle easy = NewTransfer(url, agent, &sink, &floor);
+    if (!easy) return {};
+    HeaderList conditions;
+    auto ask = [&](const char* name, const std::string& value) {
+        if (value.empty()) return;
+        curl_slist* longer = curl_slist_append(conditions.get(), (std::string(name) + ": " + value).c_str());
+        if (!longer) throw std::bad_alloc();
+        conditions.release();
+        conditions.reset(longer);
+    };
+    if (known) {
+        ask("If-None-Match", known->etag);
+        ask("If-Modified-Since", known->lastModified);
+    }
+    if (conditions) curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, conditions.get());
+    const CURLcode code = curl_easy_perform(easy.get());
+    if (code != CURLE_OK) return {IsUnreachable(code, easy.get()) ? FetchOutcome::Unreachable : FetchOutcome::Failed, {}};
+    const long status = ResponseCode(easy.get());
+    if (status == 304 && conditions) return {FetchOutcome::NotModified, HttpResponse(easy.get())};
+    if (status >= 200 && status < 300) return {FetchOutcome::Complete, HttpResponse(easy.get())};
+    return {};
+}
+
+// The file's size and time alone, without its body.
+FetchResult AskFtpFile(const std::string& url, const std::string& agent)
+{
+    Sink sink;
+    ProtocolFloor floor;
+    EasyHandle easy = NewTransfer(url, agent, &sink, &floor);
+    if (!easy) return {};
+    curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    // libcurl writes what it learnt as header lines into the body too.
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, DiscardBody);
+    const CURLcode code = curl_easy_perform(easy.get());
+    if (code != CURLE_OK) return {IsUnreachable(code, easy.get()) ? FetchOutcome::Unreachable : FetchOutcome::Failed, {}};
+    return {FetchOutcome::Complete, FtpResponse(easy.get())};
+}
+
+// The same size alone could be another file: the time must be known too.
+bool DescribesSameFile(const StoredResponse& known, const StoredResponse& now)
+{
+    return known.ftpTime >= 0 && known.ftpSize >= 0 && known.ftpSize == now.ftpSize && known.ftpTime == now.ftpTime;
+}
+
+FetchResult FetchFtp(const std::string& url, const std::string& agent, const StoredResponse* known, int fd)
+{
+    if (known) {
+        FetchResult asked = AskFtpFile(url, agent);
+        if (asked.outcome != FetchOutcome::Complete) return asked;
+        if (DescribesSameFile(*known, asked.response)) return {FetchOutcome::NotModified, asked.response};
+    }
+    Sink sink{fd, 0};
+    ProtocolFloor floor;
+    EasyHandle easy = NewTransfer(url, agent, &sink, &floor);
+    if (!easy) return {};
+    const CURLcode code = curl_easy_perform(easy.get());
+    if (code != CURLE_OK) return {IsUnreachable(code, easy.get()) ? FetchOutcome::Unreachable : FetchOutcome::Failed, {}};
+    FetchResult result{FetchOutcome::Complete, FtpResponse(easy.get())};
+    result.response.ftpSize = sink.written; // what SIZE would say of the file fetched
+    return result;
 }
 
 } // namespace
 
-bool DownloadToCache(const std::string& url, const CacheFolder& folder, const std::string& entryName,
-                     const std::string& agent)
+FetchResult Fetch(const std::string& url, const std::string& agent, const StoredResponse* known, int fd)
 {
-    RemoveStalePartialFiles(folder);
-    PartialFile partial = CreatePartialFile(folder, entryName);
-    if (partial.fd < 0) return false;
-    // The lock goes with the descriptor: it is closed only once the partial
-    // file has its final name or is gone.
-    if (Transfer(url, agent, partial.fd) &&
-        renameat(folder.fd(), partial.name.c_str(), folder.fd(), entryName.c_str()) == 0) {
-        if (close(partial.fd) == 0) return true;
-        unlinkat(folder.fd(), entryName.c_str(), 0); // the data may not all have reached the file
-        return false;
-    }
-    unlinkat(folder.fd(), partial.name.c_str(), 0);
-    close(partial.fd);
-    return false;
+    return IsFtp(url) ? FetchFtp(url, agent, known, fd) : FetchHttp(url, agent, known, fd);
 }
 
 } // namespace lumnet

@@ -2,16 +2,21 @@
 // cached copy of a URL with local file operations.
 #include "lumnet.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <new>
+#include <set>
 #include <string>
 
 #include "cache_folder.h"
-#include "download.h"
+#include "current_copy.h"
+#include "handoffs.h"
+#include "refresh.h"
 #include "url.h"
 
 #define LUMNET_EXPORT extern "C" __attribute__((visibility("default")))
@@ -24,9 +29,11 @@ struct LumNetHandle {
     // A session.
     std::string agent;
     bool offline = false;
-    // A resource: the open cache entry.
+    std::set<std::string> served; // the URLs an offline session has served
+    // A resource: the open cache entry, read at its own position.
     int fd = -1;
     int64_t size = 0;
+    int64_t position = 0;
 };
 
 namespace {
@@ -54,6 +61,31 @@ LumNetHandle* ResourceOfEntry(int fd)
 }
 
 bool IsResource(const LumNetHandle* handle) { return handle && handle->kind == LumNetHandle::Kind::Resource; }
+
+// What an offline session serves: the URL again once it has served it (a
+// stream that reopens its resource to go back reads on, whatever the
+// copy's freshness), the copy an online open just served, or a fresh entry.
+int OpenOffline(LumNetHandle* session, const lumnet::CacheFolder& folder, const std::string& url)
+{
+    const std::string entry = lumnet::CacheFolder::EntryName(url);
+    if (session->served.count(url)) return folder.OpenEntry(entry);
+    int fd = lumnet::TakeHandedOver(url);
+    if (fd < 0 && !lumnet::AwaitsRefresh(url)) fd = lumnet::OpenFreshEntry(folder, entry, std::time(nullptr));
+    if (fd >= 0) session->served.insert(url);
+    return fd;
+}
+
+// An online open serves the current copy and hands it over to the offline
+// open that follows.
+int OpenOnline(LumNetHandle* session, const lumnet::CacheFolder& folder, const std::string& url)
+{
+    const lumnet::CurrentCopy copy = lumnet::OpenCurrentCopy(folder, lumnet::CacheFolder::EntryName(url), url,
+                                                            session->agent, lumnet::AwaitsRefresh(url));
+    if (copy.fd < 0) return -1;
+    if (copy.confirmed) lumnet::NoteRefreshed(url);
+    lumnet::HandOver(url, fcntl(copy.fd, F_DUPFD_CLOEXEC, 0));
+    return copy.fd;
+}
 
 } // namespace
 
@@ -93,9 +125,8 @@ LUMNET_EXPORT LumNetHandle* LumNetOpenUrl(LumNetHandle* session, const char* url
         if (!canonical) return nullptr;
         const std::optional<lumnet::CacheFolder> folder = lumnet::CacheFolder::Open();
         if (!folder) return nullptr;
-        const std::string entry = lumnet::CacheFolder::EntryName(*canonical);
-        if (!session->offline && !lumnet::DownloadToCache(*canonical, *folder, entry, session->agent)) return nullptr;
-        return ResourceOfEntry(folder->OpenEntry(entry));
+        return ResourceOfEntry(session->offline ? OpenOffline(session, *folder, *canonical)
+                                                : OpenOnline(session, *folder, *canonical));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -108,11 +139,12 @@ LUMNET_EXPORT int LumNetReadFile(LumNetHandle* resource, void* buffer, uint32_t 
     // makes that so also when a signal interrupts the read.
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = read(resource->fd, static_cast<char*>(buffer) + done, count - done);
+        const ssize_t n = pread(resource->fd, static_cast<char*>(buffer) + done, count - done, resource->position);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return 0;
         if (n == 0) break;
         done += static_cast<uint32_t>(n);
+        resource->position += n;
     }
     *countRead = done;
     return 1;
@@ -122,12 +154,12 @@ LUMNET_EXPORT int32_t LumNetSetFilePointer(LumNetHandle* resource, int32_t dista
 {
     if (!IsResource(resource)) return -1;
     int64_t origin = 0;
-    if (moveMethod == LUMNET_FROM_CURRENT) origin = lseek(resource->fd, 0, SEEK_CUR);
+    if (moveMethod == LUMNET_FROM_CURRENT) origin = resource->position;
     else if (moveMethod == LUMNET_FROM_END) origin = resource->size;
     else if (moveMethod != LUMNET_FROM_START) return -1;
     const int64_t target = origin + distance;
-    if (origin < 0 || target < 0 || target > kMaxPosition) return -1;
-    if (lseek(resource->fd, target, SEEK_SET) != target) return -1;
+    if (target < 0 || target > kMaxPosition) return -1;
+    resource->position = target;
     return static_cast<int32_t>(target);
 }
 

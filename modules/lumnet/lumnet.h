@@ -33,11 +33,28 @@ int LumNetCombineUrl(const char* base, const char* relative, char* buffer, uint3
 /* A session that names itself by agent, or null. */
 LumNetHandle* LumNetOpen(const char* agent, uint32_t flags);
 
-/* The resource of an http:, https: or ftp: URL, or null: in an offline
- * session when the URL is not cached; in an online session when the download
- * fails, is not a 2xx response, is larger than 2^31 - 1 bytes, or was
- * redirected from https to plain http. Only a regular file of this user's,
- * with one link and writable by no one else, counts as cached. */
+/* The resource of an http:, https: or ftp: URL, or null.
+ *
+ * An offline session serves, without a request: a cached copy that is fresh
+ * by its response's own headers (Cache-Control max-age or no-cache, Expires,
+ * else a tenth of the time since Last-Modified, at most a day; an ftp file's
+ * modification time counts as its Last-Modified); the copy that the last
+ * online open of the URL in this process served, whatever its freshness; and
+ * a URL that the session served before. Null otherwise.
+ *
+ * An online session serves a fresh copy as it is; otherwise it asks the
+ * server: with If-None-Match and If-Modified-Since over http (a 304 keeps
+ * the copy), by the file's size and modification time over ftp (the file is
+ * fetched again when either differs). A new body replaces the copy, or is
+ * served once and not kept when marked no-store. When the server cannot be
+ * reached (no connection, a timeout, a cut transfer, a 5xx), a stale copy is
+ * served, unless its response said no-cache or must-revalidate. Null when
+ * there is nothing to serve: the download fails, is not a 2xx response, is
+ * larger than 2^31 - 1 bytes, or was redirected from https to plain http.
+ *
+ * Only a regular file of this user's, with one link and writable by no one
+ * else, counts as cached; its response is kept in an extended attribute of
+ * the file (without extended attributes a copy is never fresh). */
 LumNetHandle* LumNetOpenUrl(LumNetHandle* session, const char* url);
 
 /* Reads up to count bytes; 1 with *countRead set (0 at the end), or 0. */
@@ -60,6 +77,10 @@ int LumNetCloseHandle(LumNetHandle* handle);
 /* Setting read by every download: the path of a PEM file of certificate
  * authorities trusted in addition to the system's store. */
 #define LUMNET_EXTRA_CA_FILE_VARIABLE "LUMNET_EXTRA_CA_FILE"
+
+/* Setting read by every open: "1" revalidates each URL with its server the
+ * first time the process opens it, however fresh its cached copy is. */
+#define LUMNET_REFRESH_VARIABLE "LUMNET_REFRESH"
 
 #ifdef __cplusplus
 }

@@ -20,11 +20,11 @@ cluster (see :mod:`lumpda.batch`). Errors are :class:`lumpda.Error` subclasses
 (see :mod:`lumpda.errors`).
 """
 from .errors import (DamagedError, Error, ExistsError, FormatError, DirectoryError, NotFoundError,
-                     PermissionDeniedError, StreamError, UnrepresentableError, UnsupportedError)
+                     PermissionDeniedError, StreamError, TooLargeError, UnrepresentableError, UnsupportedError)
 from .page import Page, open
 from .writing import write
 from . import pillow_plugin as _pillow_plugin  # registers "PDA" with Pillow
 
 __all__ = ["open", "write", "Page", "Error", "NotFoundError", "ExistsError", "PermissionDeniedError",
            "DirectoryError", "FormatError", "DamagedError", "UnrepresentableError", "UnsupportedError",
-           "StreamError"]
+           "TooLargeError", "StreamError"]

@@ -16,9 +16,12 @@ Every failure of a document, a page or a conversion raises a subclass of
 Where a built-in error fits, the class derives from it too, so that code that
 handles files in general keeps working: a missing document is a
 :class:`FileNotFoundError`, an output that exists a :class:`FileExistsError`,
-a value the format cannot hold a :class:`ValueError`.
+a value the format cannot hold a :class:`ValueError`, a page too large to
+decode Pillow's :class:`PIL.Image.DecompressionBombError`.
 """
 import errno as _errno
+
+from PIL.Image import DecompressionBombError as _DecompressionBombError
 
 from . import _lumpda
 
@@ -97,6 +100,12 @@ class UnrepresentableError(Error, ValueError):
 class UnsupportedError(Error, ValueError):
     """Something a PDA page cannot be: an image that is not bilevel, a compression
     other than "g4", "g3" and "none"."""
+
+
+class TooLargeError(Error, _DecompressionBombError):
+    """A page of more pixels than the limit set against decompression bombs
+    (a few bytes of Group 4 can claim gigabytes of pixels): see
+    :meth:`lumpda.Page.to_numpy`."""
 
 
 class StreamError(Error, OSError):

@@ -1,5 +1,6 @@
-"""Document names as the library takes them, and the compressions' names."""
+"""Document names as the library takes them and as messages show them, and the compressions' names."""
 import os
+import re
 
 from . import _lumpda
 
@@ -36,3 +37,17 @@ def display(name):
         if not isinstance(name, (str, bytes, os.PathLike)):
             return "memory"
     return os.fsdecode(os.fspath(name))
+
+
+_CONTROL = re.compile("[\x00-\x1f\x7f]")
+
+
+def shown(text):
+    """A name, or a message that holds names, as the terminal and JSON show it:
+    a control byte (0x00 to 0x1f, 0x7f) and a byte that is not part of valid
+    UTF-8 as \\xHH (lower-case hexadecimal), the rest as it is. No name can
+    then move the cursor or forge a line, and every JSON output is valid
+    UTF-8. `text` is bytes, or a str from os.fsdecode (bytes that are no
+    UTF-8 held as surrogates)."""
+    raw = text if isinstance(text, bytes) else os.fsencode(text)
+    return _CONTROL.sub(lambda control: f"\\x{ord(control.group()):02x}", raw.decode("utf-8", "backslashreplace"))

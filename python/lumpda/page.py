@@ -3,7 +3,7 @@ import numpy as _numpy
 from PIL import Image as _Image
 
 from . import _lumpda
-from .errors import DamagedError, refuse
+from .errors import DamagedError, TooLargeError, refuse
 from .names import COMPRESSION_NAMES, display, encoded, is_file_object
 
 
@@ -32,6 +32,12 @@ def open(name):  # noqa: A001 - lumpda.open is the package's open, as Image.open
     else:
         attributes, data = _lumpda.read_page(encoded(name))
     return Page(display(name), attributes, data)
+
+
+def _pillows_limit():
+    """The number of pixels above which Pillow's Image.open refuses an image, or None."""
+    limit = _Image.MAX_IMAGE_PIXELS
+    return None if limit is None else 2 * limit
 
 
 class Page:
@@ -83,13 +89,22 @@ class Page:
         """The compressed bytes exactly as stored (:class:`bytes`)."""
         return self._data
 
-    def to_numpy(self):
+    def to_numpy(self, *, max_pixels=None):
         """The page's pixels: a ``bool`` array of shape ``(length, width)``, True for ink.
 
         Decoded with the GIL released. A page whose data is damaged part of the
         way raises :class:`lumpda.DamagedError`, whose ``pixels`` hold what
         decoded; data that does not decode at all raises :class:`lumpda.FormatError`.
+
+        A page of more than ``max_pixels`` pixels raises
+        :class:`lumpda.TooLargeError` (a Pillow ``DecompressionBombError``)
+        before any memory is spent on it: a few kilobytes of Group 4 can claim
+        gigabytes of pixels. The default is the size at which Pillow's
+        ``Image.open`` refuses an image, twice ``Image.MAX_IMAGE_PIXELS``, and
+        no limit when that is None. ``max_pixels=math.inf`` lifts the limit
+        for one call.
         """
+        self._check_size(max_pixels)
         width, length = self.size
         if width == 0 or length == 0:
             return _numpy.zeros((length, width), dtype=bool)
@@ -113,13 +128,25 @@ class Page:
         image.info["dpi"] = (self.dpi, self.dpi)
         return image
 
-    def ink_bits(self):
+    def ink_bits(self, *, max_pixels=None):
         """The pixels packed as Pillow's raw mode ``"1;I"`` takes them: rows from the
-        top, each padded to a whole byte, most significant bit first, 1 for ink."""
+        top, each padded to a whole byte, most significant bit first, 1 for ink.
+        Refuses a page of more than ``max_pixels`` pixels as :meth:`to_numpy` does."""
+        self._check_size(max_pixels)
         bits, damage = _lumpda.decode_bits(self._attributes, self._data)
         if damage:
             raise self._damaged(damage, None)
         return bits
+
+    def _check_size(self, max_pixels):
+        if max_pixels is None:
+            max_pixels = _pillows_limit()
+        width, length = self.size
+        if max_pixels is not None and width * length > max_pixels:
+            raise refuse(TooLargeError, self._name, f"the page of {width} x {length} pixels is too large to decode",
+                         f"{width * length} pixels, over the limit of {max_pixels} set against decompression "
+                         "bombs: max_pixels=math.inf lifts it for one call, Image.MAX_IMAGE_PIXELS = None "
+                         "for every page and image", "ERR_NO_MEMORY")
 
     def _damaged(self, damage, pixels):
         return refuse(DamagedError, self._name, "the page's data is damaged",

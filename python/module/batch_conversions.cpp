@@ -28,10 +28,11 @@ py::list NamesOf(const std::vector<std::string>& names)
     return list;
 }
 
+// What a note says may hold names too: bytes, as the names are.
 py::list NotesOf(const std::vector<lumpda::ConversionNote>& notes)
 {
     py::list list;
-    for (const lumpda::ConversionNote& note : notes) list.append(py::make_tuple(NameOf(note.file), TextOf(note.what)));
+    for (const lumpda::ConversionNote& note : notes) list.append(py::make_tuple(NameOf(note.file), NameOf(note.what)));
     return list;
 }
 

@@ -31,18 +31,10 @@ void UnpackInkRow(const uint8_t* row, size_t width, bool* pixels)
 
 void PackPixels(const uint8_t* pixels, ptrdiff_t rowStride, ptrdiff_t columnStride, lumpda::Bitmap& bitmap)
 {
-    for (int32_t y = 0; y < bitmap.length; ++y) {
+    for (int32_t y = 0; y < bitmap.length(); ++y) {
         const uint8_t* in = pixels + y * rowStride;
         uint8_t* row = bitmap.row(y).data();
-        for (int32_t x = 0; x < bitmap.width; ++x, in += columnStride)
+        for (int32_t x = 0; x < bitmap.width(); ++x, in += columnStride)
             if (*in) row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
     }
-}
-
-void ClearPadding(lumpda::Bitmap& bitmap)
-{
-    const int32_t rest = bitmap.width % 8;
-    if (rest == 0) return;
-    const auto keep = static_cast<uint8_t>(0xFFu << (8 - rest));
-    for (int32_t y = 0; y < bitmap.length; ++y) bitmap.row(y).back() &= keep;
 }

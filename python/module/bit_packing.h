@@ -15,6 +15,3 @@ void UnpackInkRow(const uint8_t* row, size_t width, bool* pixels);
 // bools laid out with the given strides in bytes (numpy's), so that any
 // view packs without a copy of its own.
 void PackPixels(const uint8_t* pixels, ptrdiff_t rowStride, ptrdiff_t columnStride, lumpda::Bitmap& bitmap);
-
-// Clears the padding bits at the end of each row of the bitmap.
-void ClearPadding(lumpda::Bitmap& bitmap);

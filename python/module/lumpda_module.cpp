@@ -15,6 +15,7 @@
 
 #include "batch_conversions.h"
 #include "page_pixels.h"
+#include "partial_reading.h"
 #include "python_errors.h"
 
 namespace py = pybind11;
@@ -128,6 +129,7 @@ PYBIND11_MODULE(_lumpda, m)
     RegisterErrorTranslation();
     BindAttributes(m);
     BindBatchConversions(m);
+    BindPartialReading(m);
 
     m.def("read_page", &ReadPage, py::arg("name"), "(Attributes, data bytes) of the document's page.");
     m.def("read_page_from_memory", &ReadPageFromMemory, py::arg("document"), py::arg("display_name"),
@@ -140,7 +142,7 @@ PYBIND11_MODULE(_lumpda, m)
         "encode_pixels", [](const py::array_t<bool>& pixels) { return CodedAsGroup4(BitmapOfPixels(pixels)); },
         py::arg("pixels"), "Group 4 bytes of a 2-D bool array, True = ink.");
     m.def(
-        "pack_pixels", [](const py::array_t<bool>& pixels) { return BytesOf(BitmapOfPixels(pixels).bits); },
+        "pack_pixels", [](const py::array_t<bool>& pixels) { return BytesOf(BitmapOfPixels(pixels).bits()); },
         py::arg("pixels"), "Uncompressed page bytes of a 2-D bool array, True = ink.");
     m.def(
         "encode_bits",
@@ -159,4 +161,5 @@ PYBIND11_MODULE(_lumpda, m)
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;
     m.attr("ERR_NOT_SUPPORTED") = ERR_NOT_SUPPORTED;
     m.attr("ERR_BAD_FORMAT") = ERR_BAD_FORMAT;
+    m.attr("ERR_NO_MEMORY") = ERR_NO_MEMORY;
 }

@@ -1,5 +1,6 @@
 #include "page_pixels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -102,12 +103,12 @@ lumpda::Bitmap BitmapOfBits(const py::buffer& bits, int32_t width, int32_t lengt
 {
     py::buffer_info info = bits.request();
     std::span<const uint8_t> bytes = BytesOf(info);
-    lumpda::Bitmap bitmap(width, length);
-    if (bytes.size() != bitmap.bits.size())
+    // A negative size is the library's to refuse, as for any bitmap.
+    const size_t rowBytes = (static_cast<size_t>(std::max(width, 0)) + 7) / 8;
+    const size_t expected = rowBytes * static_cast<size_t>(std::max(length, 0));
+    if (bytes.size() != expected)
         throw py::value_error("the packed rows hold " + std::to_string(bytes.size()) + " bytes, not the " +
-                              std::to_string(bitmap.bits.size()) + " of a " + std::to_string(width) + " x " +
+                              std::to_string(expected) + " of a " + std::to_string(width) + " x " +
                               std::to_string(length) + " page");
-    std::memcpy(bitmap.bits.data(), bytes.data(), bytes.size());
-    ClearPadding(bitmap);
-    return bitmap;
+    return lumpda::Bitmap(width, length, std::vector<uint8_t>(bytes.begin(), bytes.end())); // padding bits cleared
 }

@@ -6,17 +6,19 @@
 
 namespace py = pybind11;
 
+py::object PythonErrorOf(const lumpda::Error& error)
+{
+    return py::module_::import("lumpda.errors")
+        .attr("from_library")(error.what(), error.status(), error.statusName(), error.document(), error.problem(),
+                              error.reason(), error.errorNumber());
+}
+
 namespace {
 
-// The classes live in Python (lumpda/errors.py), where they also derive from
-// the built-in errors that fit (FileNotFoundError, ...); Python chooses one.
 void RaiseLibraryError(const lumpda::Error& error)
 {
     try {
-        py::object exception = py::module_::import("lumpda.errors")
-                                   .attr("from_library")(error.what(), error.status(), error.statusName(),
-                                                         error.document(), error.problem(), error.reason(),
-                                                         error.errorNumber());
+        py::object exception = PythonErrorOf(error);
         PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
     } catch (py::error_already_set& failure) {
         failure.restore();

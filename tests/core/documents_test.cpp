@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "library_fixtures.h"
 #include "lumpda.hpp"
 #include "pda_bytes.h"
+#include "ruredori.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -72,18 +74,24 @@ TEST_F(Documents, DivisorsThatWholeDpiCannotTell)
     }
 }
 
-// A record in the longer layout the driver also reads (divisor at 23 and 24)
-// is not misread: the divisor is the one the driver's report stands for.
-TEST_F(Documents, LongerRecordLayoutFallsBackToTheDriversReport)
+// A record in the longer layouts the driver also reads (divisor at 23 and
+// 24) gives its divisor as the 26-byte one does, also where whole dots per
+// inch cannot tell it (1200 / 39 is reported as 30 dpi, which stands for 40).
+TEST_F(Documents, LongerRecordLayoutsKeepTheirDivisor)
 {
-    PageHeaderFields header;
-    header.divisor = 4;
-    header.widthUnits = 400;
-    lumpda::Document document(Put("long.pda", Cat({LongHeaderRecord(header, 25), Chunk(Payload(10)), EndMarks()})));
-    EXPECT_EQ(document.attributes().resolution.divisor(), 4);
-    EXPECT_EQ(document.attributes().width, 100);
-    EXPECT_EQ(document.dataSize(), 10u);
-    EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
+    for (int digits : {25, 40}) {
+        for (int divisor : {4, 39, 99}) {
+            PageHeaderFields header;
+            header.divisor = divisor;
+            header.widthUnits = 100 * divisor;
+            lumpda::Document document(
+                Put("long.pda", Cat({LongHeaderRecord(header, digits), Chunk(Payload(10)), EndMarks()})));
+            EXPECT_EQ(document.attributes().resolution.divisor(), divisor) << digits << " digits";
+            EXPECT_EQ(document.attributes().width, 100);
+            EXPECT_EQ(document.dataSize(), 10u);
+            EXPECT_EQ(document.chunkCount(), -1) << "the chunks cannot be told behind a record of another layout";
+        }
+    }
 }
 
 TEST_F(Documents, DataInPiecesIsTheWholeData)
@@ -302,6 +310,32 @@ TEST_F(Documents, ThreadsReadTheirOwnDocumentsAtOnce)
         });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// A document moved from holds nothing: every call says so, none crashes, and
+// a document assigned to it makes it usable again.
+TEST_F(Documents, MovedFromFailsCleanlyUntilAssigned)
+{
+    lumpda::Document document(Put("page.pda", FileOfDivisor(6)));
+    lumpda::Document taken = std::move(document);
+    std::vector<uint8_t> buffer(10);
+    const std::vector<std::function<void()>> calls = {
+        [&] { document.name(); },      [&] { document.attributes(); }, [&] { document.dataSize(); },
+        [&] { document.chunkCount(); }, [&] { document.Read(buffer); }, [&] { document.Rewind(); },
+        [&] { document.ReadData(); },  [&] { document.ReadPage(); },   [&] { document.Decode(); },
+        [&] { document.Rows(); }};
+    for (size_t i = 0; i < calls.size(); ++i) {
+        try {
+            calls[i]();
+            ADD_FAILURE() << "call " << i << " on a moved-from document returned";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_INVALID_HANDLE) << i;
+            EXPECT_STREQ(e.what(), "the Document holds nothing (it was moved from; ERR_INVALID_HANDLE)");
+        }
+    }
+    EXPECT_EQ(taken.attributes().resolution, lumpda::Dpi(200));
+    document = lumpda::Document::FromMemory(FileOfDivisor(4));
+    EXPECT_EQ(document.dataSize(), 5000u);
 }
 
 TEST(ErrorText, NamesDocumentProblemStatusAndReason)

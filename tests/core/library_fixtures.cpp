@@ -52,18 +52,18 @@ lumpda::Bitmap LibtiffDecode(const lumpda::PageAttributes& a, const std::vector<
     TIFFWriteRawStrip(out, 0, const_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(data.size()));
     TIFFClose(out);
     TIFF* in = TIFFOpen(file.path.c_str(), "rc");
-    lumpda::Bitmap bitmap(a.width, a.length);
-    TIFFReadEncodedStrip(in, 0, bitmap.bits.data(), static_cast<tmsize_t>(bitmap.bits.size()));
+    std::vector<uint8_t> bits((static_cast<size_t>(a.width) + 7) / 8 * static_cast<size_t>(a.length));
+    TIFFReadEncodedStrip(in, 0, bits.data(), static_cast<tmsize_t>(bits.size()));
     TIFFClose(in);
-    return bitmap;
+    return lumpda::Bitmap(a.width, a.length, std::move(bits));
 }
 
 std::vector<uint8_t> LibtiffEncode(const lumpda::Bitmap& bitmap, lumpda::Compression compression, int fillOrder)
 {
     TiffFile file;
     TIFF* out = TIFFOpen(file.path.c_str(), "w");
-    SetPageTags(out, bitmap.width, bitmap.length, static_cast<uint16_t>(compression), static_cast<uint16_t>(fillOrder));
-    std::vector<uint8_t> rows = bitmap.bits;
+    SetPageTags(out, bitmap.width(), bitmap.length(), static_cast<uint16_t>(compression), static_cast<uint16_t>(fillOrder));
+    std::vector<uint8_t> rows = bitmap.bits();
     TIFFWriteEncodedStrip(out, 0, rows.data(), static_cast<tmsize_t>(rows.size()));
     TIFFClose(out);
     TIFF* in = TIFFOpen(file.path.c_str(), "rc");
@@ -83,12 +83,12 @@ std::vector<uint8_t> LibtiffEncode(const lumpda::Bitmap& bitmap, lumpda::Compres
 void WriteBilevelTiff(const std::string& path, const lumpda::Bitmap& bitmap, bool minIsBlack, float dpi)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    SetPageTags(tiff, bitmap.width, bitmap.length, COMPRESSION_NONE, FILLORDER_MSB2LSB);
+    SetPageTags(tiff, bitmap.width(), bitmap.length(), COMPRESSION_NONE, FILLORDER_MSB2LSB);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, minIsBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    std::vector<uint8_t> rows = bitmap.bits;
+    std::vector<uint8_t> rows = bitmap.bits();
     if (minIsBlack)
         for (uint8_t& byte : rows) byte = static_cast<uint8_t>(~byte);
     TIFFWriteEncodedStrip(tiff, 0, rows.data(), static_cast<tmsize_t>(rows.size()));

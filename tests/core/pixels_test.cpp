@@ -3,6 +3,12 @@
 // row by row as whole, and damaged data as far as it goes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "library_fixtures.h"
 #include "lumpda.hpp"
 
@@ -38,9 +44,9 @@ TEST_P(Codec, LibraryDecodesWhatLibtiffCodes)
     const lumpda::Bitmap bitmap = PatternBitmap(c.width, c.length, 3);
     const std::vector<uint8_t> data = LibtiffEncode(bitmap, c.compression, c.fillOrder);
     const lumpda::Bitmap decoded = lumpda::DecodePage(AttributesOf(c), data);
-    EXPECT_EQ(decoded.width, c.width);
-    EXPECT_EQ(decoded.length, c.length);
-    EXPECT_EQ(decoded.bits, bitmap.bits);
+    EXPECT_EQ(decoded.width(), c.width);
+    EXPECT_EQ(decoded.length(), c.length);
+    EXPECT_EQ(decoded.bits(), bitmap.bits());
     EXPECT_FALSE(decoded.damaged()) << decoded.damage;
 
     lumpda::RowDecoder rows(AttributesOf(c), data);
@@ -70,17 +76,21 @@ TEST(Group4, LibtiffDecodesWhatTheLibraryCodes)
     for (auto [width, length] : {std::pair{203, 77}, {1, 1}, {2480, 9}, {7, 300}}) {
         const lumpda::Bitmap bitmap = PatternBitmap(width, length, 5);
         const lumpda::Page page = G4Page(bitmap);
-        EXPECT_EQ(LibtiffDecode(page.attributes, page.data).bits, bitmap.bits) << width << " x " << length;
+        EXPECT_EQ(LibtiffDecode(page.attributes, page.data).bits(), bitmap.bits()) << width << " x " << length;
     }
 }
 
-TEST(Group4, RefusesABitmapWhoseBitsDoNotMatchItsSize)
+TEST(Group4, RefusesABitmapWithNoPixels)
 {
-    lumpda::Bitmap bitmap(10, 10);
-    bitmap.bits.pop_back();
-    EXPECT_THROW(lumpda::EncodeGroup4(bitmap), lumpda::Error);
     EXPECT_THROW(lumpda::EncodeGroup4(lumpda::Bitmap()), lumpda::Error);
+    EXPECT_THROW(lumpda::EncodeGroup4(lumpda::Bitmap(0, 5)), lumpda::Error);
 }
+
+// A bitmap's size is set when it is made, so that it and the bits never disagree.
+template <class B>
+concept SizeOrBitsCanBeSet = requires(B& b) { b.width = 1; } || requires(B& b) { b.length = 1; } ||
+                             requires(B& b) { b.bits.clear(); } || requires(B& b) { b.bits().clear(); };
+static_assert(!SizeOrBitsCanBeSet<lumpda::Bitmap>);
 
 TEST(Bitmaps, InkIsOneAndPaddingStaysPaper)
 {
@@ -88,11 +98,65 @@ TEST(Bitmaps, InkIsOneAndPaddingStaysPaper)
     EXPECT_EQ(bitmap.rowBytes(), 2u);
     bitmap.setInk(0, 0, true);
     bitmap.setInk(9, 1, true);
-    EXPECT_EQ(bitmap.bits, (std::vector<uint8_t>{0x80, 0x00, 0x00, 0x40}));
+    EXPECT_EQ(bitmap.bits(), (std::vector<uint8_t>{0x80, 0x00, 0x00, 0x40}));
     EXPECT_TRUE(bitmap.ink(9, 1));
     bitmap.setInk(0, 0, false);
     EXPECT_FALSE(bitmap.ink(0, 0));
     EXPECT_THROW(lumpda::Bitmap(-1, 5), lumpda::Error);
+}
+
+TEST(Bitmaps, APixelOrRowOutsideIsAnError)
+{
+    lumpda::Bitmap bitmap(10, 10);
+    const lumpda::Bitmap& seen = bitmap;
+    for (auto [x, y] : {std::pair{20, 20}, {10, 0}, {0, 10}, {-1, 0}, {0, -1}, {INT32_MIN, 3}}) {
+        const std::string where = "no pixel " + std::to_string(x) + ", " + std::to_string(y);
+        try {
+            bitmap.setInk(x, y, true);
+            ADD_FAILURE() << where << " was set";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_INVALID_PARAMETER);
+            EXPECT_STREQ(e.what(), (where + " in a bitmap of 10 by 10 pixels (ERR_INVALID_PARAMETER)").c_str());
+        }
+        EXPECT_THROW(seen.ink(x, y), lumpda::Error) << where;
+    }
+    for (int32_t y : {-1, 10}) {
+        EXPECT_THROW(bitmap.row(y), lumpda::Error) << y;
+        EXPECT_THROW(seen.row(y), lumpda::Error) << y;
+    }
+    EXPECT_THROW(lumpda::Bitmap().row(0), lumpda::Error);
+    EXPECT_EQ(bitmap.bits(), std::vector<uint8_t>(20)) << "nothing was written";
+}
+
+TEST(Bitmaps, MadeFromBitsOfItsSizeWithPaperPadding)
+{
+    const lumpda::Bitmap bitmap(10, 2, {0xFF, 0xFF, 0x80, 0x7F});
+    EXPECT_EQ(bitmap.bits(), (std::vector<uint8_t>{0xFF, 0xC0, 0x80, 0x40}));
+    EXPECT_TRUE(bitmap.ink(9, 1));
+    for (size_t wrong : {0, 3, 5}) EXPECT_THROW(lumpda::Bitmap(10, 2, std::vector<uint8_t>(wrong)), lumpda::Error);
+    EXPECT_THROW(lumpda::Bitmap(-8, 2, {}), lumpda::Error);
+}
+
+TEST(RowDecoders, MovedFromFailsCleanlyUntilAssigned)
+{
+    const lumpda::Page page = G4Page(PatternBitmap(30, 4));
+    lumpda::RowDecoder rows(page.attributes, page.data);
+    lumpda::RowDecoder taken = std::move(rows);
+    std::vector<uint8_t> row(taken.rowBytes());
+    EXPECT_TRUE(taken.Next(row));
+    for (const auto& call : std::vector<std::function<void()>>{[&] { rows.width(); }, [&] { rows.length(); },
+                                                               [&] { rows.rowBytes(); }, [&] { rows.row(); },
+                                                               [&] { rows.damage(); }, [&] { rows.Next(row); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "a call on a moved-from decoder returned";
+        } catch (const lumpda::Error& e) {
+            EXPECT_STREQ(e.what(), "the RowDecoder holds nothing (it was moved from; ERR_INVALID_HANDLE)");
+        }
+    }
+    rows = lumpda::RowDecoder(page.attributes, page.data);
+    EXPECT_EQ(rows.row(), 0);
+    EXPECT_TRUE(rows.Next(row));
 }
 
 // A page cut short decodes as far as its data goes: the rows it has are the
@@ -105,11 +169,11 @@ TEST(Damage, ACutPageDecodesAsFarAsItGoes)
     const lumpda::Bitmap decoded = lumpda::DecodePage(page.attributes, page.data);
     EXPECT_TRUE(decoded.damaged());
     EXPECT_NE(decoded.damage.find("Premature EOF"), std::string::npos) << decoded.damage;
-    ASSERT_EQ(decoded.length, 200);
-    EXPECT_TRUE(std::equal(decoded.bits.begin(), decoded.bits.begin() + 40 * 38, bitmap.bits.begin()))
+    ASSERT_EQ(decoded.length(), 200);
+    EXPECT_TRUE(std::equal(decoded.bits().begin(), decoded.bits().begin() + 40 * 38, bitmap.bits().begin()))
         << "the first rows decode whole";
-    const size_t lastRow = decoded.bits.size() - decoded.rowBytes();
-    EXPECT_TRUE(std::all_of(decoded.bits.begin() + lastRow, decoded.bits.end(), [](uint8_t b) { return b == 0; }));
+    const size_t lastRow = decoded.bits().size() - decoded.rowBytes();
+    EXPECT_TRUE(std::all_of(decoded.bits().begin() + lastRow, decoded.bits().end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(Damage, DataThatDoesNotDecodeAtAllIsAnError)

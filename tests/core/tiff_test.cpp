@@ -56,8 +56,35 @@ TEST(Tiff, ExportKeepsAnExistingFileUnlessReplaceIsAsked)
     WriteFile(dir.File("taken.tif"), "keep me");
     EXPECT_THROW(lumpda::ExportTiff(dir.File("taken.tif"), SomePages()), lumpda::Error);
     EXPECT_EQ(ReadFile(dir.File("taken.tif")), "keep me");
-    lumpda::ExportTiff(dir.File("taken.tif"), SomePages(), true);
+    lumpda::ExportTiff(dir.File("taken.tif"), SomePages(), {.replace = true});
     EXPECT_EQ(lumpda::ImportTiff(dir.File("taken.tif")).size(), 3u);
+}
+
+// Whether to replace is an option, not a bare bool.
+template <class Replace>
+concept ExportsWith = requires(std::span<const lumpda::Page> pages, Replace replace) {
+    lumpda::ExportTiff("pages.tif", pages, replace);
+};
+static_assert(ExportsWith<lumpda::TiffExportOptions> && !ExportsWith<bool>);
+
+// A TIFF of no pages would have no image directory, which no reader takes.
+TEST(Tiff, ExportOfNoPagesIsRefusedAndWritesNothing)
+{
+    TempDir dir;
+    WriteFile(dir.File("taken.tif"), "keep me");
+    for (auto [name, options] : {std::pair{"new.tif", lumpda::TiffExportOptions{}}, {"taken.tif", {.replace = true}}}) {
+        try {
+            lumpda::ExportTiff(dir.File(name), {}, options);
+            ADD_FAILURE() << name << " written";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), ERR_INVALID_PARAMETER);
+            EXPECT_EQ(e.description(), "cannot write a TIFF of no pages (a TIFF holds one page or more; "
+                                       "ERR_INVALID_PARAMETER)");
+        }
+    }
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"taken.tif"});
+    EXPECT_EQ(ReadFile(dir.File("taken.tif")), "keep me");
+    EXPECT_THROW(lumpda::ExportTiffToMemory({}), lumpda::Error);
 }
 
 // A page whose strip a PDA page cannot hold (here min-is-black) is decoded
@@ -73,7 +100,7 @@ TEST(Tiff, OtherPagesAreCodedAgainWithTheSamePixels)
     EXPECT_FALSE(pages[0].storedVerbatim);
     EXPECT_EQ(pages[0].page.attributes.compression, lumpda::Compression::Group4);
     EXPECT_EQ(pages[0].page.attributes.resolution.divisor(), 6);
-    EXPECT_EQ(lumpda::DecodePage(pages[0].page.attributes, pages[0].page.data).bits, bitmap.bits);
+    EXPECT_EQ(lumpda::DecodePage(pages[0].page.attributes, pages[0].page.data).bits(), bitmap.bits());
 }
 
 TEST(Tiff, InexactValuesAreRefusedUnlessNearestIsAsked)

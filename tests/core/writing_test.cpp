@@ -15,6 +15,13 @@
 
 namespace {
 
+// A value of a page header record: five digits, zero-padded.
+std::string Units(int32_t value)
+{
+    std::string digits = std::to_string(value);
+    return std::string(5 - digits.size(), '0') + digits;
+}
+
 lumpda::PageAttributes SomePage(int32_t divisor = 4)
 {
     lumpda::PageAttributes a;
@@ -142,10 +149,8 @@ TEST_P(Refusals, NameTheValueUnlessNearestIsAsked)
 INSTANTIATE_TEST_SUITE_P(
     Library, Refusals,
     ::testing::Values(
-        Refusal{"divisor_the_driver_cannot_store",
-                With([](auto& a) { a.resolution = lumpda::Divisor(49); a.width = a.length = 100; }), "1200 / 49", 50},
         Refusal{"width_past_99999_units", With([](auto& a) { a.resolution = lumpda::Divisor(60); }),
-                "width of 1728 pixels", 44},
+                "width of 1728 pixels", 45},
         Refusal{"length_past_99999_units", With([](auto& a) { a.length = 60000; }), "length of 60000", 1},
         Refusal{"no_divisor_holds_it", With([](auto& a) { a.width = 100000; }), "width of 100000", 0},
         Refusal{"empty_page", With([](auto& a) { a.length = 0; }), "0 pixels", 0},
@@ -177,7 +182,7 @@ TEST(Resolutions, ExactDpiOrTheNearestWhenAsked)
         int32_t exact; // 0: refused
         int32_t nearest;
     } const rows[] = {{300, 4, 4}, {600, 2, 2}, {1200, 1, 1}, {1200.0 / 7, 7, 7}, {200, 6, 6}, {250, 0, 5},
-                      {72, 0, 17}, {5000, 0, 1}, {1200.0 / 49, 0, 50}, {1, 0, 92}};
+                      {72, 0, 17}, {5000, 0, 1}, {1200.0 / 49, 49, 49}, {1200.0 / 39, 39, 39}, {1, 0, 99}};
     for (const auto& row : rows) {
         EXPECT_EQ(lumpda::Dpi(row.dpi, lumpda::Fit::Nearest), lumpda::Divisor(row.nearest)) << row.dpi;
         if (row.exact) EXPECT_EQ(lumpda::Dpi(row.dpi).divisor(), row.exact) << row.dpi;
@@ -210,15 +215,20 @@ TEST(Resolutions, DivisorsRunFrom1To99)
     }
 }
 
-TEST(Resolutions, DriverStoresTheDivisorsOfWholeDpi)
+// Every divisor is stored, also those whole dots per inch cannot name (the
+// driver takes 1200 / 39 dpi as 30, which alone stores 40), and with it the
+// units of size and position.
+TEST_F(Writing, EveryDivisorIsStoredAndReadBack)
 {
-    int stored = 0;
     for (int32_t d = 1; d <= lumpda::kMaxDivisor; ++d) {
-        bool wholeDpiGivesIt = lumpda::kUnitsPerInch / (lumpda::kUnitsPerInch / d) == d;
-        EXPECT_EQ(lumpda::DriverStores(lumpda::Divisor(d)), wholeDpiGivesIt) << d;
-        stored += lumpda::DriverStores(lumpda::Divisor(d));
+        lumpda::PageAttributes a = lumpda::AttributesFor(PatternBitmap(16, 8), lumpda::Divisor(d), 3, 1);
+        const std::vector<uint8_t> file = lumpda::WritePageToMemory(a, lumpda::EncodeGroup4(PatternBitmap(16, 8)));
+        EXPECT_EQ(lumpda::Document::FromMemory(file).attributes(), a) << d;
+        EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 26),
+                  Units(3 * d) + Units(d) + Units(16 * d) + Units(8 * d) + "0" + (d < 10 ? "0" : "") +
+                      std::to_string(d) + "0\n")
+            << d;
     }
-    EXPECT_GT(stored, 34);
 }
 
 TEST_F(Writing, BitmapIsStoredAsGroup4AndDecodesToItself)
@@ -230,7 +240,7 @@ TEST_F(Writing, BitmapIsStoredAsGroup4AndDecodesToItself)
     EXPECT_EQ(document.attributes(), lumpda::AttributesFor(bitmap, lumpda::Dpi(200)));
     EXPECT_EQ(document.attributes().compression, lumpda::Compression::Group4);
     lumpda::Bitmap decoded = document.Decode();
-    EXPECT_EQ(decoded.bits, bitmap.bits);
+    EXPECT_EQ(decoded.bits(), bitmap.bits());
     EXPECT_FALSE(decoded.damaged());
 }
 

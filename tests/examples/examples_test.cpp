@@ -65,7 +65,7 @@ TEST_F(Examples, TiffToG4Page)
     lumpda::Document page(temp_.File("page.pda"));
     EXPECT_EQ(page.attributes().compression, lumpda::Compression::Group4);
     EXPECT_EQ(page.attributes().resolution.divisor(), 6);
-    EXPECT_EQ(page.Decode().bits, bitmap.bits);
+    EXPECT_EQ(page.Decode().bits(), bitmap.bits());
 
     RunResult refused =
         RunProgram(kBin + "/example_tiff_to_g4_page", {temp_.File("scan.tif"), temp_.File("other.pda"), "250"});

@@ -312,6 +312,45 @@ TEST_F(Document, ARewriteKeepsTheDivisorTheResolutionWasReadWith)
     }
 }
 
+// A host writing a page may name a divisor that whole dots per inch cannot
+// (TAG_PDA_DIVISOR beside XResolution 30 for 1200 / 39): the record stores
+// it. One that does not agree with the resolution fails the close, and a
+// page without the tag stores 1200 / XResolution as ever.
+TEST_F(Document, AWrittenPageStoresTheDivisorItsHostNames)
+{
+    struct Case {
+        int32_t divisorTag; // 0: no tag
+        uint32_t dpi;
+        int32_t closeStatus;
+        int stored;
+    } const cases[] = {{39, 30, 0, 39}, {99, 12, 0, 99}, {40, 30, 0, 40}, {0, 30, 0, 40},
+                       {39, 300, ERR_INVALID_PARAMETER, 0}, {100, 12, ERR_INVALID_PARAMETER, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("divisor tag " + std::to_string(c.divisorTag) + " at " + std::to_string(c.dpi) + " dpi");
+        MemoryStreams::Clear();
+        PdaHost::Instance host(Memory(), "doc");
+        ASSERT_EQ(host.Open(), 0);
+        PdaPage page = nullptr;
+        ASSERT_EQ(LumPdaPageOpen(host.get(), &page, 1, PDA_PAGE_WRITE), 0);
+        PdaHost::SetPageLong(page, TAG_IMAGE_WIDTH, 10);
+        PdaHost::SetPageRational(page, TAG_X_RESOLUTION, c.dpi, 1);
+        if (c.divisorTag) {
+            Tag tag = TagCreate(TAG_PDA_DIVISOR, FIELD_LONG, 0);
+            ASSERT_EQ(TagListAdd(LumPdaPageTags(page), tag), 0);
+            TagSetLong(tag, c.divisorTag);
+        }
+        ASSERT_EQ(LumPdaPageWrite(page, "abc", 3), 3);
+        EXPECT_EQ(LumPdaPageClose(page), c.closeStatus);
+        if (c.closeStatus != 0) continue;
+        PageHeaderFields fields;
+        fields.widthUnits = 10 * c.stored;
+        fields.divisor = c.stored;
+        const Bytes expected = Cat({HeaderRecord(fields), Chunk(Text("abc")), EndMarks()});
+        const Bytes file = MemoryStreams::Get("doc");
+        EXPECT_TRUE(file.size() >= expected.size() && std::equal(expected.begin(), expected.end(), file.begin()));
+    }
+}
+
 TEST_F(Document, AReadPageClosedAfterAWrittenOneWritesNoOldAttributesBack)
 {
     MemoryStreams::Put("doc", kPageFile);

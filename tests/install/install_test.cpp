@@ -43,7 +43,7 @@ constexpr const char* kApplicationSource =
     "    lumpda::Document document(argv[1]);\n"
     "    auto memory = lumpda::WritePageToMemory(document.attributes(), document.ReadData());\n"
     "    lumpda::Document again = lumpda::Document::FromMemory(memory);\n"
-    "    bool same = document.Decode().bits == bitmap.bits && again.Decode().bits == bitmap.bits;\n"
+    "    bool same = document.Decode().bits() == bitmap.bits() && again.Decode().bits() == bitmap.bits();\n"
     "    try {\n"
     "        lumpda::WriteBitmap(argv[1], bitmap);\n"
     "    } catch (const lumpda::Error& e) {\n"

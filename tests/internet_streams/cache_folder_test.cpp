@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <thread>
@@ -24,6 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPlanted = "PLANTED";
 constexpr uid_t kNobody = 65534;
+constexpr off_t kStallSent = 256 << 10; // what the stalling test server sends
 
 bool CanActAsAnotherUser() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
 
@@ -187,6 +190,7 @@ public:
     ChildDownload& operator=(const ChildDownload&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void Kill(int signal)
     {
         if (pid_ <= 0) return;
@@ -199,49 +203,116 @@ private:
     pid_t pid_ = -1;
 };
 
-class KilledDownload : public CacheFolderTest, public ::testing::WithParamInterface<int> {
+class DownloadKilling : public CacheFolderTest {
 protected:
-    std::vector<std::string> PartialFiles() const
+    // Waits until the process has written this much into a file of the
+    // cache folder that it holds open, named or not.
+    bool PartialFileReaches(pid_t pid, off_t size) const
     {
-        std::vector<std::string> partial;
-        for (const std::string& name : CacheFiles())
-            if (name.find(".part-") != std::string::npos) partial.push_back(name);
-        return partial;
-    }
-
-    // Waits until a download has written this much into its partial file.
-    bool PartialFileReaches(off_t size) const
-    {
+        const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
         for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
              std::this_thread::sleep_for(10ms)) {
-            for (const std::string& name : PartialFiles()) {
+            std::error_code gone;
+            for (const auto& fd : std::filesystem::directory_iterator(descriptors, gone)) {
+                std::error_code unreadable;
+                const std::string target = std::filesystem::read_symlink(fd.path(), unreadable).string();
                 struct stat info {};
-                if (stat((cache_ + "/" + name).c_str(), &info) == 0 && info.st_size >= size) return true;
+                if (target.rfind(cache_ + "/", 0) == 0 && stat(fd.path().c_str(), &info) == 0 &&
+                    S_ISREG(info.st_mode) && info.st_size >= size)
+                    return true;
             }
         }
         return false;
     }
 };
 
-// A download that dies leaves its partial file; the next download removes it,
-// and leaves alone the partial file of a download that is still going on.
-TEST_P(KilledDownload, LeavesNothingForTheNextDownload)
+class KilledDownload : public DownloadKilling, public ::testing::WithParamInterface<int> {};
+
+// A download that dies, by any signal, leaves nothing in the cache: its
+// partial file has no name until it is complete. A download beside it
+// completes undisturbed.
+TEST_P(KilledDownload, LeavesNothingBehind)
 {
-    constexpr off_t kStallSent = 256 << 10; // what the stalling server sends
     TestServer stall("stall", {});
     auto server = Serve("http");
     ChildDownload child(stall.Url("http", "endless.pda"));
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(PartialFileReaches(kStallSent));
+    ASSERT_TRUE(PartialFileReaches(child.pid(), kStallSent));
+    EXPECT_TRUE(CacheFiles().empty());
 
     ASSERT_EQ(OpenUrl(server->Url("http", "doc.pda"))->status, 0);
-    EXPECT_EQ(PartialFiles().size(), 1u); // still being written
-
     child.Kill(GetParam());
-    ASSERT_EQ(PartialFiles().size(), 1u); // what the dead download left
+    EXPECT_EQ(CacheFiles().size(), 1u); // the entry of doc.pda alone
+}
+
+// Where partial files have names (on file systems without unnamed files, or
+// for the moment between a download's end and its rename), one that no live
+// download holds is removed by the next download, and one held stays.
+TEST_F(CacheFolderTest, NamedPartialFilesOfDeadDownloadsAreSwept)
+{
+    auto server = Serve("http");
+    const std::string entry = EntryOf(server->Url("http", "doc.pda"));
+    ASSERT_FALSE(entry.empty());
+    const std::string dead = entry + ".part-Dead01", live = entry + ".part-Live01";
+    WriteFile(dead, kPlanted);
+    WriteFile(live, kPlanted);
+    const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     ASSERT_EQ(OpenUrl(server->Url("http", "docs/page.pda"))->status, 0);
-    EXPECT_TRUE(PartialFiles().empty());
-    EXPECT_EQ(CacheFiles().size(), 2u);
+    EXPECT_NE(access(dead.c_str(), F_OK), 0);
+    EXPECT_EQ(access(live.c_str(), F_OK), 0);
+    close(held);
+}
+
+// The cache's base as a FUSE mount (bindfs) of a folder, for the scope's
+// lifetime: a file system that keeps no unnamed files.
+class ScopedBindMount {
+public:
+    ScopedBindMount(const std::string& folder, const std::string& mountPoint) : mountPoint_(mountPoint)
+    {
+        if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0 || access("/usr/bin/bindfs", X_OK) != 0) return;
+        mkdir(folder.c_str(), 0700);
+        mkdir(mountPoint.c_str(), 0700);
+        mounted_ = RunProgram("/usr/bin/bindfs", {folder, mountPoint}).exitStatus == 0;
+    }
+    ~ScopedBindMount()
+    {
+        if (mounted_) RunProgram("/usr/bin/fusermount", {"-u", mountPoint_});
+    }
+    ScopedBindMount(const ScopedBindMount&) = delete;
+    ScopedBindMount& operator=(const ScopedBindMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string mountPoint_;
+    bool mounted_ = false;
+};
+
+// Where partial files must have names, the one a killed download leaves is
+// removed by the next download.
+TEST_F(DownloadKilling, OnAFileSystemWithoutUnnamedFilesTheNextDownloadSweeps)
+{
+    ScopedBindMount mount(temp_.File("fuse-backing"), temp_.File("fuse"));
+    if (!mount.mounted()) GTEST_SKIP() << "needs root, /dev/fuse and bindfs for a FUSE mount";
+    setenv("XDG_CACHE_HOME", temp_.File("fuse").c_str(), 1);
+    cache_ = temp_.File("fuse") + "/lumpda";
+    TestServer stall("stall", {});
+    auto server = Serve("http");
+    {
+        ChildDownload child(stall.Url("http", "endless.pda"));
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(PartialFileReaches(child.pid(), kStallSent));
+        child.Kill(SIGKILL);
+    }
+    std::vector<std::string> files = CacheFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find(".part-"), std::string::npos) << files[0];
+
+    ASSERT_EQ(OpenUrl(server->Url("http", "doc.pda"))->status, 0);
+    files = CacheFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].find(".part-"), std::string::npos) << files[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledDownload, ::testing::Values(SIGTERM, SIGKILL),

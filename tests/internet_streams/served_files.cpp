@@ -47,6 +47,19 @@ std::unique_ptr<TestServer> ServedFilesTest::Serve(const std::string& scheme)
         "https", std::vector<std::string>{served_, temp_.File("server.pem"), temp_.File("server.key")});
 }
 
+std::unique_ptr<TestServer> ServedFilesTest::ServeValidating()
+{
+    return std::make_unique<TestServer>("validating", std::vector<std::string>{served_, temp_.File("requests.log")});
+}
+
+std::vector<std::string> ServedFilesTest::Requests() const
+{
+    std::vector<std::string> lines;
+    std::ifstream log(temp_.File("requests.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+}
+
 std::vector<std::string> ServedFilesTest::CacheFiles() const
 {
     std::vector<std::string> names;

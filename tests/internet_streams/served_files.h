@@ -19,6 +19,13 @@ protected:
     // for https the test trusts its certificate.
     std::unique_ptr<TestServer> Serve(const std::string& scheme);
 
+    // A server of the served folder that answers conditional requests and
+    // logs every request (test_server.py validating).
+    std::unique_ptr<TestServer> ServeValidating();
+
+    // The requests the validating server answered so far: "STATUS PATH CONDITIONS".
+    std::vector<std::string> Requests() const;
+
     // The names of the files in the cache folder.
     std::vector<std::string> CacheFiles() const;
 

@@ -1,6 +1,12 @@
 """Servers for the internet stream tests, on 127.0.0.1 at a port the system picks.
 
     test_server.py http ROOT       (GET /agent answers with the request's User-Agent)
+    test_server.py validating ROOT LOG
+                                   (files with a strong ETag and Last-Modified of their
+                                    own, and the headers of NAME.headers beside NAME,
+                                    which may replace them; answers If-None-Match and
+                                    If-Modified-Since with 304; appends "STATUS PATH
+                                    CONDITIONS" to LOG for each request)
     test_server.py https ROOT CERT KEY
     test_server.py ftp ROOT [USER PASSWORD]   (with a user, no anonymous login)
     test_server.py cutoff          (announces a long body, sends half of it, hangs up)
@@ -14,6 +20,7 @@
 Prints the port on the first line of its output, then serves until its input
 closes (the test is done or gone) or until a fixed lifetime ends.
 """
+import email.utils
 import functools
 import http.server
 import logging
@@ -35,6 +42,51 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         body = self.headers.get("User-Agent", "").encode()
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class ValidatingHandler(http.server.BaseHTTPRequestHandler):
+    root = ""
+    log = ""
+
+    def do_GET(self):
+        path = os.path.join(self.root, self.path.lstrip("/"))
+        conditions = " ".join("%s=%s" % (name, self.headers[name])
+                              for name in ("If-None-Match", "If-Modified-Since") if name in self.headers)
+        if not os.path.isfile(path):
+            return self.answer(404, conditions, {}, b"")
+        info = os.stat(path)
+        headers = {"ETag": '"%x-%x"' % (info.st_mtime_ns, info.st_size),
+                   "Last-Modified": email.utils.formatdate(info.st_mtime, usegmt=True)}
+        if os.path.isfile(path + ".headers"):
+            with open(path + ".headers") as extra:
+                for line in extra.read().splitlines():
+                    name, _, value = line.partition(":")
+                    headers[name.strip()] = value.strip()
+        headers = {name: value for name, value in headers.items() if value}
+        if self.not_modified(headers):
+            return self.answer(304, conditions, headers, b"")
+        with open(path, "rb") as served:
+            self.answer(200, conditions, headers, served.read())
+
+    def not_modified(self, headers):
+        if "If-None-Match" in self.headers:
+            return self.headers["If-None-Match"] == headers.get("ETag")
+        since = self.headers.get("If-Modified-Since")
+        return since is not None and since == headers.get("Last-Modified")
+
+    def answer(self, status, conditions, headers, body):
+        with open(self.log, "a") as log:
+            log.write("%d %s %s\n" % (status, self.path, conditions))
+        self.send_response(status)
+        for name, value in headers.items():
+            self.send_header(name, value)
+        if status != 304:
+            self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
 
@@ -98,6 +150,8 @@ def over_tls(server, certificate, key):
 def make_server(mode, args):
     if mode == "http":
         return http_server(functools.partial(QuietHandler, directory=args[0]))
+    if mode == "validating":
+        return http_server(type("Handler", (ValidatingHandler,), {"root": args[0], "log": args[1]}))
     if mode == "https":
         return over_tls(http_server(functools.partial(QuietHandler, directory=args[0])), args[1], args[2])
     if mode == "cutoff":

@@ -83,6 +83,34 @@ TEST_F(UrlNames, ReadAsTheLocalFile)
     EXPECT_TRUE(PngBlackPixels(temp_.File("page.png")) == BlackPixels(temp_.File("in.tif")));
 }
 
+// A URL's copy serves while its response says it is fresh; --refresh asks
+// the server again, once.
+TEST_F(UrlNames, RefreshAsksTheServerAgain)
+{
+    WriteFile(local_ + ".headers", "Cache-Control: max-age=3600");
+    auto server = ServeValidating();
+    const std::string url = server->Url("http", "docs/scan.pda");
+    auto compression = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"info", "--json", url};
+        args.insert(args.end(), options.begin(), options.end());
+        const RunResult r = Pdatool(args);
+        ExpectSucceeded(r, "info");
+        const size_t at = r.out.find("\"compression\": ");
+        return at == std::string::npos ? r.out : r.out.substr(at, r.out.find(',', at) - at);
+    };
+    const std::string before = compression({});
+    ASSERT_EQ(Tiffcp({"-c", "g4"}, temp_.File("source.tif"), temp_.File("g4.tif")).exitStatus, 0);
+    ASSERT_EQ(Pdatool({"from-tiff", temp_.File("g4.tif"), "-o", local_, "--force"}).exitStatus, 0);
+    EXPECT_EQ(compression({}), before);
+    const std::string after = compression({"--refresh"});
+    EXPECT_NE(after, before);
+
+    EXPECT_EQ(compression({}), after);
+    const std::vector<std::string> requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, 34), "200 /docs/scan.pda If-None-Match=\"");
+}
+
 TEST_F(UrlNames, MissingDocumentNamesTheUrl)
 {
     auto server = Serve("http");

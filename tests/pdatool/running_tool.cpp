@@ -5,6 +5,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,20 @@ bool Refuse(const ToolLaunch& launch)
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// Whether this build runs under a sanitizer, which maps far more address
+// space than it uses.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool Limit(uint64_t bytes)
+{
+    const rlimit limit{bytes, bytes};
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0 && (kSanitized || setrlimit(RLIMIT_AS, &limit) == 0);
+}
+
 [[noreturn]] void RunChild(const ToolLaunch& launch, int outFd, int errFd, int execFd, char** argv, char** envp)
 {
     int input = open(launch.input.c_str(), O_RDONLY);
@@ -79,10 +94,12 @@ bool Refuse(const ToolLaunch& launch)
         dup2(errFd, STDERR_FILENO) < 0)
         _exit(126);
     if ((launch.withoutAnonymousFiles || launch.withoutDescriptorLinks) && !Refuse(launch)) _exit(125);
+    if (launch.sizeLimit > 0 && !Limit(launch.sizeLimit)) _exit(125);
     if (launch.beforeStart) raise(SIGSTOP);
     // Only the three standard descriptors go on to the program.
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
         if (fd != execFd) close(fd);
+    for (int fd : launch.closedDescriptors) close(fd);
     execve(argv[0], argv, envp);
     _exit(127);
 }

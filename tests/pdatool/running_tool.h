@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,6 +20,11 @@ struct ToolLaunch {
     bool withoutAnonymousFiles = false; // O_TMPFILE fails as on a file system that lacks it
     bool withoutDescriptorLinks = false; // linkat(AT_EMPTY_PATH) fails as without the privilege
     std::vector<std::string> environment; // NAME=value entries set over the test's own
+    std::vector<int> closedDescriptors;   // of 0, 1 and 2: really closed when pdatool starts
+    // The most bytes of memory (address space, where no sanitizer needs all
+    // of it) and of any one file the program may have; 0 for no limit. A
+    // program that grows without end is stopped by it, the machine spared.
+    uint64_t sizeLimit = 0;
     // Called with the process id while the new process waits, before pdatool runs.
     std::function<void(pid_t)> beforeStart;
 };

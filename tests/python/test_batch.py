@@ -2,6 +2,7 @@
 for each target, failures and their report, skipping and --force."""
 import json
 import os
+import subprocess
 
 import numpy
 import pytest
@@ -10,7 +11,8 @@ from PIL import Image
 
 import lumpda
 from lumpda.batch import convert_tree
-from support import batch, files_below, make_tiff, pdf_pages, run, test_pattern, tiff_pages, write_pages
+from support import (PDATOOL, batch, batch_command, files_below, make_tiff, pdf_pages, run, test_pattern, tiff_pages,
+                     write_pages)
 
 # Pages of an archive: nested folders, names with spaces and beyond ASCII,
 # numbers that sort wrongly as text, a file of another kind, an empty folder.
@@ -112,10 +114,15 @@ def test_outputs_there_are_skipped_unless_forced(client, archive, tmp_path):
     assert (forced.converted, forced.skipped) == (4, 0)
 
 
+def damage(page):
+    """Cuts a page short inside its first record."""
+    page.write_bytes(b"2" + page.read_bytes()[1:30])
+
+
 def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive, tmp_path):
     source, _inks = archive
     damaged = source / "box 1" / "letter" / "page2.pda"
-    damaged.write_bytes(b"2" + damaged.read_bytes()[1:30])
+    damage(damaged)
     destination = tmp_path / "out"
     report = tmp_path / "report.json"
 
@@ -123,14 +130,59 @@ def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive
 
     assert done.returncode == 1, done.stderr
     assert "3 converted, 0 skipped, 1 failed" in done.stdout
-    assert str(damaged) in done.stderr
+    assert f"lumpda.batch: {damaged}: the document is cut short (" in done.stderr
     assert "archive/box 1/letter.pdf" not in files_below(destination)
     written = json.loads(report.read_text())
-    assert (written["converted"], written["failed"], written["target"]) == (3, 1, "pdf")
+    assert (written["converted"], written["skipped"], written["failed"]) == (3, 0, 1)
     [failure] = written["failures"]
-    assert failure["source"] == str(source / "box 1" / "letter")
     assert failure["output"] == str(destination / "archive" / "box 1" / "letter.pdf")
-    assert failure["file"] == str(damaged) and str(damaged) in failure["message"]
+    assert failure["file"] == str(damaged) and failure["message"].startswith("the document is cut short (")
+
+
+def test_the_report_has_pdatools_schema_for_the_same_failures(client, archive, tmp_path):
+    source, _inks = archive
+    damage(source / "box 1" / "letter" / "page2.pda")
+    damage(source / "box 1" / "Prüfung" / "scan.pda")
+    reports = {}
+    for program in ("batch", "pdatool"):
+        destination = tmp_path / program
+        if program == "batch":
+            batch(source, destination, "--to", "pdf", "--scheduler", client.scheduler.address,
+                  "--report", tmp_path / "batch.json")
+        else:
+            subprocess.run([PDATOOL, "to-pdf", "-r", source, "-O", destination, "--report", tmp_path / "pdatool.json"],
+                           capture_output=True)
+        with open(tmp_path / f"{program}.json", encoding="utf-8") as file:
+            reports[program] = json.load(file)
+        for failure in reports[program]["failures"]:
+            failure["output"] = os.path.relpath(failure["output"], destination)
+
+    assert reports["batch"] == reports["pdatool"]
+    assert list(reports["batch"]) == ["converted", "skipped", "failed", "failures"]
+    assert [list(failure) for failure in reports["batch"]["failures"]] == [["output", "file", "message"]] * 2
+    # In the order planned, whichever was done first.
+    assert [failure["output"] for failure in reports["batch"]["failures"]] == ["archive/box 1/Prüfung.pdf",
+                                                                              "archive/box 1/letter.pdf"]
+
+
+def test_names_are_shown_with_control_bytes_and_bytes_that_are_no_utf8_escaped(client, tmp_path):
+    source = tmp_path / "archive"
+    folder = os.fsdecode(b"Pr\xc3\xbcfung \xff")
+    write_pages(source, [f"{folder}/p\x1b[2J.pda", f"{folder}/p2.pda"])
+    damage(source / folder / "p\x1b[2J.pda")
+    report = tmp_path / "report.json"
+
+    done = subprocess.run(batch_command(source, tmp_path / "out", "--to", "pdf", "--scheduler",
+                                        client.scheduler.address, "--report", report), capture_output=True)
+
+    assert done.returncode == 1
+    shown = f"{source}/Prüfung \\xff/p\\x1b[2J.pda"
+    assert f"lumpda.batch: {shown}: the document is cut short (".encode() in done.stderr
+    assert b"\x1b" not in done.stderr and b"\xff" not in done.stderr
+    written = json.loads(report.read_bytes().decode("utf-8"))
+    [failure] = written["failures"]
+    assert failure["file"] == shown
+    assert failure["output"] == f"{tmp_path}/out/archive/Prüfung \\xff.pdf"
 
 
 @pytest.mark.parametrize("arguments, words", [
@@ -140,6 +192,9 @@ def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive
     (["archive", "out", "--to", "pdf", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], "not allowed with"),
     (["archive", "archive/loose.pda", "--to", "pdf"], "not a folder"),
     (["archive", "out"], "--to"),
+    (["archive", "out", "--to", "pdf", "--tls-cert", "archive/loose.pda"], "are for --scheduler"),
+    (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1", "--tls-key", "absent"],
+     "absent: no such file"),
 ])
 def test_bad_usage_exits_2_and_says_why(archive, tmp_path, arguments, words):
     done = batch(*arguments, cwd=tmp_path)

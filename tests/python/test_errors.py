@@ -1,6 +1,7 @@
 """Errors: missing, damaged and hostile documents, and URLs, each a
 lumpda.Error with its status and reason, never a crash."""
 import errno
+import math
 import os
 import pickle
 import random
@@ -9,6 +10,8 @@ import numpy
 import pytest
 
 import lumpda
+from PIL import Image
+
 from support import http_server, pda_document, test_pattern
 
 INK = test_pattern(120, 80)
@@ -113,7 +116,44 @@ def test_a_huge_page_over_bytes_that_are_no_data_fails_before_it_costs_memory(tm
     page = lumpda.open(name)
     assert page.size == (99999, 99999)
     with pytest.raises(lumpda.FormatError):
-        page.to_numpy()
+        page.to_numpy(max_pixels=math.inf)
+
+
+def white_group4_page(folder, width, length):
+    """A valid Group 4 page, all paper: each row one bit (no change from the row above), then the end mark."""
+    name = folder / f"white-{width}x{length}.pda"
+    name.write_bytes(pda_document(b"\xff" * (length // 8) + b"\x00\x10\x01", width, length, divisor=1))
+    return lumpda.open(name)
+
+
+def test_a_valid_page_too_large_to_decode_is_refused_saying_how_to_lift_the_limit(tmp_path):
+    # 2,503 bytes of data that decode to 2 GB of pixels.
+    page = white_group4_page(tmp_path, 99999, 20000)
+    for decode in (page.to_numpy, page.ink_bits):
+        with pytest.raises(lumpda.TooLargeError) as raised:
+            decode()
+        assert isinstance(raised.value, Image.DecompressionBombError)
+        assert str(raised.value).startswith(f"{page.name}: the page of 99999 x 20000 pixels is too large to decode")
+        assert "max_pixels=math.inf" in str(raised.value) and "Image.MAX_IMAGE_PIXELS = None" in str(raised.value)
+
+
+@pytest.mark.parametrize("pillows_limit, max_pixels, decodes", [
+    (31999, None, False),       # twice Pillow's limit is 63998 pixels: the page's 64000 are over
+    (32000, None, True),        # exactly at twice the limit
+    (None, None, True),         # Pillow's limit lifted lifts this one
+    (31999, math.inf, True),    # lifted for one call
+    (31999, 64000, True),
+    (10 ** 6, 63999, False),
+])
+def test_the_size_limit_follows_pillows_unless_one_is_given(tmp_path, monkeypatch, pillows_limit, max_pixels, decodes):
+    page = white_group4_page(tmp_path, 320, 200)
+    monkeypatch.setattr(Image, "MAX_IMAGE_PIXELS", pillows_limit)
+    for decode, paper in ((page.to_numpy, numpy.zeros((200, 320), bool)), (page.ink_bits, bytes(40 * 200))):
+        if decodes:
+            assert numpy.array_equal(decode(max_pixels=max_pixels), paper)
+        else:
+            with pytest.raises(lumpda.TooLargeError, match="64000 pixels"):
+                decode(max_pixels=max_pixels)
 
 
 def test_a_missing_url_is_an_error_naming_it(tmp_path):

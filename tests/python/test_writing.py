@@ -2,13 +2,15 @@
 the format cannot hold."""
 import io
 import os
+import re
+import subprocess
 
 import numpy
 import pytest
 from PIL import Image
 
 import lumpda
-from support import test_pattern
+from support import pdatool, test_pattern
 
 INK = test_pattern(203, 97)
 
@@ -35,11 +37,30 @@ def test_pixels_written_read_back_the_same(tmp_path, source, compression):
     numpy.testing.assert_array_equal(page.to_numpy(), INK)
 
 
-@pytest.mark.parametrize("dpi, stored", [(1200 / 7, 1200 / 7), (200, 200.0), ((600, 600), 600.0), (1200, 1200.0),
-                                         (1200 / 34, 1200 / 34)])
-def test_resolutions_of_1200_over_d_are_stored_exactly(tmp_path, dpi, stored):
-    lumpda.write(tmp_path / "page.pda", INK, dpi=dpi)
-    assert lumpda.open(tmp_path / "page.pda").dpi == stored
+def test_every_divisor_is_stored_and_read_back_exactly_through_pdf_and_tiff(tmp_path):
+    """1200 / d dpi for every d from 1 to 99, also those that whole dots per
+    inch cannot name (39 is given to the driver as 30 dpi, which alone stores
+    40): written, read, and the page size of to-pdf and the resolution of
+    to-tiff, page by page."""
+    pages = []
+    for divisor in range(1, 100):
+        name = tmp_path / f"d{divisor:02}.pda"
+        lumpda.write(name, INK[:8, :16], dpi=1200 / divisor)
+        pages.append(str(name))
+        assert lumpda.open(name).dpi == 1200 / divisor, divisor
+    pdatool("to-pdf", *pages, "-o", tmp_path / "all.pdf")
+    pdatool("to-tiff", *pages, "-o", tmp_path / "all.tif")
+
+    info = subprocess.run(["pdfinfo", "-f", "1", "-l", "99", tmp_path / "all.pdf"], capture_output=True, text=True,
+                          check=True).stdout
+    sizes = re.findall(r"Page +\d+ size: +([\d.]+) x ([\d.]+) pts", info)
+    # 16 by 8 pixels at 1200 / d dpi measure 16 * 0.06 d by 8 * 0.06 d points.
+    assert [(float(w), float(h)) for w, h in sizes] == [
+        pytest.approx((0.96 * d, 0.48 * d)) for d in range(1, 100)]
+    tags = subprocess.run(["tiffinfo", tmp_path / "all.tif"], capture_output=True, text=True, check=True).stdout
+    resolutions = re.findall(r"Resolution: ([\d.]+), ([\d.]+) pixels/inch", tags)
+    assert [(float(x), float(y)) for x, y in resolutions] == [
+        pytest.approx((1200 / d, 1200 / d), abs=5e-4) for d in range(1, 100)]  # tiffinfo shows 3 decimals
 
 
 @pytest.mark.parametrize("dpi, nearest", [(250, 240.0), (72, 1200 / 17), ((300, 200), 300.0)])

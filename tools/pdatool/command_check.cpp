@@ -23,7 +23,7 @@ std::string ProblemOf(const std::string& name, std::string& status)
         }
         if (rows.damage().empty()) return "";
         status = "ERR_BAD_FORMAT";
-        return DescribeDamage(rows.damage());
+        return lumpda::DescribeDamage(rows.damage());
     } catch (const lumpda::Error& failure) {
         status = failure.statusName();
         return failure.description();

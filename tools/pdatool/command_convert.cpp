@@ -11,6 +11,7 @@
 #include "job_runner.h"
 #include "json_text.h"
 #include "lumpda_batch.hpp"
+#include "messages.h"
 #include "output_step.h"
 
 namespace {
@@ -88,9 +89,8 @@ JobResult Reported(const lumpda::ConversionResult& result)
 {
     JobResult job;
     job.ok = result.outcome != lumpda::ConversionResult::Outcome::Failed;
-    for (const lumpda::ConversionNote& warning : result.warnings)
-        job.messages += kProgram + warning.file + ": warning: " + warning.what + "\n";
-    for (const lumpda::ConversionNote& failure : result.failures) job.messages += kProgram + failure.text() + "\n";
+    for (const lumpda::ConversionNote& warning : result.warnings) job.messages += Warning(warning);
+    for (const lumpda::ConversionNote& failure : result.failures) job.messages += Problem(failure);
     return job;
 }
 
@@ -103,7 +103,7 @@ bool WriteReport(const std::string& path, Tally& tally)
         });
         return true;
     } catch (const lumpda::Error& failure) {
-        std::fprintf(stderr, "%s%s\n", kProgram, failure.what());
+        std::fputs(Message(failure.what()).c_str(), stderr);
         return false;
     }
 }
@@ -116,14 +116,14 @@ int RunConversion(const Options& options, lumpda::Target target)
     try {
         plan = lumpda::PlanConversions(options.inputs, {target, options.recursive, options.outputDir, options.output});
     } catch (const lumpda::Error& failure) {
-        std::fprintf(stderr, "%s%s\nTry 'pdatool --help'.\n", kProgram, failure.problem().c_str());
+        std::fputs((Message(failure.problem()) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (!options.pageName.empty() && plan.jobs.size() == 1) plan.jobs[0].pagePattern = options.pageName;
     Tally tally;
     for (const lumpda::ConversionNote& failure : plan.failures) {
         tally.CountPlanFailure(failure);
-        std::fprintf(stderr, "%s%s\n", kProgram, failure.text().c_str());
+        std::fputs(Problem(failure).c_str(), stderr);
     }
     ProgressBar bar(plan.jobs.size(), plan.pdaPages);
     lumpda::ConversionOptions conversion = ConversionOptionsOf(options);

@@ -19,6 +19,7 @@ struct Options {
     bool lossy = false;   // --lossy: store the nearest value the format holds, and warn
     bool recursive = false; // -r: inputs may be folders, each folder's tree converted
     bool quiet = false;   // -q: check reports problems and the summary only
+    bool refresh = false; // --refresh: ask the server again for each URL's cached copy
     bool help = false;
     bool version = false;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lumpda_batch.hpp"
+#include "messages.h"
 
 std::vector<std::string> DocumentsToRead(const Options& options, bool& ok)
 {
@@ -11,7 +12,7 @@ std::vector<std::string> DocumentsToRead(const Options& options, bool& ok)
     // The documents render would draw are the PDA files of the tree, one job each.
     lumpda::ConversionPlan plan = lumpda::PlanConversions(options.inputs, {lumpda::Target::Png, true, "", ""});
     for (const lumpda::ConversionNote& failure : plan.failures) {
-        std::fprintf(stderr, "pdatool: %s\n", failure.text().c_str());
+        std::fputs(Problem(failure).c_str(), stderr);
         ok = false;
     }
     std::vector<std::string> documents;

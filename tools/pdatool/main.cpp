@@ -5,14 +5,19 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "command_line.h"
 #include "commands.h"
 #include "driver_table.h"
 #include "interrupts.h"
+#include "lumnet.h"
+#include "messages.h"
+#include "standard_descriptors.h"
 
 namespace {
 
+constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr size_t kDisplayNameRoom = 256;
 
@@ -49,13 +54,18 @@ void KeepHeapForReuse()
 
 int main(int argc, char** argv)
 {
+    StandardDescriptors standard;
+    if (!HoldStandardDescriptors(standard)) {
+        std::fputs(Message("cannot open /dev/null to stand for a closed standard descriptor").c_str(), stderr);
+        return kExitFailure;
+    }
     StopCleanlyOnSignals();
     AllowAllDescriptors();
     KeepHeapForReuse();
     Options options;
     std::string problem = ParseCommandLine(argc, argv, options);
     if (!problem.empty()) {
-        std::fprintf(stderr, "pdatool: %s\nTry 'pdatool --help'.\n", problem.c_str());
+        std::fputs((Message(problem) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (options.help) {
@@ -63,6 +73,11 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) return ShowVersion();
+    if (std::string closed = ClosedDescriptorProblem(options, standard); !closed.empty()) {
+        std::fputs(Message(closed).c_str(), stderr);
+        return kExitFailure;
+    }
+    if (options.refresh) setenv(LUMNET_REFRESH_VARIABLE, "1", 1); // read by the internet library at each open
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);
     if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);

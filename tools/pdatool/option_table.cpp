@@ -110,6 +110,8 @@ const OptionRow kOptions[] = {
      "outputs\nthat exist are skipped, so a run again resumes",
      Set<&Options::recursive>},
     {"jobs", 'j', "N", kEvery, "work on N files or documents at once", StoreJobs},
+    {"refresh", '\0', nullptr, kEvery, "ask the server whether each URL's cached copy changed,\nhowever fresh it is",
+     Set<&Options::refresh>},
     {"help", 'h', nullptr, kNoCommand, "show this help", Set<&Options::help>},
     {"version", 'V', nullptr, kNoCommand, "show the version of pdatool and the driver", Set<&Options::version>},
 };

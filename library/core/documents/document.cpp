@@ -7,6 +7,7 @@
 #include "driver_instance.h"
 #include "driver_table.h"
 #include "lumpda.hpp"
+#include "moved_from.h"
 #include "page_attributes.h"
 #include "standard_input.h"
 
@@ -131,35 +132,41 @@ Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
-const std::string& Document::name() const { return state_->name; }
+// Every call but assignment and destruction goes through here.
+Document::State& Document::held() const { return Held(state_, "Document"); }
 
-const PageAttributes& Document::attributes() const { return state_->attributes; }
+const std::string& Document::name() const { return held().name; }
+
+const PageAttributes& Document::attributes() const { return held().attributes; }
 
 uint64_t Document::dataSize()
 {
-    if (!state_->size) state_->Measure();
-    return *state_->size;
+    State& s = held();
+    if (!s.size) s.Measure();
+    return *s.size;
 }
 
 int32_t Document::chunkCount()
 {
-    if (!state_->size || !state_->watch.chunks.settled()) state_->Measure();
-    return state_->watch.chunks.chunks();
+    State& s = held();
+    if (!s.size || !s.watch.chunks.settled()) s.Measure();
+    return s.watch.chunks.chunks();
 }
 
 size_t Document::Read(std::span<uint8_t> buffer)
 {
+    State& s = held();
     size_t done = 0;
-    while (done < buffer.size() && !state_->ended) done += state_->ReadPiece(buffer.data() + done, buffer.size() - done);
+    while (done < buffer.size() && !s.ended) done += s.ReadPiece(buffer.data() + done, buffer.size() - done);
     return done;
 }
 
-void Document::Rewind() { state_->Rewind(); }
+void Document::Rewind() { held().Rewind(); }
 
 std::vector<uint8_t> Document::ReadData()
 {
     std::vector<uint8_t> data;
-    state_->ReadThrough([&](const uint8_t* piece, size_t count) { data.insert(data.end(), piece, piece + count); });
+    held().ReadThrough([&](const uint8_t* piece, size_t count) { data.insert(data.end(), piece, piece + count); });
     return data;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumpda.h"
 #include "lumpda.hpp"
 
 // Reads the attributes the driver gives a page; the tag library's status.

@@ -50,20 +50,13 @@ PageAttributes Writable(PageAttributes a, Fit fit)
         refuse("the position " + std::to_string(a.xPosition) + ", " + std::to_string(a.yPosition),
                "positions are 0 or more");
     int32_t divisor = a.resolution.divisor();
-    if (!DriverKeeps(divisor)) {
-        int32_t nearest = NearestDivisor(PageDpiOf(divisor));
-        if (fit == Fit::Exact)
-            refuse("a resolution of " + DpiText(divisor) + " dpi (1200 / " + std::to_string(divisor) + ")",
-                   "the driver takes whole dots per inch: the nearest it stores is " + DpiText(nearest) + " dpi");
-        divisor = nearest;
-    }
     for (auto [which, pixels] : {std::pair{"width", a.width}, {"length", a.length}}) {
         if (Fits(pixels, divisor)) continue;
         if (fit == Fit::Exact || !Fits(pixels, 1))
             refuse(std::string("a ") + which + " of " + std::to_string(pixels) + " pixels at " + DpiText(divisor) +
                        " dpi",
                    "at most " + std::to_string(kMaxUnits / divisor));
-        while (!Fits(a.width, divisor) || !Fits(a.length, divisor) || !DriverKeeps(divisor)) --divisor;
+        while (!Fits(a.width, divisor) || !Fits(a.length, divisor)) --divisor;
     }
     for (auto [which, position] : {std::pair{"x", &a.xPosition}, {"y", &a.yPosition}}) {
         if (Fits(*position, divisor)) continue;
@@ -182,8 +175,8 @@ PageAttributes AttributesFor(const Bitmap& bitmap, Resolution resolution, int32_
 {
     PageAttributes a;
     a.compression = Compression::Group4;
-    a.width = bitmap.width;
-    a.length = bitmap.length;
+    a.width = bitmap.width();
+    a.length = bitmap.length();
     a.resolution = resolution;
     a.xPosition = xPosition;
     a.yPosition = yPosition;

@@ -8,8 +8,6 @@ int32_t DivisorOf(int32_t driverDpi) { return kUnitsPerInch / driverDpi; }
 
 int32_t DriverDpiOf(int32_t divisor) { return kUnitsPerInch / divisor; }
 
-bool DriverKeeps(int32_t divisor) { return DivisorOf(DriverDpiOf(divisor)) == divisor; }
-
 double PageDpiOf(int32_t divisor) { return static_cast<double>(kUnitsPerInch) / divisor; }
 
 lumpda::Resolution ResolutionOfDriverDpi(int32_t driverDpi)
@@ -21,7 +19,7 @@ int32_t NearestDivisor(double dpi)
 {
     int32_t best = 1;
     for (int32_t d = 2; d <= kMaxDivisor; ++d)
-        if (DriverKeeps(d) && std::fabs(PageDpiOf(d) - dpi) < std::fabs(PageDpiOf(best) - dpi)) best = d;
+        if (std::fabs(PageDpiOf(d) - dpi) < std::fabs(PageDpiOf(best) - dpi)) best = d;
     return best;
 }
 
@@ -49,8 +47,6 @@ Resolution Divisor(int32_t divisor)
                     "it runs from 1 to 99 (1200 to 12.12 dpi)");
     return Resolution(divisor);
 }
-
-bool DriverStores(Resolution resolution) { return DriverKeeps(resolution.divisor()); }
 
 Resolution Dpi(double dpi, Fit fit)
 {

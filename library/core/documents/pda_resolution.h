@@ -2,7 +2,8 @@
 // from 1 to 99, the number of 1/1200-inch units per pixel. The driver takes
 // and reports it in whole dots per inch and finds the divisor by whole-number
 // division, so for a divisor such as 7 it reports 171 dpi, short of the
-// page's 1200 / 7.
+// page's 1200 / 7; the divisor itself is read from the page header record
+// and given to the driver in its divisor tag (page_attributes.h).
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,7 @@ using lumpda::kUnitsPerInch;
 int32_t DivisorOf(int32_t driverDpi);
 // The whole dpi to give the driver for a divisor.
 int32_t DriverDpiOf(int32_t divisor);
-// True when some whole dpi makes the driver keep the divisor (49 is not: it
-// reports 24 dpi for it, which it keeps as 50).
-bool DriverKeeps(int32_t divisor);
-// The divisor that the driver keeps whose resolution comes nearest.
+// The divisor whose resolution comes nearest.
 int32_t NearestDivisor(double dpi);
 // The resolution of a page with the divisor, in dots per inch.
 double PageDpiOf(int32_t divisor);

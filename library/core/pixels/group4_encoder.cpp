@@ -55,12 +55,11 @@ namespace lumpda {
 
 std::vector<uint8_t> EncodeGroup4(const Bitmap& bitmap)
 {
-    if (bitmap.width < 1 || bitmap.length < 1 || bitmap.bits.size() != bitmap.rowBytes() * bitmap.length)
-        throw Error(ERR_INVALID_PARAMETER, "", "cannot code a bitmap of " + std::to_string(bitmap.width) + " by " +
-                                                   std::to_string(bitmap.length) + " pixels in " +
-                                                   std::to_string(bitmap.bits.size()) + " bytes as Group 4");
-    Group4Writer writer(bitmap.width, bitmap.length);
-    for (int32_t y = 0; y < bitmap.length; ++y) writer.Add(bitmap.row(y));
+    if (bitmap.width() < 1 || bitmap.length() < 1)
+        throw Error(ERR_INVALID_PARAMETER, "", "cannot code a bitmap of " + std::to_string(bitmap.width()) + " by " +
+                                                   std::to_string(bitmap.length()) + " pixels as Group 4");
+    Group4Writer writer(bitmap.width(), bitmap.length());
+    for (int32_t y = 0; y < bitmap.length(); ++y) writer.Add(bitmap.row(y));
     return writer.Finish();
 }
 

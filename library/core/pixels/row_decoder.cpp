@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lumpda.hpp"
+#include "moved_from.h"
 #include "tiff_handle.h"
 #include "tiff_page_writer.h"
 
@@ -56,17 +57,20 @@ RowDecoder::~RowDecoder() = default;
 RowDecoder::RowDecoder(RowDecoder&&) noexcept = default;
 RowDecoder& RowDecoder::operator=(RowDecoder&&) noexcept = default;
 
-int32_t RowDecoder::width() const { return state_->attributes.width; }
-int32_t RowDecoder::length() const { return state_->attributes.length; }
+// Every call but assignment and destruction goes through here.
+RowDecoder::State& RowDecoder::held() const { return Held(state_, "RowDecoder"); }
+
+int32_t RowDecoder::width() const { return held().attributes.width; }
+int32_t RowDecoder::length() const { return held().attributes.length; }
 size_t RowDecoder::rowBytes() const { return (static_cast<size_t>(width()) + 7) / 8; }
-int32_t RowDecoder::row() const { return state_->row; }
-const std::string& RowDecoder::damage() const { return state_->damage; }
+int32_t RowDecoder::row() const { return held().row; }
+const std::string& RowDecoder::damage() const { return held().damage; }
 
 std::string DescribeDamage(const std::string& damage) { return "the image data is damaged (" + damage + ")"; }
 
 bool RowDecoder::Next(std::span<uint8_t> into)
 {
-    State& s = *state_;
+    State& s = held();
     if (s.row >= s.attributes.length) return false;
     const size_t bytes = rowBytes();
     if (into.size() < bytes)
@@ -93,39 +97,13 @@ bool RowDecoder::Next(std::span<uint8_t> into)
 Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data)
 {
     RowDecoder rows(attributes, std::vector<uint8_t>(data.begin(), data.end()));
-    Bitmap bitmap;
-    bitmap.width = rows.width();
-    const size_t bytes = rows.rowBytes();
     // The rows grow as they decode, so that a page that claims more than its
     // data holds fails before it takes the memory it claims.
-    for (std::vector<uint8_t> row(bytes); rows.Next(row);) {
-        bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end());
-        ++bitmap.length;
-    }
+    std::vector<uint8_t> bits;
+    for (std::vector<uint8_t> row(rows.rowBytes()); rows.Next(row);) bits.insert(bits.end(), row.begin(), row.end());
+    Bitmap bitmap(rows.width(), rows.length(), std::move(bits));
     bitmap.damage = rows.damage();
     return bitmap;
-}
-
-Bitmap::Bitmap(int32_t w, int32_t l)
-{
-    if (w < 0 || l < 0)
-        throw Error(ERR_INVALID_PARAMETER, "", "cannot make a bitmap of " + std::to_string(w) + " by " +
-                                                   std::to_string(l) + " pixels");
-    width = w;
-    length = l;
-    try {
-        bits.assign(rowBytes() * static_cast<size_t>(l), 0);
-    } catch (const std::bad_alloc&) {
-        throw Error(ERR_NO_MEMORY, "", "cannot make a bitmap of " + std::to_string(w) + " by " +
-                                           std::to_string(l) + " pixels");
-    }
-}
-
-void Bitmap::setInk(int32_t x, int32_t y, bool on)
-{
-    uint8_t& byte = row(y)[static_cast<size_t>(x) / 8];
-    const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
-    byte = on ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
 }
 
 } // namespace lumpda

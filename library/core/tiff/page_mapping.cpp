@@ -124,10 +124,7 @@ private:
         const char* which = Fits(a.width) ? "length" : "width";
         int32_t pixels = Fits(a.width) ? a.length : a.width;
         int32_t coarse = divisor_;
-        while (divisor_ > 1 && !(Fits(a.width) && Fits(a.length))) {
-            do --divisor_;
-            while (!DriverKeeps(divisor_));
-        }
+        while (divisor_ > 1 && !(Fits(a.width) && Fits(a.length))) --divisor_;
         if (!Fits(a.width) || !Fits(a.length))
             return Refuse(std::string(which) + " " + std::to_string(pixels) + " pixels does not fit a page");
         return Inexact(std::string(which) + " " + std::to_string(pixels) + " pixels does not fit at " +

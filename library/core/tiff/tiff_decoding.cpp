@@ -99,10 +99,12 @@ std::string DecodeBitmap(TIFF* tiff, lumpda::Bitmap& bitmap)
     uint32_t length = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
-    bitmap.width = static_cast<int32_t>(width);
-    bitmap.length = static_cast<int32_t>(length);
-    bitmap.bits.clear();
-    return DecodeTiffRows(
-        tiff, [&](std::span<const uint8_t> row) { bitmap.bits.insert(bitmap.bits.end(), row.begin(), row.end()); },
-        bitmap.damage);
+    std::vector<uint8_t> bits;
+    std::string damage;
+    std::string problem = DecodeTiffRows(
+        tiff, [&](std::span<const uint8_t> row) { bits.insert(bits.end(), row.begin(), row.end()); }, damage);
+    if (!problem.empty()) return problem;
+    bitmap = lumpda::Bitmap(static_cast<int32_t>(width), static_cast<int32_t>(length), std::move(bits));
+    bitmap.damage = std::move(damage);
+    return "";
 }

@@ -26,13 +26,25 @@ std::string WriteTiffTo(int fd, std::span<const lumpda::Page> pages)
 
 namespace lumpda {
 
-void ExportTiff(const std::string& name, std::span<const Page> pages, bool replace)
+namespace {
+
+// A TIFF of no pages has no image directory, which no reader takes.
+void CheckSomePages(std::span<const Page> pages, const std::string& shown)
+{
+    if (pages.empty())
+        throw Error(ERR_INVALID_PARAMETER, shown, "cannot write a TIFF of no pages", "a TIFF holds one page or more");
+}
+
+} // namespace
+
+void ExportTiff(const std::string& name, std::span<const Page> pages, const TiffExportOptions& options)
 {
     const std::string shown = DisplayName(name);
     if (!NamesLocalFile(name))
         throw Error(ERR_NOT_SUPPORTED, shown, "cannot write the TIFF", "TIFF files are written to local files");
+    CheckSomePages(pages, shown);
     OutputFile output;
-    std::string problem = output.Create(name, replace);
+    std::string problem = output.Create(name, options.replace);
     if (output.errorNumber() == EEXIST) throw OutputExists(shown);
     if (problem.empty()) {
         ExportTiffTo(output.descriptor(), pages, shown);
@@ -49,6 +61,7 @@ void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displa
 
 std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages)
 {
+    CheckSomePages(pages, "memory");
     std::vector<uint8_t> file;
     {
         TiffHandle tiff = OpenTiffInMemory(file, "w");

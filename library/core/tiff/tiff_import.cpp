@@ -5,7 +5,6 @@
 #include "document_failures.h"
 #include "document_names.h"
 #include "group4_writer.h"
-#include "messages.h"
 #include "page_mapping.h"
 #include "standard_input.h"
 #include "tiff_conversion.h"

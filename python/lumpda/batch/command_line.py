@@ -1,5 +1,5 @@
-"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf [--workers N | --scheduler ADDRESS]
-[--force] [--report FILE.json]
+"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf [--workers N | --scheduler ADDRESS
+[--tls-ca-file FILE --tls-cert FILE --tls-key FILE]] [--force] [--report FILE.json]
 
 Exit status: 0 when every job converted or was skipped, 1 when any failed
 (or the cluster could not be reached), 2 on bad usage, 130 and 143 when
@@ -10,7 +10,9 @@ import os
 import signal
 import sys
 
-from .cluster import default_workers, dask_client
+from lumpda.names import shown
+
+from .cluster import dask_client, default_workers, security_of
 from .progress import ProgressBar
 from .report import write_report
 from .runner import Summary, convert_tree
@@ -68,14 +70,26 @@ def parse_arguments(arguments):
                        help=f"start a local Dask cluster of N worker processes (default: one per core, "
                             f"{default_workers()} here)")
     where.add_argument("--scheduler", metavar="ADDRESS",
-                       help="run on the Dask cluster whose scheduler is at ADDRESS (tcp://HOST:PORT)")
+                       help="run on the Dask cluster whose scheduler is at ADDRESS (tls://HOST:PORT, or "
+                            "tcp://HOST:PORT for one that lets anyone who reaches it run code)")
+    tls = parser.add_argument_group("TLS for --scheduler", "the files the cluster's dask-scheduler takes; "
+                                                           "without them, those of Dask's configuration")
+    for option, what in (("--tls-ca-file", "the certificate authority that signed the cluster's certificates"),
+                         ("--tls-cert", "this client's certificate"), ("--tls-key", "this client's private key")):
+        tls.add_argument(option, metavar="FILE", help=what)
     parser.add_argument("--force", action="store_true", help="replace outputs that exist")
     parser.add_argument("--report", metavar="FILE.json", help="write the counts and every failure to this JSON file")
     options = parser.parse_args(arguments)
     if not os.path.exists(options.source):
-        parser.error(f"{options.source}: no such file or folder")
+        parser.error(f"{shown(options.source)}: no such file or folder")
     if os.path.exists(options.destination) and not os.path.isdir(options.destination):
-        parser.error(f"{options.destination}: not a folder")
+        parser.error(f"{shown(options.destination)}: not a folder")
+    tls_files = [options.tls_ca_file, options.tls_cert, options.tls_key]
+    if any(tls_files) and not options.scheduler:
+        parser.error("--tls-ca-file, --tls-cert and --tls-key are for --scheduler: the local cluster makes its own")
+    for file in filter(None, tls_files):
+        if not os.path.isfile(file):
+            parser.error(f"{shown(file)}: no such file")
     return options
 
 
@@ -95,7 +109,8 @@ def main(arguments=None):
     summary = Summary()
     watcher = _Watcher(sys.stderr, interruption)
     try:
-        with dask_client(options.workers, options.scheduler) as client:
+        security = security_of(options.tls_ca_file, options.tls_cert, options.tls_key) if options.scheduler else None
+        with dask_client(options.workers, options.scheduler, security) as client:
             convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary)
         interruption.raise_if_caught()
     except Interrupted as interrupted:
@@ -121,7 +136,7 @@ class _Watcher:
 
     def planned(self, plan):
         for file, what in plan.failures:
-            print(f"{PROGRAM}: {file}: {what}", file=self._stream)
+            self._say(f"{file}: {what}")
         if self._stream.isatty():
             self._bar = ProgressBar(self._stream, len(plan.jobs), plan.pda_pages)
 
@@ -129,9 +144,9 @@ class _Watcher:
         if self._bar and (result.failures or result.warnings):
             self._stream.write("\r\x1b[K")
         for file, what in result.warnings:
-            print(f"{PROGRAM}: {file}: warning: {what}", file=self._stream)
-        for message in result.messages():
-            print(f"{PROGRAM}: {message}", file=self._stream)
+            self._say(f"{file}: warning: {what}")
+        for file, what in result.failures:
+            self._say(f"{file}: {what}")
         if self._bar:
             converted = result.pages if result.status == "converted" else 0
             # A skipped document's pages are done too, where their number is known.
@@ -143,6 +158,9 @@ class _Watcher:
         if self._bar:
             self._bar.close()
 
+    def _say(self, message):
+        print(f"{PROGRAM}: {shown(message)}", file=self._stream)
+
 
 def _finish(watcher, options, summary, prefix):
     """Ends the bar, prints the summary line and writes the report; False when the report failed."""
@@ -151,8 +169,9 @@ def _finish(watcher, options, summary, prefix):
     if not options.report:
         return True
     try:
-        write_report(options.report, options.source, options.destination, options.to, summary)
+        write_report(options.report, summary)
     except OSError as error:
-        print(f"{PROGRAM}: {options.report}: cannot write the report: {error.strerror or error}", file=sys.stderr)
+        print(f"{PROGRAM}: {shown(options.report)}: cannot write the report: {error.strerror or error}",
+              file=sys.stderr)
         return False
     return True

@@ -7,26 +7,22 @@ from dataclasses import dataclass, field
 
 from lumpda import _lumpda
 
-from .planning import Job
+from .planning import Job, notes_of
 
 
 @dataclass
 class Result:
-    """What became of a job: "converted", "skipped" (its outputs are there) or "failed"."""
+    """What became of a job: "converted", "skipped" (its outputs are there) or "failed".
+
+    Names and messages are str as os.fsdecode gives them: bytes that are no
+    UTF-8 are kept (as surrogates), so that a name still names its file;
+    lumpda.names.shown() makes them fit for a terminal or JSON."""
 
     job: Job
     status: str
     pages: int = 0
     failures: list = field(default_factory=list)  # (file, what)
     warnings: list = field(default_factory=list)  # (file, what)
-
-    def messages(self):
-        return [f"{file}: {what}" for file, what in self.failures]
-
-    def report_entries(self):
-        """The report's entries for the job's failures."""
-        return [{"source": self.job.source, "output": self.job.output, "file": file, "message": f"{file}: {what}"}
-                for file, what in self.failures]
 
 
 def convert_jobs(jobs, force):
@@ -39,8 +35,7 @@ def convert(job, force):
     status, pages, _outputs, failures, warnings = _lumpda.convert(
         job.target, [os.fsencode(name) for name in job.inputs], os.fsencode(job.output),
         os.fsencode(job.page_pattern), job.title, force)
-    return Result(job, status, pages, [(os.fsdecode(file), what) for file, what in failures],
-                  [(os.fsdecode(file), what) for file, what in warnings])
+    return Result(job, status, pages, notes_of(failures), notes_of(warnings))
 
 
 def failed(job, file, what):

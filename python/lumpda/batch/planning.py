@@ -41,11 +41,15 @@ class Plan:
 def plan(source, destination, target):
     """The Plan that converts the source (a folder tree or a file) into the destination folder."""
     jobs, failures, pda_pages = _lumpda.plan_conversions([os.fsencode(source)], target, os.fsencode(destination))
-    return Plan([_job(target, *job) for job in jobs],
-                [(os.fsdecode(file), what) for file, what in failures], pda_pages)
+    return Plan([_job(target, *job) for job in jobs], notes_of(failures), pda_pages)
 
 
 def _job(target, inputs, output, page_pattern, title):
     inputs = tuple(os.fsdecode(name) for name in inputs)
     source = os.path.dirname(inputs[0]) if target in DOCUMENT_TARGETS else inputs[0]
     return Job(target, source, inputs, os.fsdecode(output), os.fsdecode(page_pattern), title)
+
+
+def notes_of(notes):
+    """(file, what) of the library's notes, whose bytes are names and text that may hold names."""
+    return [(os.fsdecode(file), os.fsdecode(what)) for file, what in notes]

@@ -4,14 +4,18 @@ import json
 import os
 import tempfile
 
+from lumpda.names import shown
 
-def write_report(path, source, destination, target, summary):
-    """Writes the report; it replaces `path` only once it is complete."""
-    report = {"source": source, "destination": destination, "target": target, "converted": summary.converted,
-              "skipped": summary.skipped, "failed": summary.failed, "pages": summary.pages,
-              "failures": summary.failures}
+
+def write_report(path, summary):
+    """Writes the report, pdatool's --report schema: the counts and every
+    failure, names shown as on the terminal (so that the file is valid
+    UTF-8). It replaces `path` only once it is complete."""
+    failures = [{key: shown(value) for key, value in failure.items()} for failure in summary.failures]
+    report = {"converted": summary.converted, "skipped": summary.skipped, "failed": summary.failed,
+              "failures": failures}
     with _replacing(path) as file:
-        file.write(json.dumps(report, indent=2, ensure_ascii=False).encode() + b"\n")
+        file.write(json.dumps(report, indent=1, ensure_ascii=False).encode() + b"\n")
 
 
 @contextlib.contextmanager

@@ -20,19 +20,30 @@ class Summary:
     skipped: int = 0
     failed: int = 0
     pages: int = 0
-    failures: list = field(default_factory=list)
     seconds: float = 0.0
+    # (the job's place in the plan, its failure), in the order the results came.
+    _failures: list = field(default_factory=list, repr=False)
 
-    def count(self, result):
+    @property
+    def failures(self):
+        """Each failure as {"output", "file", "message"}: those of inputs that
+        gave no job first (output ""), then those of the jobs in the order
+        planned, whatever order they were done in. Names are str as
+        os.fsdecode gives them."""
+        return [failure for _place, failure in sorted(self._failures, key=lambda kept: kept[0])]
+
+    def count(self, result, place):
+        """Counts the Result of the job at `place` in the plan."""
         setattr(self, result.status, getattr(self, result.status) + 1)
-        self.failures += result.report_entries()
+        self._failures += [(place, {"output": result.job.output, "file": file, "message": what})
+                           for file, what in result.failures]
         if result.status == "converted":
             self.pages += result.pages
 
     def count_unplanned(self, file, what):
         """An input that gave no job: a folder that cannot be read."""
         self.failed += 1
-        self.failures.append({"source": file, "output": "", "file": file, "message": f"{file}: {what}"})
+        self._failures.append((-1, {"output": "", "file": file, "message": what}))
 
     def line(self):
         rate = f", {self.pages / self.seconds:.0f} pages/s" if self.seconds > 0 and self.pages else ""
@@ -56,8 +67,10 @@ def convert_tree(client, source, destination, target, force=False, watcher=None,
     if watcher:
         watcher.planned(planned)
 
+    places = {job: place for place, job in enumerate(planned.jobs)}
+
     def take(result):
-        summary.count(result)
+        summary.count(result, places[result.job])
         summary.seconds = time.monotonic() - start
         if watcher:
             watcher.finished(result)

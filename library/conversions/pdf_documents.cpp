@@ -1,0 +1,44 @@
+#include "pdf_documents.h"
+
+#include <algorithm>
+
+#include "lumpda_status.h"
+
+namespace {
+
+// The least room a buffer of page bytes starts with: a fax page fits it whole.
+constexpr size_t kDataBufferStart = 256 << 10;
+
+// The document's whole data, read straight into the buffer, which grows
+// where the data needs it and keeps its room for the next document.
+std::span<uint8_t> ReadDataInto(lumpda::Document& document, std::vector<uint8_t>& buffer)
+{
+    size_t size = 0;
+    for (;;) {
+        if (size == buffer.size()) buffer.resize(std::max(kDataBufferStart, 2 * size));
+        const size_t room = buffer.size() - size;
+        const size_t got = document.Read({buffer.data() + size, room});
+        size += got;
+        if (got < room) return {buffer.data(), size}; // Read fills the room unless the data ended
+    }
+}
+
+} // namespace
+
+void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
+                         const std::string& outputName, const PdfPageRead& pageRead)
+{
+    std::vector<lumpda::PageAttributes> attributes;
+    attributes.reserve(documents.size());
+    for (const std::string& name : documents) attributes.push_back(lumpda::Document(name).attributes());
+    std::vector<uint8_t> buffer;
+    WritePdf(attributes, [&](size_t page) {
+        lumpda::Document document(documents[page]);
+        if (document.attributes() != attributes[page])
+            throw lumpda::Error(ERR_BAD_FORMAT, lumpda::DisplayName(documents[page]), "cannot take it into the PDF",
+                                "it changed meanwhile");
+        const std::span<uint8_t> data = ReadDataInto(document, buffer);
+        if (pageRead) pageRead(page, attributes[page], data);
+        return data;
+    }, info, sink, outputName);
+}

@@ -1,0 +1,136 @@
+// ExportPdf and its kin: the same PDF to a file, to memory and through a
+// descriptor, of documents by name or pages in memory, judged by qpdf and
+// pdfimages; and what is refused, leaving nothing behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library_fixtures.h"
+#include "lumpda_pdf.hpp"
+#include "lumpda_status.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class PdfExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int n = 1; n <= 3; ++n) {
+            pages_.push_back(G4Page(PatternBitmap(100 + n, 40, static_cast<uint32_t>(n))));
+            names_.push_back(dir_.File("page" + std::to_string(n) + ".pda"));
+            lumpda::WritePage(names_.back(), pages_.back());
+        }
+    }
+
+    // qpdf finds nothing wrong, and each page's image is its own Group 4 bytes.
+    void ExpectThePages(const std::string& pdf) const
+    {
+        RunResult checked = RunProgram("qpdf", {"--check", pdf});
+        EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+        RunResult images = RunProgram("pdfimages", {"-ccitt", pdf, dir_.File("image")});
+        ASSERT_EQ(images.exitStatus, 0) << images.err;
+        for (size_t i = 0; i < pages_.size(); ++i)
+            EXPECT_EQ(ReadFile(dir_.File("image-00" + std::to_string(i) + ".ccitt")), Text(pages_[i].data)) << i;
+    }
+
+    TempDir dir_;
+    std::vector<lumpda::Page> pages_;
+    std::vector<std::string> names_;
+    const lumpda::PdfExportOptions options_{.title = "Brief ü", .creationTime = 1700000000};
+};
+
+TEST_F(PdfExport, FileMemoryAndDescriptorHoldTheSamePdf)
+{
+    lumpda::ExportPdf(dir_.File("named.pdf"), names_, options_);
+    ExpectThePages(dir_.File("named.pdf"));
+    const std::string pdf = ReadFile(dir_.File("named.pdf"));
+    EXPECT_EQ(Text(lumpda::ExportPdfToMemory(names_, options_)), pdf);
+    EXPECT_EQ(Text(lumpda::ExportPdfToMemory(pages_, options_)), pdf) << "pages in memory make the same PDF";
+    lumpda::ExportPdf(dir_.File("pages.pdf"), pages_, options_);
+    EXPECT_EQ(ReadFile(dir_.File("pages.pdf")), pdf);
+
+    // Through a pipe, which cannot seek, read on another thread.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    std::string piped;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(got));
+    });
+    lumpda::ExportPdfTo(pipe[1], names_, options_, "the pipe");
+    ::close(pipe[1]);
+    reader.join();
+    ::close(pipe[0]);
+    EXPECT_EQ(piped, pdf);
+
+    // After what a descriptor already holds, from where it stands.
+    const int fd = ::open(dir_.File("after.bin").c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "head", 4), 4);
+    lumpda::ExportPdfTo(fd, pages_, options_);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(dir_.File("after.bin")), "head" + pdf);
+
+    RunResult info = RunProgram("pdfinfo", {"-isodates", dir_.File("named.pdf")});
+    EXPECT_TRUE(Mentions(info.out, "Title:           Brief ü\n")) << info.out;
+    EXPECT_TRUE(Mentions(info.out, "CreationDate:    2023-11-14T22:13:20Z\n")) << info.out;
+    EXPECT_TRUE(Mentions(info.out, "Pages:           3\n")) << info.out;
+    EXPECT_FALSE(Mentions(Text(lumpda::ExportPdfToMemory(pages_)), "/Title")) << "no title given, none written";
+}
+
+TEST_F(PdfExport, AnExistingFileIsKeptUnlessReplaced)
+{
+    WriteFile(dir_.File("out.pdf"), "mine");
+    try {
+        lumpda::ExportPdf(dir_.File("out.pdf"), names_);
+        FAIL() << "replaced";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_CREATE_FAILED) << e.what();
+    }
+    EXPECT_EQ(ReadFile(dir_.File("out.pdf")), "mine");
+    lumpda::PdfExportOptions replacing;
+    replacing.replace = true;
+    lumpda::ExportPdf(dir_.File("out.pdf"), names_, replacing);
+    ExpectThePages(dir_.File("out.pdf"));
+}
+
+// Each refusal leaves nothing under the name.
+TEST_F(PdfExport, RefusalsLeaveNothing)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> documents;
+        int32_t status;
+        const char* says;
+    } const cases[] = {
+        {"no pages", {}, ERR_INVALID_PARAMETER, "cannot make a PDF of no pages"},
+        {"a missing document", {names_[0], dir_.File("missing.pda")}, ERR_OPEN_FAILED, "missing.pda: no such file"},
+        {"a document that is no PDA", {names_[0], dir_.File("notes.txt")}, ERR_BAD_FORMAT, "notes.txt: not a PDA"},
+    };
+    WriteFile(dir_.File("notes.txt"), "not a page");
+    for (const Case& c : cases) {
+        try {
+            lumpda::ExportPdf(dir_.File("out.pdf"), c.documents);
+            ADD_FAILURE() << c.what << " taken";
+        } catch (const lumpda::Error& e) {
+            EXPECT_EQ(e.status(), c.status) << c.what << ": " << e.what();
+            EXPECT_TRUE(Mentions(e.what(), c.says)) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(FolderEntries(dir_.path()).size(), 4u) << c.what << ": something was left";
+    }
+    EXPECT_THROW(lumpda::ExportPdfToMemory(std::span<const lumpda::Page>{}), lumpda::Error);
+}
+
+} // namespace

@@ -32,11 +32,19 @@
 // (starting with a dot) and every other file are left alone, and so are
 // symbolic links to folders (they could lead round in a loop).
 //
+// Two inputs that the plan would give one output (a.pda and a.PDA, two
+// folders of one name under one output folder) make neither: the plan's
+// failures name the output and both inputs.
+//
 // Resume. Outputs are only ever made under a temporary name and take their
 // final name once complete, so an output that exists is complete
 // (OutputIsComplete). With ConversionOptions::skipComplete, a job whose
 // outputs exist is skipped: a batch run again after an interruption goes on
-// where it stopped. `replace` converts them again.
+// where it stopped. Such a batch keeps beside each output a small hidden
+// record of what it was made from (".NAME.made": its sources' names, sizes
+// and times, the pages and options), and an output made from something else
+// (a part of the pages, a folder that has gained pages since) is made again.
+// `replace` converts them all again.
 #pragma once
 
 #include "lumpda.hpp" // first: it says so when the standard is older than C++20
@@ -100,6 +108,16 @@ struct ConversionJob {
     std::string pagePattern;
     // Pdf: the document's title (the folder's name, or the output's).
     std::string title;
+    // True when the user named the output (PlanOptions::output): it may be a
+    // symbolic link, which is followed, a FIFO or a device, written in place.
+    // Otherwise the plan made the name: `output` is outputRoot (the folder
+    // the user chose: the output folder, or where the sources are; "" for
+    // the current one) joined with folders and a file name the plan chose,
+    // and the output is only ever a file of the user's own in folders of the
+    // user's own: a link, a special file or another user's file or folder
+    // there is refused.
+    bool outputNamed = true;
+    std::string outputRoot;
 };
 
 // A failure or warning of a conversion: the file it concerns (as people may
@@ -140,6 +158,14 @@ LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inpu
 // their final name only once complete).
 LUMPDAXX_API bool OutputIsComplete(const std::string& output);
 
+// A descriptor that stands for a name in the jobs, as standard input and
+// output stand for "-" in pdatool: the library gives no name a meaning of
+// its own.
+struct NamedDescriptor {
+    std::string name; // "" stands for nothing
+    int fd = -1;
+};
+
 struct ConversionOptions {
     bool replace = false;      // outputs that exist are made again (and replaced)
     bool skipComplete = false; // outputs that exist are kept and the job (or page) is skipped
@@ -147,6 +173,13 @@ struct ConversionOptions {
     Fit fit = Fit::Exact;  // Pda: what a TIFF page's attributes that the format cannot hold do
     double scale = 1.0;    // Png: the scale of the picture (1/64 to 16)
     PageSelection pages;   // Tiff and Pdf: which sources; Pda: which TIFF pages
+    // A source of `input.name` is read from `input.fd` (as Document::FromDescriptor
+    // and TiffReader::FromDescriptor read it; every reading of the source
+    // starts at the descriptor's offset, so it must be able to seek when a
+    // job reads it twice, as a PDF does); an output of `output.name` is
+    // written to `output.fd` (as WritePageToDescriptor writes).
+    NamedDescriptor input;
+    NamedDescriptor output;
     // Called on the converting thread as pages are done, with the number
     // just done; it must be safe to call from several threads at once when
     // jobs run on several.

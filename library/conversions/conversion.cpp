@@ -64,10 +64,79 @@ private:
     // (its decoding fails), else the output.
     const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
 
-    // True when the output is kept as it is.
-    bool Skips(const std::string& output) const
+    // Where an output of the job goes: the user's name, or one the plan made
+    // below its root (a page of a TIFF named after the user's name is
+    // planned beside it).
+    struct Place {
+        bool named;
+        PlannedOutput planned;
+    };
+    Place PlaceOf(const std::string& output) const
     {
-        return options_.skipComplete && !options_.replace && OutputIsComplete(output);
+        if (output == job_.output) return {job_.outputNamed, {output, job_.outputRoot}};
+        if (!job_.outputNamed) return {false, {output, job_.outputRoot}};
+        const size_t slash = output.rfind('/');
+        return {false, {output, slash == std::string::npos ? "" : output.substr(0, slash + 1)}};
+    }
+
+    // How the output is written: never more readable than its source files
+    // (a source read from a descriptor has no file to look at); in a batch,
+    // with the record of what it is made from (`what` and the sources).
+    PlannedWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
+    {
+        PlannedWriting how;
+        how.replace = options_.replace;
+        std::vector<std::string> files;
+        for (const std::string& source : sources)
+            if (!Names(options_.input, source)) files.push_back(source);
+        how.mostBits = MostBitsFor(files);
+        if (options_.skipComplete) how.madeFrom = MadeFromKey(std::string(TargetName(job_.target)) + "\n" + what, sources);
+        return how;
+    }
+
+    // True when the output is kept as it is; an output of this user's made
+    // from other sources or options is made again, replacing it.
+    bool Skips(const Place& place, PlannedWriting& how) const
+    {
+        if (!options_.skipComplete || options_.replace) return false;
+        if (place.named) return OutputIsComplete(place.planned.name);
+        switch (StateOfPlannedOutput(place.planned, how.madeFrom)) {
+        case PlannedState::Complete: return true;
+        case PlannedState::MadeFromOther: how.replace = true; break;
+        case PlannedState::Missing: break;
+        }
+        return false;
+    }
+
+    // Writes the output; false when another run made it meanwhile from the same.
+    // The PDA document of a source: by its name, or from the descriptor that stands for it.
+    Document OpenSource(const std::string& source) const
+    {
+        if (Names(options_.input, source)) return Document::FromDescriptor(options_.input.fd, DisplayName(source));
+        return Document(source);
+    }
+
+    TiffReader OpenTiffSource(const std::string& source) const
+    {
+        if (Names(options_.input, source)) return TiffReader::FromDescriptor(options_.input.fd, DisplayName(source));
+        return TiffReader(source);
+    }
+
+    static bool Names(const NamedDescriptor& descriptor, const std::string& name)
+    {
+        return !descriptor.name.empty() && descriptor.name == name;
+    }
+
+    // An output named by the descriptor that stands for it goes there.
+    bool Write(const Place& place, const PlannedWriting& how, const std::function<void(int fd)>& write) const
+    {
+        if (place.named && Names(options_.output, place.planned.name)) {
+            WriteOutputTo(options_.output.fd, place.planned.name, write);
+            return true;
+        }
+        if (!place.named) return WritePlannedOutput(place.planned, how, write);
+        WriteOutput(place.planned.name, how.replace, write);
+        return true;
     }
 
     void PagesDone(int64_t count)
@@ -92,20 +161,27 @@ private:
     // sources are read, however long they take.
     void MakeDocument()
     {
-        if (Skips(job_.output)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         std::vector<size_t> selected;
+        std::vector<std::string> pages;
         for (size_t i = 0; i < job_.sources.size(); ++i)
-            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) selected.push_back(i);
+            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) {
+                selected.push_back(i);
+                pages.push_back(job_.sources[i]);
+            }
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
+        if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
+        const bool written = Write(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
-            std::vector<Page> pages;
+            TiffWriter tiff = TiffWriter::ToDescriptor(fd, DisplayName(job_.output));
             for (size_t i : selected) {
-                pages.push_back(Document(job_.sources[i]).ReadPage());
+                tiff.Append(OpenSource(job_.sources[i]).ReadPage());
                 PagesDone(1);
             }
-            ExportTiffTo(fd, pages, DisplayName(job_.output));
+            tiff.Close();
         });
+        if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
 
@@ -114,23 +190,28 @@ private:
         std::vector<std::string> documents;
         for (size_t i : selected) documents.push_back(job_.sources[i]);
         DescriptorSink sink(fd, job_.output);
-        WritePdfOfDocuments(documents, {job_.title, {}}, sink, job_.output,
-                            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); });
+        WritePdfOfDocuments(
+            documents, {job_.title, {}}, sink, job_.output,
+            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); },
+            [&](const std::string& source) { return OpenSource(source); });
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
     void Render()
     {
-        if (Skips(job_.output)) return Skipped(1);
         const std::string& source = job_.sources.at(0);
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("scale " + std::to_string(options_.scale), {source});
+        if (Skips(place, how)) return Skipped(1);
         std::string damage;
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
-            Document document(source);
+        const bool written = Write(place, how, [&](int fd) {
+            Document document = OpenSource(source);
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = rows.damage();
         });
+        if (!written) return Skipped(1);
         if (!damage.empty()) result_.warnings.push_back(Note(source, DescribeDamage(damage)));
         PagesDone(1);
         Written(job_.output, 1);
@@ -147,9 +228,9 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        TiffReader tiff(source);
+        TiffReader tiff = OpenTiffSource(source);
         const int pages = tiff.pageCount();
-        if (pages > 1 && job_.output == kStandardOutputToken && job_.pagePattern.empty())
+        if (pages > 1 && Names(options_.output, job_.output) && job_.pagePattern.empty())
             throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
                         "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
                             " (--page-name names files for them)");
@@ -159,19 +240,25 @@ private:
             if (!options_.pages.Contains(n)) continue;
             ++selected;
             const std::string output = PageName(n, pages);
-            if (Skips(output)) {
+            const Place place = PlaceOf(output);
+            PlannedWriting how = WritingOf("page " + std::to_string(n) + " of " + std::to_string(pages) + "\nfit " +
+                                              std::to_string(static_cast<int>(options_.fit)),
+                                          {source});
+            if (Skips(place, how)) {
                 PagesDone(1);
                 continue;
             }
-            skippedAll = false;
             try {
                 ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
-                WriteOutput(output, options_.replace, [&](int fd) {
-                    WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
-                });
-                Written(output, 1);
+                if (Write(place, how, [&](int fd) {
+                        WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
+                    })) {
+                    skippedAll = false;
+                    Written(output, 1);
+                }
             } catch (const Error& failure) {
+                skippedAll = false;
                 result_.failures.push_back(ImportNote(failure, source));
             }
             PagesDone(1);

@@ -4,7 +4,6 @@
 
 #include "document_names.h"
 #include "lumpda.hpp"
-#include "standard_input.h"
 
 unsigned lumpda::MostBitsFor(const std::vector<std::string>& sources)
 {
@@ -12,7 +11,7 @@ unsigned lumpda::MostBitsFor(const std::vector<std::string>& sources)
     mode_t bits = 07777;
     for (const std::string& source : sources) {
         struct stat s {};
-        if (NamesStandardInput(source) || !NamesLocalFile(source) || stat(LocalPath(source).c_str(), &s) != 0) continue;
+        if (!NamesLocalFile(source) || stat(LocalPath(source).c_str(), &s) != 0) continue;
         bits &= ~(kReadersBeyondOwner & ~s.st_mode);
     }
     return bits;

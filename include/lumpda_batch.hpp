@@ -154,8 +154,9 @@ struct PlanOptions {
 // `output` with folders, or with several inputs for Png or Pda.
 LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inputs, const PlanOptions& options);
 
-// The resume rule: true when the output exists as a file (outputs take
-// their final name only once complete).
+// The resume rule for an output the user named: true when the output
+// exists as a file (outputs take their final name only once complete). An
+// output the plan named is judged by its record too (StateOfPlannedOutput).
 LUMPDAXX_API bool OutputIsComplete(const std::string& output);
 
 // A descriptor that stands for a name in the jobs, as standard input and

@@ -42,7 +42,7 @@ public:
 
     // Opens the output for its destination: a path, a file:// name or
     // kStandardOutputName.
-    // "" or why not, as "exists; --force replaces it".
+    // "" or why not, as "exists".
     std::string Create(const std::string& destination, bool replace);
 
     // Open for reading and writing, seekable, at offset 0 when made.

@@ -186,8 +186,6 @@ bool IsUnreachable(CURLcode code, CURL* easy)
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_FTP_ACCEPT_TIMEOUT:
     case CURLE_FTP_CANT_GET_HOST:
-    case CURLE_FTP_WEIRD_SERVER_REPLY:
-    case CURLE_LOGIN_DENIED:
         return true;
     case CURLE_HTTP_RETURNED_ERROR:
         return ResponseCode(easy) >= 500;

@@ -83,7 +83,10 @@ std::string Format(const StoredResponse& r)
 
 void StoredResponse::UpdateFrom(const StoredResponse& notModified)
 {
+    // The copy's age starts again from the 304's own Date and Age.
     received = notModified.received;
+    date = notModified.date;
+    age = notModified.age;
     for (const TextField& field : kTextFields)
         if (!(notModified.*field.member).empty()) this->*field.member = notModified.*field.member;
 }

@@ -22,7 +22,8 @@ struct StoredResponse {
     long long ftpSize = -1; // an ftp file's size and modification time; -1 when unknown
     long long ftpTime = -1;
 
-    // The headers of a 304 replace the stored ones they name (RFC 9111, 4.3.4).
+    // The headers of a 304 replace the stored ones they name (RFC 9111,
+    // 4.3.4); its Date and Age, present or not, are the copy's now.
     void UpdateFrom(const StoredResponse& notModified);
 };
 

@@ -21,6 +21,7 @@ enum class PdaPage { FIELD_LONG, FIELD_RATIONAL, TAG_COMPRESSION, IO_OPEN_READ, 
 
 #include "lumpda.hpp"
 #include "lumpda_batch.hpp"
+#include "lumpda_pdf.hpp"
 
 struct PdaInstance {
     TagList list;

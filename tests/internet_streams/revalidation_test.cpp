@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,16 @@ class Revalidation : public InternetStreamTest {
 protected:
     void TearDown() override { unsetenv(LUMNET_REFRESH_VARIABLE); }
 
-    // The served file name with the given bytes, last modified at the given time.
-    void Publish(const std::string& name, const std::string& bytes, time_t modified)
+    // The served file name with the given bytes, last modified at the given
+    // time, and with headers when given (see SetHeaders).
+    void Publish(const std::string& name, const std::string& bytes, time_t modified,
+                 const std::optional<std::string>& headers = std::nullopt)
     {
         const std::string path = served_ + "/" + name;
         WriteFile(path, bytes);
         const timespec times[2] = {{modified, 0}, {modified, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        if (headers) SetHeaders(name, *headers);
     }
 
     // Headers the server adds to name's responses, one "Name: value" a line;
@@ -93,8 +97,7 @@ TEST_F(Revalidation, FreshForAsLongAsTheResponseSays)
         const Case& c = cases[i];
         SCOPED_TRACE("'" + c.headers + "'");
         const std::string name = "case-" + std::to_string(i) + ".pda";
-        Publish(name, "page " + std::to_string(i), c.modified);
-        SetHeaders(name, c.headers);
+        Publish(name, "page " + std::to_string(i), c.modified, c.headers);
         const std::string url = server->Url("http", name);
         const size_t before = Requests().size();
         EXPECT_EQ(Read(url), "page " + std::to_string(i));
@@ -114,8 +117,7 @@ TEST_F(Revalidation, AStaleCopyIsAskedForWithItsValidators)
 {
     auto server = ServeValidating();
     const time_t modified = std::time(nullptr) - kTenDays;
-    Publish("doc.pda", "first page", modified);
-    SetHeaders("doc.pda", "Cache-Control: no-cache\nETag: \"v1\"");
+    Publish("doc.pda", "first page", modified, "Cache-Control: no-cache\nETag: \"v1\"");
     const std::string url = server->Url("http", "doc.pda");
     ASSERT_EQ(Read(url), "first page");
     const ino_t first = EntryInode();
@@ -135,6 +137,21 @@ TEST_F(Revalidation, AStaleCopyIsAskedForWithItsValidators)
     EXPECT_EQ(Requests().size(), 4u);
 }
 
+// A 304 gives the copy a new lifetime, counted from the 304.
+TEST_F(Revalidation, AConfirmedCopyIsFreshAgain)
+{
+    auto server = ServeValidating();
+    Publish("doc.pda", "page", std::time(nullptr), "Cache-Control: max-age=3600\nAge: 7200");
+    const std::string url = server->Url("http", "doc.pda");
+    ASSERT_EQ(Read(url), "page");
+    SetHeaders("doc.pda", "Cache-Control: max-age=3600");
+    EXPECT_EQ(Read(url), "page");
+    EXPECT_EQ(Read(url), "page");
+    const std::vector<std::string> requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, 4), "304 ");
+}
+
 TEST_F(Revalidation, AStaleCopyServesWhileTheServerIsAwayUnlessForbidden)
 {
     struct Case {
@@ -149,8 +166,7 @@ TEST_F(Revalidation, AStaleCopyServesWhileTheServerIsAwayUnlessForbidden)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.headers + "'");
-        Publish("doc.pda", "page", std::time(nullptr));
-        SetHeaders("doc.pda", c.headers);
+        Publish("doc.pda", "page", std::time(nullptr), c.headers);
         auto server = ServeValidating();
         const std::string url = server->Url("http", "doc.pda");
         ASSERT_EQ(Read(url), "page");
@@ -165,8 +181,7 @@ TEST_F(Revalidation, AStaleCopyServesWhileTheServerIsAwayUnlessForbidden)
 TEST_F(Revalidation, NoStoreIsServedButNeverKept)
 {
     auto server = ServeValidating();
-    Publish("doc.pda", "private page", std::time(nullptr) - kTenDays);
-    SetHeaders("doc.pda", "Cache-Control: no-store");
+    Publish("doc.pda", "private page", std::time(nullptr) - kTenDays, "Cache-Control: no-store");
     const std::string url = server->Url("http", "doc.pda");
     EXPECT_EQ(Read(url), "private page");
     EXPECT_TRUE(CacheFiles().empty());
@@ -180,8 +195,7 @@ TEST_F(Revalidation, NoStoreIsServedButNeverKept)
 TEST_F(Revalidation, RefreshAsksTheServerOnceEvenForAFreshCopy)
 {
     auto server = ServeValidating();
-    Publish("doc.pda", "first page", std::time(nullptr) - kTenDays);
-    SetHeaders("doc.pda", "Cache-Control: max-age=3600");
+    Publish("doc.pda", "first page", std::time(nullptr) - kTenDays, "Cache-Control: max-age=3600");
     const std::string url = server->Url("http", "doc.pda");
     ASSERT_EQ(Read(url), "first page");
     Publish("doc.pda", "second page", std::time(nullptr) - kTenDays + 1);

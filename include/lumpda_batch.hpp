@@ -175,6 +175,14 @@ LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inpu
 // their final name only once complete).
 LUMPDAXX_API bool OutputIsComplete(const std::string& output);
 
+// A descriptor that stands for a name in the jobs, as standard input and
+// output stand for "-" in pdatool: the library gives no name a meaning of
+// its own.
+struct NamedDescriptor {
+    std::string name; // "" stands for nothing
+    int fd = -1;
+};
+
 struct ConversionOptions {
     bool replace = false;      // outputs that exist are made again (and replaced)
     bool skipComplete = false; // outputs that exist are kept and the job (or page) is skipped
@@ -182,6 +190,13 @@ struct ConversionOptions {
     Fit fit = Fit::Exact;  // Pda: what a TIFF page's attributes that the format cannot hold do
     double scale = 1.0;    // Png: the scale of the picture (1/64 to 16)
     PageSelection pages;   // Tiff and Pdf: which sources; Pda: which TIFF pages
+    // A source of `input.name` is read from `input.fd` (as Document::FromDescriptor
+    // and TiffReader::FromDescriptor read it; every reading of the source
+    // starts at the descriptor's offset, so it must be able to seek when a
+    // job reads it twice, as a PDF does); an output of `output.name` is
+    // written to `output.fd` (as WritePageToDescriptor writes).
+    NamedDescriptor input;
+    NamedDescriptor output;
     // Called on the converting thread as pages are done, with the number
     // just done; it must be safe to call from several threads at once when
     // jobs run on several.

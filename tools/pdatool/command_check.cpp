@@ -11,6 +11,7 @@
 #include "job_runner.h"
 #include "json_text.h"
 #include "messages.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 std::string ProblemOf(const std::string& name, std::string& status)
 {
     try {
-        lumpda::RowDecoder rows = lumpda::Document(name).Rows();
+        lumpda::RowDecoder rows = OpenNamedDocument(name).Rows();
         for (std::vector<uint8_t> row(rows.rowBytes()); rows.Next(row);) {
         }
         if (rows.damage().empty()) return "";

@@ -43,14 +43,14 @@ RowDecoder::RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> da
     s.attributes = attributes;
     {
         TiffHandle writer = OpenTiffInMemory(s.file, "w");
-        if (!writer) throw Error(ERR_NO_MEMORY, "", "cannot start a decoder", TakeTiffError());
+        if (!writer) throw Error(ERR_NO_MEMORY, "", "cannot start a decoder", writer.TakeError());
         if (std::string problem = WriteTiffPage(writer.get(), s.attributes, data); !problem.empty())
             throw Error(ERR_INVALID_PARAMETER, "", "cannot start a decoder", problem);
     }
     data = {};
     s.tiff = OpenTiffInMemory(s.file, "r");
-    if (!s.tiff) throw Error(ERR_BAD_FORMAT, "", "cannot start a decoder", TakeTiffError());
-    TakeTiffWarning();
+    if (!s.tiff) throw Error(ERR_BAD_FORMAT, "", "cannot start a decoder", s.tiff.TakeError());
+    s.tiff.TakeWarning();
 }
 
 RowDecoder::~RowDecoder() = default;
@@ -79,7 +79,7 @@ bool RowDecoder::Next(std::span<uint8_t> into)
     if (s.failed) {
         std::memset(into.data(), 0, bytes);
     } else if (TIFFReadScanline(s.tiff.get(), into.data(), static_cast<uint32_t>(s.row), 0) < 0) {
-        std::string cause = TakeTiffError();
+        std::string cause = s.tiff.TakeError();
         if (s.row == 0)
             throw Error(ERR_BAD_FORMAT, "", "the image data is damaged",
                         cause.empty() ? "not even its first row decodes" : cause);
@@ -87,7 +87,7 @@ bool RowDecoder::Next(std::span<uint8_t> into)
         if (s.damage.empty()) s.damage = cause.empty() ? "row " + std::to_string(s.row) + " does not decode" : cause;
         std::memset(into.data(), 0, bytes);
     }
-    if (std::string warning = TakeTiffWarning(); s.damage.empty()) s.damage = warning;
+    if (std::string warning = s.tiff.TakeWarning(); s.damage.empty()) s.damage = warning;
     if (const int spare = static_cast<int>(bytes * 8 - static_cast<size_t>(width())); spare > 0)
         into[bytes - 1] &= static_cast<uint8_t>(0xFF << spare); // padding bits are paper
     ++s.row;

@@ -2,7 +2,9 @@
 // command line's options in them, and says of which kind each is, so that
 // a program adds its own advice where the note says.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -38,6 +40,20 @@ lumpda::ConversionOptions Taking(const std::string& pages)
 
 class ConversionNotes : public ::testing::Test {
 protected:
+    ~ConversionNotes() override
+    {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+
+    // Options that write the output named `name` to a descriptor.
+    lumpda::ConversionOptions ToDescriptor(const std::string& name)
+    {
+        descriptor_ = open(dir_.File("descriptor").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        lumpda::ConversionOptions options;
+        options.output = {name, descriptor_};
+        return options;
+    }
+
     void SetUp() override
     {
         const lumpda::Bitmap bitmap = PatternBitmap(64, 16);
@@ -61,6 +77,7 @@ protected:
     TempDir dir_;
     const std::string page_ = dir_.File("page.pda");
     std::vector<lumpda::Page> pages_;
+    int descriptor_ = -1;
 };
 
 struct NoteCase {
@@ -92,7 +109,7 @@ TEST_F(ConversionNotes, StateFactsOfTheirKind)
          NoteKind::NoPageSelected, "no page is selected for it (ERR_INVALID_PARAMETER)", 26},
         {"no_tiff_page_selected", OnlyFailure(Job(lumpda::Target::Pda, dir_.File("two.tif"), dir_.File("p.pda")), Taking("3")),
          NoteKind::NoPageSelected, "no page of it is selected (ERR_INVALID_PARAMETER)", 25},
-        {"pages_for_one_output", OnlyFailure(Job(lumpda::Target::Pda, dir_.File("two.tif"), "-")),
+        {"pages_for_one_output", OnlyFailure(Job(lumpda::Target::Pda, dir_.File("two.tif"), "-"), ToDescriptor("-")),
          NoteKind::PagesForOneOutput, "standard output (-) takes one page, and the TIFF has 2 (ERR_INVALID_PARAMETER)", 54},
     };
     for (const NoteCase& c : cases) ExpectNote(c);

@@ -312,6 +312,8 @@ LUMPDAXX_API std::string DescribeDamage(const std::string& damage);
 // line ("the image data is damaged (...)", "the image data goes on past
 // the last row (row 800): ..."). Throws as RowDecoder.
 LUMPDAXX_API std::string CheckPageData(const PageAttributes& attributes, std::span<const uint8_t> data);
+// The same for a decoder that has given every row: what it found, or "".
+LUMPDAXX_API std::string DescribeProblems(const RowDecoder& rows);
 
 // Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
 // bytes, for a page of Compression::Group4 with the bitmap's size.

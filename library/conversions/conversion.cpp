@@ -102,6 +102,7 @@ private:
             std::vector<Page> pages;
             for (size_t i : selected) {
                 pages.push_back(Document(job_.sources[i]).ReadPage());
+                Verify(job_.sources[i], pages.back().attributes, pages.back().data);
                 PagesDone(1);
             }
             ExportTiffTo(fd, pages, DisplayName(job_.output));
@@ -115,7 +116,20 @@ private:
         for (size_t i : selected) documents.push_back(job_.sources[i]);
         DescriptorSink sink(fd, job_.output);
         WritePdfOfDocuments(documents, {job_.title, {}}, sink, job_.output,
-                            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); });
+                            [&](size_t page, const PageAttributes& attributes, std::span<const uint8_t> data) {
+                                Verify(documents[page], attributes, data);
+                                PagesDone(1);
+                            });
+    }
+
+    // With verify, a page whose data does not decode whole is named in the
+    // result; `what` names the page in a source of several ("page 2: ").
+    void Verify(const std::string& source, const PageAttributes& attributes, std::span<const uint8_t> data,
+                const std::string& what = "")
+    {
+        if (!options_.verify) return;
+        if (std::string problem = CheckPageData(attributes, data); !problem.empty())
+            result_.damaged.push_back(Note(source, what + problem));
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
@@ -129,9 +143,9 @@ private:
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
-            damage = rows.damage();
+            damage = DescribeProblems(rows);
         });
-        if (!damage.empty()) result_.warnings.push_back(Note(source, DescribeDamage(damage)));
+        if (!damage.empty()) result_.damaged.push_back(Note(source, damage));
         PagesDone(1);
         Written(job_.output, 1);
     }
@@ -167,6 +181,9 @@ private:
             try {
                 ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
+                if (page.storedVerbatim)
+                    Verify(source, page.page.attributes, page.page.data,
+                           pages > 1 ? "page " + std::to_string(n) + ": " : "");
                 WriteOutput(output, options_.replace, [&](int fd) {
                     WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
                 });

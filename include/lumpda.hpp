@@ -59,6 +59,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -468,6 +469,55 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// An output whose name the program planned (named after its source, in a
+// tree mirrored under a folder the user chose) rather than the user. Its
+// folders below `root` are reached one at a time by descriptor, made where
+// missing, and must be the user's own; the file under the name is only ever
+// a file of the user's own: a symbolic link, a FIFO, a device or another
+// user's file or folder there is refused, and never opened. A job that fails
+// leaves no folder it made that stays empty. Paths may be longer than the
+// system's longest path.
+struct PlannedOutput {
+    std::string name; // its path, as messages show it: `root` joined with folders and a file name
+    std::string root; // the folder the user chose ("" for the current one), followed as the user gave it
+};
+
+struct PlannedWriting {
+    bool replace = false;       // a file of the user's that exists is replaced, else refused
+    unsigned mostBits = 07777;  // the permission bits the output may have at most (MostBitsFor)
+    // What the output is made from (MadeFromKey), recorded with it, or "".
+    // The record is an extended attribute of the file (user.lumpda.made-from)
+    // or, on a file system that keeps none, a hidden file beside it
+    // (".NAME.made"); it names the file it describes by its size and time.
+    std::string madeFrom;
+};
+
+// Makes the folders, then calls `write` with the descriptor of the output
+// (never to be closed by the caller), which takes its name only once `write`
+// has returned and its bytes are on the disk. True when written; false when,
+// with a record, the name was taken meanwhile by an output made from the
+// same (another run's, which stays). Throws Error (ERR_CREATE_FAILED,
+// ERR_WRITE_FAILED) naming the file or folder; an exception from `write`
+// passes through. Either way nothing of the output is left behind.
+LUMPDAXX_API bool WritePlannedOutput(const PlannedOutput& output, const PlannedWriting& how,
+                                     const std::function<void(int fd)>& write);
+
+// What is under a planned output's name, for the resume rule.
+enum class PlannedState {
+    Missing,       // nothing an output could be (it is made; whatever is there is refused then)
+    Complete,      // a file of the user's made from what `madeFrom` says, or without a record (made otherwise)
+    MadeFromOther, // a file of the user's whose record says it was made from something else, or since changed
+};
+LUMPDAXX_API PlannedState StateOfPlannedOutput(const PlannedOutput& output, const std::string& madeFrom);
+
+// The key of an output made from the sources: `what` (the target and the
+// options that shape its bytes) and each source's name, size and
+// modification time.
+LUMPDAXX_API std::string MadeFromKey(const std::string& what, const std::vector<std::string>& sources);
+// The permission bits an output of the sources may have at most: a group, or
+// the others, who may not read every local source may not read it either.
+LUMPDAXX_API unsigned MostBitsFor(const std::vector<std::string>& sources);
 
 // ---------------------------------------------------------------- TIFF
 

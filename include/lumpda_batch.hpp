@@ -32,11 +32,19 @@
 // (starting with a dot) and every other file are left alone, and so are
 // symbolic links to folders (they could lead round in a loop).
 //
+// Two inputs that the plan would give one output (a.pda and a.PDA, two
+// folders of one name under one output folder) make neither: the plan's
+// failures name the output and both inputs.
+//
 // Resume. Outputs are only ever made under a temporary name and take their
 // final name once complete, so an output that exists is complete
 // (OutputIsComplete). With ConversionOptions::skipComplete, a job whose
 // outputs exist is skipped: a batch run again after an interruption goes on
-// where it stopped. `replace` converts them again.
+// where it stopped. Such a batch keeps beside each output a small hidden
+// record of what it was made from (".NAME.made": its sources' names, sizes
+// and times, the pages and options), and an output made from something else
+// (a part of the pages, a folder that has gained pages since) is made again.
+// `replace` converts them all again.
 #pragma once
 
 #include "lumpda.hpp" // first: it says so when the standard is older than C++20
@@ -100,6 +108,16 @@ struct ConversionJob {
     std::string pagePattern;
     // Pdf: the document's title (the folder's name, or the output's).
     std::string title;
+    // True when the user named the output (PlanOptions::output): it may be a
+    // symbolic link, which is followed, a FIFO or a device, written in place.
+    // Otherwise the plan made the name: `output` is outputRoot (the folder
+    // the user chose: the output folder, or where the sources are; "" for
+    // the current one) joined with folders and a file name the plan chose,
+    // and the output is only ever a file of the user's own in folders of the
+    // user's own: a link, a special file or another user's file or folder
+    // there is refused.
+    bool outputNamed = true;
+    std::string outputRoot;
 };
 
 // A failure or warning of a conversion: the file it concerns (as people may

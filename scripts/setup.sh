@@ -13,6 +13,7 @@ packages=(
   python3-matplotlib
   clang-14 libclang-rt-14-dev
   valgrind strace binutils
+  bindfs
 )
 
 missing=()

@@ -64,10 +64,52 @@ private:
     // (its decoding fails), else the output.
     const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
 
-    // True when the output is kept as it is.
-    bool Skips(const std::string& output) const
+    // Where an output of the job goes: the user's name, or one the plan made
+    // below its root (a page of a TIFF named after the user's name is
+    // planned beside it).
+    struct Place {
+        bool named;
+        PlannedOutput planned;
+    };
+    Place PlaceOf(const std::string& output) const
     {
-        return options_.skipComplete && !options_.replace && OutputIsComplete(output);
+        if (output == job_.output) return {job_.outputNamed, {output, job_.outputRoot}};
+        if (!job_.outputNamed) return {false, {output, job_.outputRoot}};
+        const size_t slash = output.rfind('/');
+        return {false, {output, slash == std::string::npos ? "" : output.substr(0, slash + 1)}};
+    }
+
+    // How the output is written: never more readable than its sources; in a
+    // batch, with the record of what it is made from (`what` and the sources).
+    PlannedWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
+    {
+        PlannedWriting how;
+        how.replace = options_.replace;
+        how.mostBits = MostBitsFor(sources);
+        if (options_.skipComplete) how.madeFrom = MadeFromKey(std::string(TargetName(job_.target)) + "\n" + what, sources);
+        return how;
+    }
+
+    // True when the output is kept as it is; an output of this user's made
+    // from other sources or options is made again, replacing it.
+    bool Skips(const Place& place, PlannedWriting& how) const
+    {
+        if (!options_.skipComplete || options_.replace) return false;
+        if (place.named) return OutputIsComplete(place.planned.name);
+        switch (StateOfPlannedOutput(place.planned, how.madeFrom)) {
+        case PlannedState::Complete: return true;
+        case PlannedState::MadeFromOther: how.replace = true; break;
+        case PlannedState::Missing: break;
+        }
+        return false;
+    }
+
+    // Writes the output; false when another run made it meanwhile from the same.
+    static bool Write(const Place& place, const PlannedWriting& how, const std::function<void(int fd)>& write)
+    {
+        if (!place.named) return WritePlannedOutput(place.planned, how, write);
+        WriteOutput(place.planned.name, how.replace, write);
+        return true;
     }
 
     void PagesDone(int64_t count)
@@ -92,21 +134,28 @@ private:
     // sources are read, however long they take.
     void MakeDocument()
     {
-        if (Skips(job_.output)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         std::vector<size_t> selected;
+        std::vector<std::string> pages;
         for (size_t i = 0; i < job_.sources.size(); ++i)
-            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) selected.push_back(i);
+            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) {
+                selected.push_back(i);
+                pages.push_back(job_.sources[i]);
+            }
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
+        if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
+        const bool written = Write(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
-            std::vector<Page> pages;
+            std::vector<Page> read;
             for (size_t i : selected) {
-                pages.push_back(Document(job_.sources[i]).ReadPage());
-                Verify(job_.sources[i], pages.back().attributes, pages.back().data);
+                read.push_back(Document(job_.sources[i]).ReadPage());
+                Verify(job_.sources[i], read.back().attributes, read.back().data);
                 PagesDone(1);
             }
-            ExportTiffTo(fd, pages, DisplayName(job_.output));
+            ExportTiffTo(fd, read, DisplayName(job_.output));
         });
+        if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
 
@@ -135,16 +184,19 @@ private:
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
     void Render()
     {
-        if (Skips(job_.output)) return Skipped(1);
         const std::string& source = job_.sources.at(0);
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("scale " + std::to_string(options_.scale), {source});
+        if (Skips(place, how)) return Skipped(1);
         std::string damage;
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
+        const bool written = Write(place, how, [&](int fd) {
             Document document(source);
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
             damage = DescribeProblems(rows);
         });
+        if (!written) return Skipped(1);
         if (!damage.empty()) result_.damaged.push_back(Note(source, damage));
         PagesDone(1);
         Written(job_.output, 1);
@@ -173,22 +225,28 @@ private:
             if (!options_.pages.Contains(n)) continue;
             ++selected;
             const std::string output = PageName(n, pages);
-            if (Skips(output)) {
+            const Place place = PlaceOf(output);
+            PlannedWriting how = WritingOf("page " + std::to_string(n) + " of " + std::to_string(pages) + "\nfit " +
+                                              std::to_string(static_cast<int>(options_.fit)),
+                                          {source});
+            if (Skips(place, how)) {
                 PagesDone(1);
                 continue;
             }
-            skippedAll = false;
             try {
                 ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
                 if (page.storedVerbatim)
                     Verify(source, page.page.attributes, page.page.data,
                            pages > 1 ? "page " + std::to_string(n) + ": " : "");
-                WriteOutput(output, options_.replace, [&](int fd) {
-                    WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
-                });
-                Written(output, 1);
+                if (Write(place, how, [&](int fd) {
+                        WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
+                    })) {
+                    skippedAll = false;
+                    Written(output, 1);
+                }
             } catch (const Error& failure) {
+                skippedAll = false;
                 result_.failures.push_back(ImportNote(failure, source));
             }
             PagesDone(1);

@@ -1,8 +1,14 @@
 // Document: one driver instance per open document, its page open for reading.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "display_name.h"
+#include "document_names.h"
 #include "document_failures.h"
 #include "driver_instance.h"
 #include "driver_table.h"
@@ -17,12 +23,27 @@ namespace {
 
 // Bytes asked for per page read: transfers report their count in 16 bits.
 constexpr int32_t kTransferSize = 16 * 2048;
+// The longest name the driver takes; a local file of a longer path is opened
+// here and read through its descriptor, under this name.
+constexpr size_t kMaxDriverName = 260;
+constexpr const char* kLongPathStandIn = "document";
+
+// A descriptor the document holds for the driver, closed after the driver is done with it.
+struct HeldDescriptor {
+    int fd = -1;
+    ~HeldDescriptor()
+    {
+        if (fd >= 0) close(fd);
+    }
+};
 
 } // namespace
 
 struct Document::State {
     std::string name;
     std::string shown; // the name as messages show it
+    std::string driverName;  // the name the driver is given, when it is not `name`
+    HeldDescriptor longPath; // a local file whose path is longer than the driver takes
     StreamWatch watch;
     DriverInstance instance;
     PdaPage page = nullptr;
@@ -40,7 +61,7 @@ struct Document::State {
 
     void Open(int32_t openMode)
     {
-        instance.Open(name, shown, openMode, watch);
+        instance.Open(driverName.empty() ? name : driverName, shown, openMode, watch);
         const LumPdaEntryTable& driver = Driver();
         if (driver.DocPageCount(instance.get()) < 1)
             throw Failure("holds no page", ERR_NO_SUCH_PAGE);
@@ -110,6 +131,16 @@ Document::Document(const std::string& name) : state_(std::make_unique<State>())
         const char* problem = nullptr;
         state_->watch.descriptor = StandardInputCopy(problem);
         if (state_->watch.descriptor < 0) throw Error(ERR_READ_FAILED, state_->shown, "cannot read standard input", problem);
+    } else if (NamesLocalFile(name) && LocalPath(name).size() > kMaxDriverName) {
+        const std::string path = LocalPath(name);
+        state_->longPath.fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (state_->longPath.fd < 0) {
+            const int failure = errno;
+            if (std::optional<Error> refusal = LocalFileRefusal(ERR_OPEN_FAILED, path, state_->shown)) throw *refusal;
+            throw Error(ERR_OPEN_FAILED, state_->shown, "cannot open it", std::strerror(failure), failure);
+        }
+        state_->watch.descriptor = state_->longPath.fd;
+        state_->driverName = kLongPathStandIn;
     }
     state_->Open(kOpenForReading);
 }

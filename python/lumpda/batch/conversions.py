@@ -34,7 +34,7 @@ def convert_jobs(jobs, force):
 def convert(job, force):
     status, pages, _outputs, failures, warnings = _lumpda.convert(
         job.target, [os.fsencode(name) for name in job.inputs], os.fsencode(job.output),
-        os.fsencode(job.page_pattern), job.title, force)
+        os.fsencode(job.page_pattern), job.title, os.fsencode(job.output_root), force)
     return Result(job, status, pages, notes_of(failures), notes_of(warnings))
 
 

@@ -158,6 +158,14 @@ LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inpu
 // their final name only once complete).
 LUMPDAXX_API bool OutputIsComplete(const std::string& output);
 
+// A descriptor that stands for a name in the jobs, as standard input and
+// output stand for "-" in pdatool: the library gives no name a meaning of
+// its own.
+struct NamedDescriptor {
+    std::string name; // "" stands for nothing
+    int fd = -1;
+};
+
 struct ConversionOptions {
     bool replace = false;      // outputs that exist are made again (and replaced)
     bool skipComplete = false; // outputs that exist are kept and the job (or page) is skipped
@@ -169,6 +177,13 @@ struct ConversionOptions {
     // in, and name the pages whose data does not decode whole in
     // ConversionResult::damaged; the bytes go in as they are either way.
     bool verify = false;
+    // A source of `input.name` is read from `input.fd` (as Document::FromDescriptor
+    // and TiffReader::FromDescriptor read it; every reading of the source
+    // starts at the descriptor's offset, so it must be able to seek when a
+    // job reads it twice, as a PDF does); an output of `output.name` is
+    // written to `output.fd` (as WritePageToDescriptor writes).
+    NamedDescriptor input;
+    NamedDescriptor output;
     // Called on the converting thread as pages are done, with the number
     // just done; it must be safe to call from several threads at once when
     // jobs run on several.

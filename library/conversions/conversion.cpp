@@ -79,13 +79,17 @@ private:
         return {false, {output, slash == std::string::npos ? "" : output.substr(0, slash + 1)}};
     }
 
-    // How the output is written: never more readable than its sources; in a
-    // batch, with the record of what it is made from (`what` and the sources).
+    // How the output is written: never more readable than its source files
+    // (a source read from a descriptor has no file to look at); in a batch,
+    // with the record of what it is made from (`what` and the sources).
     PlannedWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
     {
         PlannedWriting how;
         how.replace = options_.replace;
-        how.mostBits = MostBitsFor(sources);
+        std::vector<std::string> files;
+        for (const std::string& source : sources)
+            if (!Names(options_.input, source)) files.push_back(source);
+        how.mostBits = MostBitsFor(files);
         if (options_.skipComplete) how.madeFrom = MadeFromKey(std::string(TargetName(job_.target)) + "\n" + what, sources);
         return how;
     }
@@ -105,8 +109,31 @@ private:
     }
 
     // Writes the output; false when another run made it meanwhile from the same.
-    static bool Write(const Place& place, const PlannedWriting& how, const std::function<void(int fd)>& write)
+    // The PDA document of a source: by its name, or from the descriptor that stands for it.
+    Document OpenSource(const std::string& source) const
     {
+        if (Names(options_.input, source)) return Document::FromDescriptor(options_.input.fd, DisplayName(source));
+        return Document(source);
+    }
+
+    TiffReader OpenTiffSource(const std::string& source) const
+    {
+        if (Names(options_.input, source)) return TiffReader::FromDescriptor(options_.input.fd, DisplayName(source));
+        return TiffReader(source);
+    }
+
+    static bool Names(const NamedDescriptor& descriptor, const std::string& name)
+    {
+        return !descriptor.name.empty() && descriptor.name == name;
+    }
+
+    // An output named by the descriptor that stands for it goes there.
+    bool Write(const Place& place, const PlannedWriting& how, const std::function<void(int fd)>& write) const
+    {
+        if (place.named && Names(options_.output, place.planned.name)) {
+            WriteOutputTo(options_.output.fd, place.planned.name, write);
+            return true;
+        }
         if (!place.named) return WritePlannedOutput(place.planned, how, write);
         WriteOutput(place.planned.name, how.replace, write);
         return true;
@@ -147,13 +174,14 @@ private:
         if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
         const bool written = Write(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
-            std::vector<Page> read;
+            TiffWriter tiff = TiffWriter::ToDescriptor(fd, DisplayName(job_.output));
             for (size_t i : selected) {
-                read.push_back(Document(job_.sources[i]).ReadPage());
-                Verify(job_.sources[i], read.back().attributes, read.back().data);
+                const Page page = OpenSource(job_.sources[i]).ReadPage();
+                Verify(job_.sources[i], page.attributes, page.data);
+                tiff.Append(page);
                 PagesDone(1);
             }
-            ExportTiffTo(fd, read, DisplayName(job_.output));
+            tiff.Close();
         });
         if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
@@ -164,11 +192,13 @@ private:
         std::vector<std::string> documents;
         for (size_t i : selected) documents.push_back(job_.sources[i]);
         DescriptorSink sink(fd, job_.output);
-        WritePdfOfDocuments(documents, {job_.title, {}}, sink, job_.output,
-                            [&](size_t page, const PageAttributes& attributes, std::span<const uint8_t> data) {
-                                Verify(documents[page], attributes, data);
-                                PagesDone(1);
-                            });
+        WritePdfOfDocuments(
+            documents, {job_.title, {}}, sink, job_.output,
+            [&](size_t page, const PageAttributes& attributes, std::span<const uint8_t> data) {
+                Verify(documents[page], attributes, data);
+                PagesDone(1);
+            },
+            [&](const std::string& source) { return OpenSource(source); });
     }
 
     // With verify, a page whose data does not decode whole is named in the
@@ -190,7 +220,7 @@ private:
         if (Skips(place, how)) return Skipped(1);
         std::string damage;
         const bool written = Write(place, how, [&](int fd) {
-            Document document(source);
+            Document document = OpenSource(source);
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
@@ -213,9 +243,9 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        TiffReader tiff(source);
+        TiffReader tiff = OpenTiffSource(source);
         const int pages = tiff.pageCount();
-        if (pages > 1 && job_.output == kStandardOutputToken && job_.pagePattern.empty())
+        if (pages > 1 && Names(options_.output, job_.output) && job_.pagePattern.empty())
             throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
                         "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
                             " (--page-name names files for them)");

@@ -137,6 +137,21 @@ TEST_F(Revalidation, AStaleCopyIsAskedForWithItsValidators)
     EXPECT_EQ(Requests().size(), 4u);
 }
 
+// A Last-Modified no earlier than the response's Date cannot tell apart a
+// file changed again within that second: without an ETag, the copy is
+// asked for whole.
+TEST_F(Revalidation, ALastModifiedAsLateAsTheResponseIsNoValidator)
+{
+    auto server = ServeValidating();
+    const time_t modified = std::time(nullptr) + 5; // not before any Date the server sends now
+    Publish("doc.pda", "first page", modified, "ETag:");
+    const std::string url = server->Url("http", "doc.pda");
+    ASSERT_EQ(Read(url), "first page");
+    Publish("doc.pda", "other page", modified);
+    EXPECT_EQ(Read(url), "other page");
+    EXPECT_EQ(Requests().back(), "200 /doc.pda ");
+}
+
 // A 304 gives the copy a new lifetime, counted from the 304.
 TEST_F(Revalidation, AConfirmedCopyIsFreshAgain)
 {

@@ -82,10 +82,12 @@ def pdatool(*arguments):
 
 
 @contextlib.contextmanager
-def http_server(folder):
+def http_server(folder, headers=None):
     """An HTTP server on 127.0.0.1 serving the folder, in a thread of this
-    process; its base URL. Being Python, it can answer only while the GIL is free."""
-    handler = functools.partial(_QuietHandler, directory=str(folder))
+    process, with the headers given added to each response; its base URL.
+    Being Python, it can answer only while the GIL is free."""
+    handler_class = type("Handler", (_QuietHandler,), {"extra_headers": dict(headers or {})})
+    handler = functools.partial(handler_class, directory=str(folder))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     # A short poll, so that shutdown() need not wait half a second for the loop to notice.
     thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.02}, daemon=True)
@@ -99,6 +101,13 @@ def http_server(folder):
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extra_headers = {}
+
+    def end_headers(self):
+        for name, value in self.extra_headers.items():
+            self.send_header(name, value)
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 

@@ -125,6 +125,32 @@ def test_a_document_written_to_a_file_object_opens_again():
     numpy.testing.assert_array_equal(lumpda.open(file).to_numpy(), INK)
 
 
+def test_a_file_object_is_written_at_its_position(tmp_path):
+    document = io.BytesIO()
+    lumpda.write(document, INK, dpi=200)
+    for mode in ("wb", "ab", "w+b"):
+        name = tmp_path / f"out-{mode}.bin"
+        name.write_bytes(b"kept")
+        with open(name, mode) as file:
+            file.write(b"head")  # still in the object's buffer
+            lumpda.write(file, INK, dpi=200)
+            assert file.tell() == len(name.read_bytes())
+            file.write(b"tail")
+        expected = (b"kept" if mode == "ab" else b"") + b"head" + document.getvalue() + b"tail"
+        assert name.read_bytes() == expected, mode
+    read, write = os.pipe()
+    with open(read, "rb") as reader, open(write, "wb") as writer:
+        lumpda.write(writer, INK, dpi=200)
+        writer.close()
+        assert reader.read() == document.getvalue()
+
+
+def test_dash_is_a_file_of_that_name_not_standard_output(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    lumpda.write("-", INK, dpi=200)
+    numpy.testing.assert_array_equal(lumpda.open(tmp_path / "-").to_numpy(), INK)
+
+
 @pytest.mark.parametrize("source, error, words", [
     (INK.astype(numpy.uint8), TypeError, "array < 128"),
     (numpy.zeros((2, 3, 4), dtype=bool), ValueError, "2-D"),

@@ -12,6 +12,7 @@
 #include "job_runner.h"
 #include "json_text.h"
 #include "messages.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
 std::string ProblemOf(const std::string& name, std::string& status)
 {
     try {
-        lumpda::Document document(name);
+        lumpda::Document document = OpenNamedDocument(name);
         const std::vector<uint8_t> data = document.ReadData();
         std::string problem = lumpda::CheckPageData(document.attributes(), data);
         if (!problem.empty()) status = "ERR_BAD_FORMAT";

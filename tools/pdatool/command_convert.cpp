@@ -2,6 +2,8 @@
 // outputs (one per input, one for all with -o, one per folder with -r) and
 // converts each; pdatool runs the jobs at once, shows one progress bar for
 // the whole batch, and reports what came of each.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "lumpda_batch.hpp"
 #include "messages.h"
 #include "output_step.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -111,9 +114,9 @@ bool WriteReport(const std::string& path, Tally& tally)
 {
     try {
         std::string text = tally.Json();
-        WriteOutput(path, true, [&](int fd) {
-            WriteAll(fd, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, path);
-        });
+        auto write = [&](int fd) { WriteAll(fd, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, path); };
+        if (path == kStandardOutputName) WriteOutputTo(STDOUT_FILENO, path, write);
+        else WriteOutput(path, true, write);
         return true;
     } catch (const lumpda::Error& failure) {
         std::fputs(Message(failure.what()).c_str(), stderr);
@@ -140,6 +143,12 @@ int RunConversion(const Options& options, lumpda::Target target)
     }
     ProgressBar bar(plan.jobs.size(), plan.pdaPages);
     lumpda::ConversionOptions conversion = ConversionOptionsOf(options);
+    try {
+        StandInForDash(options.inputs, conversion);
+    } catch (const lumpda::Error& failure) {
+        std::fputs(Message(failure.what()).c_str(), stderr);
+        return 1;
+    }
     conversion.onPages = [&bar](int64_t pages) { bar.PagesDone(pages); };
     bool ok = RunJobs(
         plan.jobs.size(), options.jobs,

@@ -103,8 +103,17 @@ std::string OutputFile::Create(const std::string& destination, bool replace, mod
     Abort();
     errorNumber_ = 0;
     mostBits_ = mostBits;
-    if (destination == kStandardOutputName) return OpenInPlace(STDOUT_FILENO, false);
     return Resolve(LocalPath(destination), replace);
+}
+
+std::string OutputFile::CreateForDescriptor(int fd)
+{
+    Abort();
+    errorNumber_ = 0;
+    if (fd < 0) errno = EBADF;
+    const int target = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (target < 0) return Failure("cannot write to descriptor " + std::to_string(fd));
+    return OpenInPlace(target, true);
 }
 
 std::string OutputFile::CreateIn(int folder, const std::string& name, bool replace, mode_t mostBits)

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "document_names.h"
-#include "standard_input.h"
 
 mode_t MostPermissionBitsFor(const std::vector<std::string>& sources)
 {
@@ -11,7 +10,7 @@ mode_t MostPermissionBitsFor(const std::vector<std::string>& sources)
     mode_t bits = 07777;
     for (const std::string& source : sources) {
         struct stat s {};
-        if (NamesStandardInput(source) || !NamesLocalFile(source) || stat(LocalPath(source).c_str(), &s) != 0) continue;
+        if (!NamesLocalFile(source) || stat(LocalPath(source).c_str(), &s) != 0) continue;
         bits &= ~(kReadersBeyondOwner & ~s.st_mode);
     }
     return bits;

@@ -9,5 +9,5 @@
 #include <vector>
 
 // The permission bits an output of the sources may have at most. Sources
-// that are not local files (URLs, standard input) do not narrow them.
+// that are not local files (URLs, mem:// names) do not narrow them.
 mode_t MostPermissionBitsFor(const std::vector<std::string>& sources);

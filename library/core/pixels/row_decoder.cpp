@@ -49,7 +49,7 @@ struct RowDecoder::State {
     {
         std::vector<uint8_t> scratch(rowBytes);
         const bool whole = TIFFReadScanline(tiff.get(), scratch.data(), static_cast<uint32_t>(row), 0) >= 0;
-        const bool quiet = TakeTiffError().empty() & TakeTiffWarning().empty();
+        const bool quiet = tiff.TakeError().empty() & tiff.TakeWarning().empty();
         continues = whole && quiet;
     }
 };
@@ -63,7 +63,7 @@ RowDecoder::RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> da
     if (!s.probes) s.continues = data.size() > rowBytes() * static_cast<size_t>(attributes.length);
     {
         TiffHandle writer = OpenTiffInMemory(s.file, "w");
-        if (!writer) throw Error(ERR_NO_MEMORY, "", "cannot start a decoder", TakeTiffError());
+        if (!writer) throw Error(ERR_NO_MEMORY, "", "cannot start a decoder", writer.TakeError());
         PageAttributes claimed = s.attributes;
         claimed.length += s.probes ? 1 : 0;
         if (std::string problem = WriteTiffPage(writer.get(), claimed, data); !problem.empty())
@@ -71,8 +71,8 @@ RowDecoder::RowDecoder(const PageAttributes& attributes, std::vector<uint8_t> da
     }
     data = {};
     s.tiff = OpenTiffInMemory(s.file, "r");
-    if (!s.tiff) throw Error(ERR_BAD_FORMAT, "", "cannot start a decoder", TakeTiffError());
-    TakeTiffWarning();
+    if (!s.tiff) throw Error(ERR_BAD_FORMAT, "", "cannot start a decoder", s.tiff.TakeError());
+    s.tiff.TakeWarning();
 }
 
 RowDecoder::~RowDecoder() = default;
@@ -103,14 +103,14 @@ bool RowDecoder::Next(std::span<uint8_t> into)
     if (s.failed) {
         std::memset(into.data(), 0, bytes);
     } else if (TIFFReadScanline(s.tiff.get(), into.data(), static_cast<uint32_t>(s.row), 0) < 0) {
-        std::string cause = TakeTiffError();
+        std::string cause = s.tiff.TakeError();
         s.failed = true;
         if (s.damage.empty()) s.damage = cause.empty() ? "row " + std::to_string(s.row) + " does not decode" : cause;
         std::memset(into.data(), 0, bytes);
     } else {
         ++s.decoded;
     }
-    if (std::string warning = TakeTiffWarning(); s.damage.empty()) s.damage = warning;
+    if (std::string warning = s.tiff.TakeWarning(); s.damage.empty()) s.damage = warning;
     if (const int spare = static_cast<int>(bytes * 8 - static_cast<size_t>(width())); spare > 0)
         into[bytes - 1] &= static_cast<uint8_t>(0xFF << spare); // padding bits are paper
     if (++s.row == s.attributes.length && s.probes && s.damage.empty()) s.ProbePastTheEnd(bytes);

@@ -120,12 +120,29 @@ struct ConversionJob {
     std::string outputRoot;
 };
 
+// The notes a program may add advice to, in terms of its own options: the
+// library states the fact ("exists"), a command line says what to do about
+// it ("--force replaces it").
+enum class NoteKind {
+    Other,
+    OutputExists,      // the output is there already; ConversionOptions::replace makes it again
+    InexactValue,      // a TIFF page's value that a PDA page cannot hold exactly; Fit::Nearest stores the nearest
+    NoPageSelected,    // ConversionOptions::pages takes no page of the job
+    PagesForOneOutput, // a TIFF of several pages for an output of one page; pagePattern names one for each
+    FolderGiven,       // a folder among the inputs without PlanOptions::recursive
+};
+
 // A failure or warning of a conversion: the file it concerns (as people may
 // see it: the password of a URL masked) and what happened there, naming
 // the page where it matters ("page 2: not a bilevel image ...").
 struct ConversionNote {
     std::string file;
     std::string what;
+    NoteKind kind = NoteKind::Other;
+    // Where in `what` advice on it goes: after the problem, before the
+    // status in brackets ("exists" HERE " (ERR_CREATE_FAILED)"); past the
+    // end for the end.
+    size_t adviceAt = std::string::npos;
     std::string text() const { return file + ": " + what; }
 };
 
@@ -154,8 +171,9 @@ struct PlanOptions {
 // `output` with folders, or with several inputs for Png or Pda.
 LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inputs, const PlanOptions& options);
 
-// The resume rule: true when the output exists as a file (outputs take
-// their final name only once complete).
+// The resume rule for an output the user named: true when the output
+// exists as a file (outputs take their final name only once complete). An
+// output the plan named is judged by its record too (StateOfPlannedOutput).
 LUMPDAXX_API bool OutputIsComplete(const std::string& output);
 
 // A descriptor that stands for a name in the jobs, as standard input and

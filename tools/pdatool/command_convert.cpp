@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "commands.h"
+#include "advice.h"
 #include "job_runner.h"
 #include "json_text.h"
 #include "lumpda_batch.hpp"
@@ -60,7 +61,7 @@ public:
         for (size_t i = 0; i < failures_.size(); ++i)
             text += std::string(i ? ",\n  " : "\n  ") + "{\"output\": " + JsonString(failures_[i].output) +
                     ", \"file\": " + JsonString(failures_[i].note.file) + ", \"message\": " +
-                    JsonString(failures_[i].note.what) + "}";
+                    JsonString(AdvisedText(failures_[i].note)) + "}";
         return text + (failures_.empty() ? "]}\n" : "\n ]}\n");
     }
 
@@ -132,7 +133,7 @@ int RunConversion(const Options& options, lumpda::Target target)
     try {
         plan = lumpda::PlanConversions(options.inputs, {target, options.recursive, options.outputDir, options.output});
     } catch (const lumpda::Error& failure) {
-        std::fputs((Message(failure.problem()) + "Try 'pdatool --help'.\n").c_str(), stderr);
+        std::fputs((Message(failure.problem() + PlanAdvice()) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (!options.pageName.empty() && plan.jobs.size() == 1) plan.jobs[0].pagePattern = options.pageName;

@@ -1,4 +1,4 @@
-"""Document names as the library takes them and as messages show them, and the compressions' names."""
+"""Document names and file objects as the library takes them and as messages show them, and the compressions' names."""
 import os
 import re
 
@@ -16,6 +16,22 @@ COMPRESSION_NAMES = {value: name for name, value in COMPRESSIONS.items()}
 def is_file_object(name):
     """True for an open file (anything with read or write), as opposed to a name."""
     return hasattr(name, "read") or hasattr(name, "write")
+
+
+def descriptor_of(file, seekable):
+    """The OS descriptor of a file object, one that can seek if ``seekable``; else None.
+
+    Through a descriptor the library reads and writes itself, with the GIL
+    released. A file object without one (``io.BytesIO``), and for reading
+    one that cannot seek (a pipe, whose object may hold bytes it read
+    ahead), is read and written with its own read() and write().
+    """
+    try:
+        if seekable and not file.seekable():
+            return None
+        return file.fileno()
+    except (AttributeError, OSError, ValueError):  # io.UnsupportedOperation is both
+        return None
 
 
 def encoded(name):

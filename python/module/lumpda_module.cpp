@@ -57,6 +57,16 @@ py::tuple ReadPageFromMemory(const py::buffer& bytes, const std::string& display
     return PageTuple(page);
 }
 
+py::tuple ReadPageFromDescriptor(int fd, const std::string& displayName)
+{
+    lumpda::Page page;
+    {
+        py::gil_scoped_release release;
+        page = lumpda::Document::FromDescriptor(fd, displayName).ReadPage();
+    }
+    return PageTuple(page);
+}
+
 py::bytes CodedAsGroup4(const lumpda::Bitmap& bitmap)
 {
     std::vector<uint8_t> coded;
@@ -73,6 +83,14 @@ void WritePage(const std::string& name, const lumpda::PageAttributes& attributes
     py::buffer_info info = data.request();
     py::gil_scoped_release release;
     lumpda::WritePage(name, attributes, SpanOf(info), {.replace = replace, .resolution = FitOf(nearest)});
+}
+
+void WritePageToDescriptor(int fd, const lumpda::PageAttributes& attributes, const py::buffer& data, bool nearest,
+                           const std::string& displayName)
+{
+    py::buffer_info info = data.request();
+    py::gil_scoped_release release;
+    lumpda::WritePageTo(fd, attributes, SpanOf(info), {.resolution = FitOf(nearest)}, displayName);
 }
 
 py::bytes PageDocument(const lumpda::PageAttributes& attributes, const py::buffer& data, bool nearest)
@@ -134,6 +152,8 @@ PYBIND11_MODULE(_lumpda, m)
     m.def("read_page", &ReadPage, py::arg("name"), "(Attributes, data bytes) of the document's page.");
     m.def("read_page_from_memory", &ReadPageFromMemory, py::arg("document"), py::arg("display_name"),
           "(Attributes, data bytes) of the page of a document held in memory.");
+    m.def("read_page_from_descriptor", &ReadPageFromDescriptor, py::arg("fd"), py::arg("display_name"),
+          "(Attributes, data bytes) of the page of the document a descriptor holds from its offset.");
     m.def("decode_pixels", &DecodePixels, py::arg("attributes"), py::arg("data"),
           "(bool array (length, width), damage text) of the page's data.");
     m.def("decode_bits", &DecodeBits, py::arg("attributes"), py::arg("data"),
@@ -154,6 +174,8 @@ PYBIND11_MODULE(_lumpda, m)
           py::arg("dpi"), py::arg("nearest"), "The resolution divisor d of 1200 / d dpi.");
     m.def("write_page", &WritePage, py::arg("name"), py::arg("attributes"), py::arg("data"), py::arg("replace"),
           py::arg("nearest"), "Writes a document holding the page; the data exactly as given.");
+    m.def("write_page_to_descriptor", &WritePageToDescriptor, py::arg("fd"), py::arg("attributes"), py::arg("data"),
+          py::arg("nearest"), py::arg("display_name"), "Writes a document holding the page to the descriptor.");
     m.def("page_document", &PageDocument, py::arg("attributes"), py::arg("data"), py::arg("nearest"),
           "The bytes of a whole document holding the page.");
     m.def("status_name", &lumpda::StatusName, py::arg("status"));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "descriptor_input.h"
 #include "display_name.h"
 #include "document_names.h"
 #include "document_failures.h"
@@ -15,7 +16,6 @@
 #include "lumpda.hpp"
 #include "moved_from.h"
 #include "page_attributes.h"
-#include "standard_input.h"
 
 namespace lumpda {
 
@@ -44,6 +44,7 @@ struct Document::State {
     std::string shown; // the name as messages show it
     std::string driverName;  // the name the driver is given, when it is not `name`
     HeldDescriptor longPath; // a local file whose path is longer than the driver takes
+    std::unique_ptr<DescriptorInput> input; // a caller's descriptor the document is read from, or null
     StreamWatch watch;
     DriverInstance instance;
     PdaPage page = nullptr;
@@ -127,11 +128,7 @@ Document::Document(const std::string& name) : state_(std::make_unique<State>())
 {
     state_->name = name;
     state_->shown = DisplayName(name);
-    if (NamesStandardInput(name)) {
-        const char* problem = nullptr;
-        state_->watch.descriptor = StandardInputCopy(problem);
-        if (state_->watch.descriptor < 0) throw Error(ERR_READ_FAILED, state_->shown, "cannot read standard input", problem);
-    } else if (NamesLocalFile(name) && LocalPath(name).size() > kMaxDriverName) {
+    if (NamesLocalFile(name) && LocalPath(name).size() > kMaxDriverName) {
         const std::string path = LocalPath(name);
         state_->longPath.fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
         if (state_->longPath.fd < 0) {
@@ -145,10 +142,33 @@ Document::Document(const std::string& name) : state_(std::make_unique<State>())
     state_->Open(kOpenForReading);
 }
 
+namespace {
+
+// The name the driver is given for a document the library holds: the
+// caller's name for it, within the driver's kMaxDriverName characters.
+std::string HeldName(const std::string& displayName, const char* fallback)
+{
+    return displayName.empty() ? fallback : displayName.substr(0, kMaxDriverName);
+}
+
+} // namespace
+
+Document Document::FromDescriptor(int fd, const std::string& displayName)
+{
+    auto state = std::make_unique<State>();
+    state->name = HeldName(displayName, "descriptor");
+    state->shown = displayName;
+    state->input = std::make_unique<DescriptorInput>(fd, displayName);
+    if (state->input->seekable() >= 0) state->watch.descriptor = state->input->seekable();
+    else state->watch.memory = std::make_shared<std::vector<uint8_t>>(std::move(state->input->gathered()));
+    state->Open(kOpenForReading);
+    return Document(std::move(state));
+}
+
 Document Document::FromMemory(std::span<const uint8_t> bytes, const std::string& displayName)
 {
     auto state = std::make_unique<State>();
-    state->name = displayName.empty() ? "memory" : displayName.substr(0, 260);
+    state->name = HeldName(displayName, "memory");
     state->shown = displayName;
     try {
         state->watch.memory = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());

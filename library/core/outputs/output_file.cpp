@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kExists = "exists; --force replaces it";
+constexpr const char* kExists = "exists";
 constexpr mode_t kNewFileMode = 0666;     // narrowed by the umask, as for any new file
 constexpr mode_t kPrivateMode = 0600;     // until the mode of the file it replaces is set
 constexpr int kHiddenNameTries = 16;      // a clash of random names is next to impossible
@@ -103,8 +103,17 @@ std::string OutputFile::Create(const std::string& destination, bool replace, mod
     Abort();
     errorNumber_ = 0;
     mostBits_ = mostBits;
-    if (destination == kStandardOutputName) return OpenInPlace(STDOUT_FILENO, false);
     return Resolve(LocalPath(destination), replace);
+}
+
+std::string OutputFile::CreateForDescriptor(int fd)
+{
+    Abort();
+    errorNumber_ = 0;
+    if (fd < 0) errno = EBADF;
+    const int target = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (target < 0) return Failure("cannot write to descriptor " + std::to_string(fd));
+    return OpenInPlace(target, true);
 }
 
 std::string OutputFile::CreateIn(int folder, const std::string& name, bool replace, mode_t mostBits)

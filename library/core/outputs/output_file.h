@@ -22,10 +22,11 @@
 //     group (as far as the process may give them); a link stays a link and
 //     the file it names is replaced; the link is followed as the kernel
 //     follows it (so a link that the sticky-folder rule forbids stays closed);
-//   - an existing file of another kind (a FIFO, a device), and "-" for
-//     standard output: written in place at the end, the bytes gathered in
-//     memory until then, so that the writer can seek; opened without
-//     waiting, so that a FIFO that nobody reads is refused at once;
+//   - an existing file of another kind (a FIFO, a device), and a caller's
+//     descriptor (CreateForDescriptor): written in place at the end, the
+//     bytes gathered in memory until then, so that the writer can seek; a
+//     FIFO opened without waiting, so that one that nobody reads is refused
+//     at once;
 //   - a folder, or a link to nothing: refused.
 // A name the program planned (CreateIn: after a source, under a mirrored
 // folder) is only ever a file of this user's: a link, a FIFO, a device or
@@ -40,9 +41,6 @@
 #include <cstdint>
 #include <string>
 
-// The destination that is standard output.
-constexpr const char* kStandardOutputName = "-";
-
 class OutputFile {
 public:
     OutputFile() = default;
@@ -50,10 +48,12 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Opens the output for the destination the user named: a path, a
-    // file:// name or kStandardOutputName.
-    // "" or why not, as "exists; --force replaces it".
+    // Opens the output for the destination the user named: a path or a
+    // file:// name. "" or why not, as "exists".
     std::string Create(const std::string& destination, bool replace, mode_t mostBits = 07777);
+    // Opens an output that Commit writes to a duplicate of the descriptor,
+    // at its offset, as write(2) does. "" or why not.
+    std::string CreateForDescriptor(int fd);
     // Opens the output under a name the program planned, in the open folder
     // (which stays the caller's). "" or why not.
     std::string CreateIn(int folder, const std::string& name, bool replace, mode_t mostBits = 07777);

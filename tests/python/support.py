@@ -6,6 +6,7 @@ import functools
 import http.server
 import os
 import re
+import shutil
 import subprocess
 import sys
 import threading
@@ -130,6 +131,18 @@ def write_pages(folder, names, dpi=200):
         inks[name] = test_pattern(90 + number, 60 + number, seed=number)
         lumpda.write(path, inks[name], dpi=dpi)
     return inks
+
+
+def archive_of_large_pages(folder, pages):
+    """ARCHIVE/box/page1.pda ... pageN.pda, each large enough that a batch of
+    them takes long enough to be interrupted; the archive's path."""
+    source = os.path.join(folder, "archive")
+    os.makedirs(os.path.join(source, "box"))
+    first = os.path.join(source, "box", "page1.pda")
+    lumpda.write(first, test_pattern(800, 1100), dpi=200)
+    for number in range(2, pages + 1):
+        shutil.copyfile(first, os.path.join(source, "box", f"page{number}.pda"))
+    return source
 
 
 def batch(*arguments, **options):

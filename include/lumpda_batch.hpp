@@ -3,7 +3,7 @@
 //
 // Link with liblumpdaxx_conversions (CMake: find_package(lumpda) and the
 // target lumpda::conversions; pkg-config: lumpdaxx_conversions), which
-// brings liblumpdaxx (lumpda.hpp) with it, and libqpdf and libpng.
+// brings liblumpdaxx (lumpda.hpp) with it, and libpng and libcrypto.
 //
 // An archive is a tree of folders, each folder a scanned document of many
 // single-page PDA files. A batch is planned first (PlanConversions: which

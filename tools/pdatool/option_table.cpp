@@ -1,6 +1,7 @@
 #include "option_table.h"
 
 #include <charconv>
+#include <type_traits>
 
 #include "lumpda_batch.hpp"
 #include "output_names.h"

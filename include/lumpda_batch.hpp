@@ -3,7 +3,7 @@
 //
 // Link with liblumpdaxx_conversions (CMake: find_package(lumpda) and the
 // target lumpda::conversions; pkg-config: lumpdaxx_conversions), which
-// brings liblumpdaxx (lumpda.hpp) with it, and libqpdf and libpng.
+// brings liblumpdaxx (lumpda.hpp) with it, and libpng and libcrypto.
 //
 // An archive is a tree of folders, each folder a scanned document of many
 // single-page PDA files. A batch is planned first (PlanConversions: which
@@ -120,12 +120,29 @@ struct ConversionJob {
     std::string outputRoot;
 };
 
+// The notes a program may add advice to, in terms of its own options: the
+// library states the fact ("exists"), a command line says what to do about
+// it ("--force replaces it").
+enum class NoteKind {
+    Other,
+    OutputExists,      // the output is there already; ConversionOptions::replace makes it again
+    InexactValue,      // a TIFF page's value that a PDA page cannot hold exactly; Fit::Nearest stores the nearest
+    NoPageSelected,    // ConversionOptions::pages takes no page of the job
+    PagesForOneOutput, // a TIFF of several pages for an output of one page; pagePattern names one for each
+    FolderGiven,       // a folder among the inputs without PlanOptions::recursive
+};
+
 // A failure or warning of a conversion: the file it concerns (as people may
 // see it: the password of a URL masked) and what happened there, naming
 // the page where it matters ("page 2: not a bilevel image ...").
 struct ConversionNote {
     std::string file;
     std::string what;
+    NoteKind kind = NoteKind::Other;
+    // Where in `what` advice on it goes: after the problem, before the
+    // status in brackets ("exists" HERE " (ERR_CREATE_FAILED)"); past the
+    // end for the end.
+    size_t adviceAt = std::string::npos;
     std::string text() const { return file + ": " + what; }
 };
 
@@ -154,8 +171,9 @@ struct PlanOptions {
 // `output` with folders, or with several inputs for Png or Pda.
 LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inputs, const PlanOptions& options);
 
-// The resume rule: true when the output exists as a file (outputs take
-// their final name only once complete).
+// The resume rule for an output the user named: true when the output
+// exists as a file (outputs take their final name only once complete). An
+// output the plan named is judged by its record too (StateOfPlannedOutput).
 LUMPDAXX_API bool OutputIsComplete(const std::string& output);
 
 // A descriptor that stands for a name in the jobs, as standard input and
@@ -173,6 +191,10 @@ struct ConversionOptions {
     Fit fit = Fit::Exact;  // Pda: what a TIFF page's attributes that the format cannot hold do
     double scale = 1.0;    // Png: the scale of the picture (1/64 to 16)
     PageSelection pages;   // Tiff and Pdf: which sources; Pda: which TIFF pages
+    // Tiff, Pdf, Pda: decode each page's data a row at a time as it goes
+    // in, and name the pages whose data does not decode whole in
+    // ConversionResult::damaged; the bytes go in as they are either way.
+    bool verify = false;
     // A source of `input.name` is read from `input.fd` (as Document::FromDescriptor
     // and TiffReader::FromDescriptor read it; every reading of the source
     // starts at the descriptor's offset, so it must be able to seek when a
@@ -193,8 +215,13 @@ struct ConversionResult {
     std::vector<std::string> outputs; // the files made, in order
     // What went wrong; a multi-page TIFF may convert some pages and fail others.
     std::vector<ConversionNote> failures;
-    // What Fit::Nearest changed, damaged data read past.
+    // What Fit::Nearest changed, damaged TIFF data read past as a page was coded again.
     std::vector<ConversionNote> warnings;
+    // Pages whose data does not decode whole (damaged, or going on past the
+    // last row), each naming its source (a TIFF's with the page): found by
+    // drawing it (Png) or under ConversionOptions::verify. They went into the
+    // output as they are; Png drew what decodes, paper where nothing does.
+    std::vector<ConversionNote> damaged;
 };
 
 // Converts one job. Failures are in the result, never thrown; a failed

@@ -1,5 +1,6 @@
 // One job of a batch: its sources read, its outputs written whole or not at all.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "lumpda_batch.hpp"
@@ -18,21 +19,27 @@ using Outcome = ConversionResult::Outcome;
 
 ConversionNote Note(const std::string& name, const std::string& what) { return {DisplayName(name), what}; }
 
-// The error as a note on its document.
-ConversionNote NoteOf(const Error& failure, const std::string& fallbackName)
+// An output that another file took: the library's own refusal, with no
+// reason of the system's beside it.
+bool IsExistingOutput(const Error& failure) { return failure.errorNumber() == EEXIST && failure.reason().empty(); }
+
+// The error as a note on its document, advice on it to go after its problem.
+ConversionNote NoteOf(const Error& failure, const std::string& fallbackName, NoteKind kind = NoteKind::Other)
 {
-    return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), failure.description()};
+    if (kind == NoteKind::Other && IsExistingOutput(failure)) kind = NoteKind::OutputExists;
+    return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), failure.description(), kind,
+            failure.problem().size()};
 }
 
-// A TIFF page's failure as from-tiff reports it: a value the page cannot
-// hold exactly names what --lossy would do; a page that is not bilevel or
-// does not decode needs no status.
+// A TIFF page's failure as from-tiff reports it: a page that is not bilevel,
+// does not decode or holds a value that a PDA page cannot hold exactly needs
+// no status.
 ConversionNote ImportNote(const Error& failure, const std::string& source)
 {
+    const std::string& file = failure.document().empty() ? DisplayName(source) : failure.document();
     if (failure.status() == ERR_INVALID_PARAMETER && failure.reason().empty())
-        return {failure.document(), failure.problem() + " (--lossy stores the nearest value)"};
-    if (failure.status() == ERR_NOT_SUPPORTED || failure.status() == ERR_BAD_FORMAT)
-        return {failure.document().empty() ? DisplayName(source) : failure.document(), failure.problem()};
+        return {file, failure.problem(), NoteKind::InexactValue};
+    if (failure.status() == ERR_NOT_SUPPORTED || failure.status() == ERR_BAD_FORMAT) return {file, failure.problem()};
     return NoteOf(failure, source);
 }
 
@@ -139,6 +146,9 @@ private:
         return true;
     }
 
+    // The job fails with what the caller may advise on.
+    void Refuse(const Error& failure, NoteKind kind) { result_.failures.push_back(NoteOf(failure, Concerned(), kind)); }
+
     void PagesDone(int64_t count)
     {
         if (options_.onPages && count > 0) options_.onPages(count);
@@ -171,12 +181,16 @@ private:
         const Place place = PlaceOf(job_.output);
         PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
         if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
-        if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
+        if (selected.empty())
+            return Refuse(Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "no page is selected for it"),
+                          NoteKind::NoPageSelected);
         const bool written = Write(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
             TiffWriter tiff = TiffWriter::ToDescriptor(fd, DisplayName(job_.output));
             for (size_t i : selected) {
-                tiff.Append(OpenSource(job_.sources[i]).ReadPage());
+                const Page page = OpenSource(job_.sources[i]).ReadPage();
+                Verify(job_.sources[i], page.attributes, page.data);
+                tiff.Append(page);
                 PagesDone(1);
             }
             tiff.Close();
@@ -192,8 +206,21 @@ private:
         DescriptorSink sink(fd, job_.output);
         WritePdfOfDocuments(
             documents, {job_.title, {}}, sink, job_.output,
-            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); },
+            [&](size_t page, const PageAttributes& attributes, std::span<const uint8_t> data) {
+                Verify(documents[page], attributes, data);
+                PagesDone(1);
+            },
             [&](const std::string& source) { return OpenSource(source); });
+    }
+
+    // With verify, a page whose data does not decode whole is named in the
+    // result; `what` names the page in a source of several ("page 2: ").
+    void Verify(const std::string& source, const PageAttributes& attributes, std::span<const uint8_t> data,
+                const std::string& what = "")
+    {
+        if (!options_.verify) return;
+        if (std::string problem = CheckPageData(attributes, data); !problem.empty())
+            result_.damaged.push_back(Note(source, what + problem));
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
@@ -209,10 +236,10 @@ private:
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
-            damage = rows.damage();
+            damage = DescribeProblems(rows);
         });
         if (!written) return Skipped(1);
-        if (!damage.empty()) result_.warnings.push_back(Note(source, DescribeDamage(damage)));
+        if (!damage.empty()) result_.damaged.push_back(Note(source, damage));
         PagesDone(1);
         Written(job_.output, 1);
     }
@@ -231,9 +258,9 @@ private:
         TiffReader tiff = OpenTiffSource(source);
         const int pages = tiff.pageCount();
         if (pages > 1 && Names(options_.output, job_.output) && job_.pagePattern.empty())
-            throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
-                        "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
-                            " (--page-name names files for them)");
+            return Refuse(Error(ERR_INVALID_PARAMETER, DisplayName(source),
+                                "standard output (-) takes one page, and the TIFF has " + std::to_string(pages)),
+                          NoteKind::PagesForOneOutput);
         bool skippedAll = true;
         int selected = 0;
         for (int n = 1; n <= pages; ++n) {
@@ -251,6 +278,9 @@ private:
             try {
                 ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
+                if (page.storedVerbatim)
+                    Verify(source, page.page.attributes, page.page.data,
+                           pages > 1 ? "page " + std::to_string(n) + ": " : "");
                 if (Write(place, how, [&](int fd) {
                         WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
                     })) {
@@ -263,7 +293,9 @@ private:
             }
             PagesDone(1);
         }
-        if (selected == 0) throw Error(ERR_INVALID_PARAMETER, DisplayName(source), "--pages selects no page of it");
+        if (selected == 0)
+            return Refuse(Error(ERR_INVALID_PARAMETER, DisplayName(source), "no page of it is selected"),
+                          NoteKind::NoPageSelected);
         if (skippedAll) result_.outcome = Outcome::Skipped;
     }
 

@@ -87,12 +87,12 @@ public:
                 continue;
             }
             if (!options_.recursive) {
-                Fail(input, "is a folder (-r converts the documents in it)");
+                Fail(input, "is a folder", NoteKind::FolderGiven);
                 continue;
             }
             if (!options_.output.empty())
-                throw Error(ERR_INVALID_PARAMETER, "", "-o names one output; the documents of folders are named after "
-                                                       "them (-O chooses where they go)");
+                throw Error(ERR_INVALID_PARAMETER, "", "one output cannot take the documents of folders: each is named "
+                                                       "after its folder");
             std::string root = LocalPath(input);
             outputRoot_ = options_.outputFolder.empty() ? ParentOf(root) : options_.outputFolder;
             VisitFolder(root, Join(outputRoot_, FolderName(root)));
@@ -103,7 +103,10 @@ public:
     }
 
 private:
-    void Fail(const std::string& name, const std::string& what) { plan_.failures.push_back({DisplayName(name), what}); }
+    void Fail(const std::string& name, const std::string& what, NoteKind kind = NoteKind::Other)
+    {
+        plan_.failures.push_back({DisplayName(name), what, kind});
+    }
 
     void Add(ConversionJob job)
     {
@@ -178,7 +181,7 @@ private:
         if (!options_.output.empty()) {
             if (!MakesDocuments(options_.target) && files.size() > 1)
                 throw Error(ERR_INVALID_PARAMETER, "",
-                            "-o names the output of one file; with several, each output is named after its input");
+                            "one output takes one file; with several, each output is named after its input");
             ConversionJob job = Job(files, options_.output, "", TitleOf(options_.output));
             job.outputNamed = true;
             Add(std::move(job));

@@ -10,7 +10,7 @@
 // of an OutputFile (see output_file.h: never reopened by name, never to be
 // closed by the caller), which takes the output's name only once `write` has
 // returned and its bytes are on the disk. An output that exists is refused
-// ("exists; --force replaces it") unless `replace`. Throws lumpda::Error;
+// ("exists") unless `replace`. Throws lumpda::Error;
 // an exception from `write` passes through. Either way nothing of the
 // output is left behind.
 void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write);

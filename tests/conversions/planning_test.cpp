@@ -233,4 +233,52 @@ TEST_F(Planning, RefusesOptionsThatCannotGoTogether)
     }
 }
 
+// Only the output the user named (-o) is taken as it is; every other name
+// is the plan's, below the folder the user chose, which WritePlannedOutput
+// walks without following links.
+TEST_F(Planning, TellsTheNamesTheUserGaveFromThoseItMade)
+{
+    struct {
+        const char* what;
+        Target target;
+        std::vector<std::string> inputs;
+        bool recursive;
+        std::string outputFolder;
+        std::string output;
+        bool named;
+        std::string root; // relative to the test's folder
+    } const rows[] = {
+        {"a tree under the output folder", Target::Pdf, {At("archive")}, true, At("out"), "", false, "out"},
+        {"a tree beside itself", Target::Pdf, {At("archive")}, true, "", "", false, ""},
+        {"a file in the output folder", Target::Png, {At("loose.pda")}, false, At("out"), "", false, "out"},
+        {"a file beside itself", Target::Png, {At("archive/page2.pda")}, false, "", "", false, "archive/"},
+        {"the one output named", Target::Png, {At("loose.pda")}, false, "", At("named.png"), true, ""},
+    };
+    for (const auto& row : rows) {
+        const lumpda::ConversionPlan plan =
+            lumpda::PlanConversions(row.inputs, Options(row.target, row.recursive, row.outputFolder, row.output));
+        ASSERT_FALSE(plan.jobs.empty()) << row.what;
+        for (const lumpda::ConversionJob& job : plan.jobs) {
+            EXPECT_EQ(job.outputNamed, row.named) << row.what;
+            const std::string root = job.outputRoot.empty() || job.outputRoot == dir_.path() ? "" : Relative(job.outputRoot);
+            EXPECT_EQ(root, row.root) << row.what;
+            EXPECT_EQ(job.output.rfind(job.outputRoot, 0), 0u) << row.what << ": " << job.output;
+        }
+    }
+}
+
+// Inputs that would share an output give no job at all, whichever would
+// have run first, and one failure that names the output and both.
+TEST_F(Planning, InputsOfOneOutputGiveNoJobAndAFailureNamingBoth)
+{
+    std::ofstream(At("archive/page2.PDA")).close();
+    const lumpda::ConversionPlan plan = lumpda::PlanConversions({At("archive")}, Options(Target::Png, true, At("out")));
+    for (const lumpda::ConversionJob& job : plan.jobs) EXPECT_NE(Relative(job.output), "out/archive/page2.png");
+    ASSERT_EQ(plan.failures.size(), 1u);
+    EXPECT_EQ(plan.failures[0].file, At("out/archive/page2.png"));
+    EXPECT_EQ(plan.failures[0].what, "would be made from both " + At("archive/page2.PDA") + " and " +
+                                         At("archive/page2.pda") + ", so none of them is converted");
+    EXPECT_EQ(plan.pdaPages, static_cast<int64_t>(plan.jobs.size()));
+}
+
 } // namespace

@@ -325,9 +325,11 @@ TEST_F(PlannedOutputs, FifosThatNobodyReadsHangNothing)
     EXPECT_TRUE(Mentions(r.err, File("report.json") + ": is a FIFO that nothing reads")) << r.err;
 }
 
-// A FUSE mount (bindfs) keeps no unnamed files and has no rename that
-// refuses to replace: outputs, reports and replaced outputs still work, and
-// the hidden file a killed run leaves there is removed by the next output.
+// A FUSE mount (bindfs, here without extended attributes) keeps no unnamed
+// files and has no rename that refuses to replace: outputs, reports and
+// replaced outputs still work, the record of what an output was made from is
+// a hidden file beside it, and the hidden file a killed run leaves there is
+// removed by the next output.
 TEST_F(PlannedOutputs, FuseMountWithoutUnnamedFiles)
 {
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
@@ -335,17 +337,27 @@ TEST_F(PlannedOutputs, FuseMountWithoutUnnamedFiles)
     const std::string mounted = File("mounted");
     fs::create_directories(real);
     fs::create_directories(mounted);
-    RunResult mount = RunProgram("bindfs", {real, mounted});
+    RunResult mount = RunProgram("bindfs", {"--xattr-none", real, mounted});
     if (mount.exitStatus != 0) GTEST_SKIP() << "cannot mount with bindfs here: " << mount.err;
     struct Unmount {
         std::string path;
         ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
     } unmount{mounted};
     Page("in/box/1.pda");
-    RunResult batch = Pdatool({"to-pdf", "-r", File("in"), "-O", mounted + "/out", "--report", mounted + "/report.json"});
-    EXPECT_EQ(batch.exitStatus, kOk) << batch.err;
-    EXPECT_TRUE(fs::is_regular_file(real + "/out/in/box.pdf"));
+    Page("in/box/2.pda");
+    const std::vector<std::string> batch = {"to-tiff", "-r", File("in"), "-O", mounted + "/out"};
+    std::vector<std::string> partial = batch;
+    partial.insert(partial.end(), {"--pages", "1", "--report", mounted + "/report.json"});
+    RunResult first = Pdatool(partial);
+    EXPECT_EQ(first.exitStatus, kOk) << first.err;
+    EXPECT_EQ(DirectoryCount(real + "/out/in/box.tif"), 1);
     EXPECT_TRUE(Mentions(ReadFile(real + "/report.json"), "\"converted\": 1"));
+    EXPECT_TRUE(fs::is_regular_file(real + "/out/in/.box.tif.made"));
+    for (const char* summary : {"1 converted, 0 skipped", "0 converted, 1 skipped"}) {
+        RunResult again = Pdatool(batch);
+        EXPECT_TRUE(Mentions(again.err, summary)) << again.err;
+        EXPECT_EQ(DirectoryCount(real + "/out/in/box.tif"), 2);
+    }
     for (bool force : {false, true}) {
         std::vector<std::string> args = {"render", File("page.pda"), "-o", mounted + "/page.png"};
         if (force) args.push_back("--force");

@@ -76,6 +76,18 @@ def test_every_kind_of_name_opens_the_same_page(tmp_path, page_file):
         numpy.testing.assert_array_equal(lumpda.open(name).to_numpy(), ink, err_msg=repr(name))
 
 
+def test_a_fresh_copy_of_a_url_is_asked_for_again_under_lumnet_refresh(tmp_path, monkeypatch):
+    page = str(tmp_path / "page.pda")
+    lumpda.write(page, test_pattern(90, 60), dpi=200)
+    with http_server(tmp_path, {"Cache-Control": "max-age=3600"}) as base:
+        url = f"{base}/page.pda"
+        assert lumpda.open(url).size == (90, 60)
+        lumpda.write(page, test_pattern(120, 60), dpi=200, overwrite=True)
+        assert lumpda.open(url).size == (90, 60)  # fresh for an hour
+        monkeypatch.setenv("LUMNET_REFRESH", "1")
+        assert lumpda.open(url).size == (120, 60)
+
+
 def test_dash_is_a_file_of_that_name_not_standard_input(tmp_path, page_file, monkeypatch):
     pda, ink = page_file
     os.replace(pda, tmp_path / "-")

@@ -118,6 +118,26 @@ def test_an_existing_document_is_replaced_only_when_asked(tmp_path):
     numpy.testing.assert_array_equal(lumpda.open(name).to_numpy(), INK)
 
 
+@pytest.fixture
+def fuse_mount(tmp_path):
+    """A FUSE mount (bindfs) of a folder: no unnamed files, no rename that refuses to replace."""
+    if os.geteuid() != 0 or not os.access("/dev/fuse", os.R_OK | os.W_OK) or not os.access("/usr/bin/bindfs", os.X_OK):
+        pytest.skip("needs root, /dev/fuse and bindfs for a FUSE mount")
+    (tmp_path / "real").mkdir()
+    (tmp_path / "mounted").mkdir()
+    subprocess.run(["/usr/bin/bindfs", tmp_path / "real", tmp_path / "mounted"], check=True)
+    yield tmp_path / "mounted"
+    subprocess.run(["umount", "-l", tmp_path / "mounted"], check=False)
+
+
+def test_a_document_is_written_and_replaced_on_a_fuse_mount(fuse_mount):
+    name = fuse_mount / "page.pda"
+    lumpda.write(name, INK, dpi=300)
+    lumpda.write(name, INK, dpi=200, overwrite=True)
+    assert lumpda.open(name).dpi == 200
+    assert sorted(os.listdir(fuse_mount)) == ["page.pda"]
+
+
 def test_a_document_written_to_a_file_object_opens_again():
     file = io.BytesIO()
     lumpda.write(file, INK, dpi=200)

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "commands.h"
+#include "advice.h"
 #include "job_runner.h"
 #include "json_text.h"
 #include "lumpda_batch.hpp"
@@ -60,7 +61,7 @@ public:
         for (size_t i = 0; i < failures_.size(); ++i)
             text += std::string(i ? ",\n  " : "\n  ") + "{\"output\": " + JsonString(failures_[i].output) +
                     ", \"file\": " + JsonString(failures_[i].note.file) + ", \"message\": " +
-                    JsonString(failures_[i].note.what) + "}";
+                    JsonString(AdvisedText(failures_[i].note)) + "}";
         return text + (failures_.empty() ? "]}\n" : "\n ]}\n");
     }
 
@@ -84,8 +85,21 @@ lumpda::ConversionOptions ConversionOptionsOf(const Options& options)
     conversion.skipComplete = IsBatch(options);
     conversion.fit = options.lossy ? lumpda::Fit::Nearest : lumpda::Fit::Exact;
     conversion.scale = options.scale;
+    conversion.verify = options.verify;
     if (!options.pages.empty()) conversion.pages = lumpda::PageSelection::Parse(options.pages);
     return conversion;
+}
+
+// Pages whose data does not decode whole fail their job where --verify asks
+// for it, and always for render, whose picture shows what decodes, not the
+// page; elsewhere they are warnings. Either way the output stays: its bytes
+// are the page's.
+void WeighDamage(lumpda::ConversionResult& result, bool damageFails)
+{
+    std::vector<lumpda::ConversionNote>& into = damageFails ? result.failures : result.warnings;
+    into.insert(into.end(), result.damaged.begin(), result.damaged.end());
+    if (damageFails && !result.damaged.empty()) result.outcome = lumpda::ConversionResult::Outcome::Failed;
+    result.damaged.clear();
 }
 
 JobResult Reported(const lumpda::ConversionResult& result)
@@ -119,7 +133,7 @@ int RunConversion(const Options& options, lumpda::Target target)
     try {
         plan = lumpda::PlanConversions(options.inputs, {target, options.recursive, options.outputDir, options.output});
     } catch (const lumpda::Error& failure) {
-        std::fputs((Message(failure.problem()) + "Try 'pdatool --help'.\n").c_str(), stderr);
+        std::fputs((Message(failure.problem() + PlanAdvice()) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (!options.pageName.empty() && plan.jobs.size() == 1) plan.jobs[0].pagePattern = options.pageName;
@@ -141,6 +155,7 @@ int RunConversion(const Options& options, lumpda::Target target)
         plan.jobs.size(), options.jobs,
         [&](size_t i) {
             lumpda::ConversionResult result = lumpda::Convert(plan.jobs[i], conversion);
+            WeighDamage(result, options.verify || target == lumpda::Target::Png);
             tally.Count(i, result, plan.jobs[i].output);
             return Reported(result);
         },

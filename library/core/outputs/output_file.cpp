@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kExists = "exists; --force replaces it";
+constexpr const char* kExists = "exists";
 constexpr mode_t kNewFileMode = 0666;     // narrowed by the umask, as for any new file
 constexpr mode_t kPrivateMode = 0600;     // until the mode of the file it replaces is set
 constexpr int kHiddenNameTries = 16;      // a clash of random names is next to impossible

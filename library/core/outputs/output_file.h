@@ -49,7 +49,7 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Opens the output for the destination the user named: a path or a
-    // file:// name. "" or why not, as "exists; --force replaces it".
+    // file:// name. "" or why not, as "exists".
     std::string Create(const std::string& destination, bool replace, mode_t mostBits = 07777);
     // Opens an output that Commit writes to a duplicate of the descriptor,
     // at its offset, as write(2) does. "" or why not.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "lumpda.hpp"
 #include "output_file.h"
 
 namespace {
@@ -102,7 +103,7 @@ bool ReadAttribute(int folder, const std::string& name, std::string& text, bool&
 
 } // namespace
 
-std::string RecordKey(const std::string& what, const std::vector<std::string>& sources)
+std::string lumpda::MadeFromKey(const std::string& what, const std::vector<std::string>& sources)
 {
     std::string text = what + "\n";
     for (const std::string& source : sources) {

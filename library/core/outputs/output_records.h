@@ -20,9 +20,7 @@
 #include <string>
 #include <vector>
 
-// The key of an output: `what` (the target and the options that shape its
-// bytes) and each source's name, size and modification time.
-std::string RecordKey(const std::string& what, const std::vector<std::string>& sources);
+// The key a record holds is lumpda::MadeFromKey's.
 
 enum class Recorded {
     Nothing, // no record of this user's beside it

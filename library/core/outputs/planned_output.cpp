@@ -14,7 +14,6 @@
 #include "output_file.h"
 #include "output_folders.h"
 #include "output_records.h"
-#include "source_permissions.h"
 
 namespace lumpda {
 
@@ -114,12 +113,5 @@ PlannedState StateOfPlannedOutput(const PlannedOutput& place, const std::string&
     }
     return PlannedState::MadeFromOther;
 }
-
-std::string MadeFromKey(const std::string& what, const std::vector<std::string>& sources)
-{
-    return RecordKey(what, sources);
-}
-
-unsigned MostBitsFor(const std::vector<std::string>& sources) { return MostPermissionBitsFor(sources); }
 
 } // namespace lumpda

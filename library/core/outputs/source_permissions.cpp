@@ -1,10 +1,11 @@
-#include "source_permissions.h"
-
+// Outputs are never more readable than what they are made from, so that a
+// link in an input tree to a private file gives a private output.
 #include <sys/stat.h>
 
 #include "document_names.h"
+#include "lumpda.hpp"
 
-mode_t MostPermissionBitsFor(const std::vector<std::string>& sources)
+unsigned lumpda::MostBitsFor(const std::vector<std::string>& sources)
 {
     constexpr mode_t kReadersBeyondOwner = S_IRGRP | S_IROTH;
     mode_t bits = 07777;

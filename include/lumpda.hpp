@@ -295,12 +295,16 @@ public:
 
     // Decodes the next row into `into` (at least rowBytes() bytes; 1 = ink).
     // False, touching nothing, when every row has come. When the data ends
-    // or is damaged part of the way, damage() says so and the rows from there
-    // on come as paper. Throws Error (ERR_BAD_FORMAT) when not even the first
-    // row decodes.
+    // or is damaged part of the way, even at the first row, damage() says so
+    // and the rows from there on come as paper.
     bool Next(std::span<uint8_t> into);
     // What the decoder met, as Bitmap::damage; "" while the data is intact.
     const std::string& damage() const;
+    // The rows so far that came from the data; the others came as paper.
+    int32_t decodedRows() const;
+    // Once every row has come whole: true when the data goes on past the
+    // last row (the page's length leaves rows of data unread).
+    bool dataContinues() const;
 
 private:
     struct State;
@@ -309,13 +313,22 @@ private:
 };
 
 // Decodes compressed page bytes to a bitmap of the page's size. A damaged
-// page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder.
+// page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder,
+// and Error (ERR_BAD_FORMAT) when not even the first row decodes.
 LUMPDAXX_API Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data);
 
 // The decoder's damage (Bitmap::damage, RowDecoder::damage) as a warning
 // line, the way ImportedPage::warnings word it: "the image data is damaged
 // (Fax4Decode: Premature EOF at line 16 ...)".
 LUMPDAXX_API std::string DescribeDamage(const std::string& damage);
+
+// Decodes every row of the page's data, holding one row at a time: "" when
+// it decodes whole to its last row and no further, else what is wrong, as a
+// line ("the image data is damaged (...)", "the image data goes on past
+// the last row (row 800): ..."). Throws as RowDecoder.
+LUMPDAXX_API std::string CheckPageData(const PageAttributes& attributes, std::span<const uint8_t> data);
+// The same for a decoder that has given every row: what it found, or "".
+LUMPDAXX_API std::string DescribeProblems(const RowDecoder& rows);
 
 // Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
 // bytes, for a page of Compression::Group4 with the bitmap's size.

@@ -3,7 +3,7 @@
 //
 // Link with liblumpdaxx_conversions (CMake: find_package(lumpda) and the
 // target lumpda::conversions; pkg-config: lumpdaxx_conversions), which
-// brings liblumpdaxx (lumpda.hpp) with it, and libqpdf and libpng.
+// brings liblumpdaxx (lumpda.hpp) with it, and libpng and libcrypto.
 //
 // An archive is a tree of folders, each folder a scanned document of many
 // single-page PDA files. A batch is planned first (PlanConversions: which
@@ -191,6 +191,10 @@ struct ConversionOptions {
     Fit fit = Fit::Exact;  // Pda: what a TIFF page's attributes that the format cannot hold do
     double scale = 1.0;    // Png: the scale of the picture (1/64 to 16)
     PageSelection pages;   // Tiff and Pdf: which sources; Pda: which TIFF pages
+    // Tiff, Pdf, Pda: decode each page's data a row at a time as it goes
+    // in, and name the pages whose data does not decode whole in
+    // ConversionResult::damaged; the bytes go in as they are either way.
+    bool verify = false;
     // A source of `input.name` is read from `input.fd` (as Document::FromDescriptor
     // and TiffReader::FromDescriptor read it; every reading of the source
     // starts at the descriptor's offset, so it must be able to seek when a
@@ -211,8 +215,13 @@ struct ConversionResult {
     std::vector<std::string> outputs; // the files made, in order
     // What went wrong; a multi-page TIFF may convert some pages and fail others.
     std::vector<ConversionNote> failures;
-    // What Fit::Nearest changed, damaged data read past.
+    // What Fit::Nearest changed, damaged TIFF data read past as a page was coded again.
     std::vector<ConversionNote> warnings;
+    // Pages whose data does not decode whole (damaged, or going on past the
+    // last row), each naming its source (a TIFF's with the page): found by
+    // drawing it (Png) or under ConversionOptions::verify. They went into the
+    // output as they are; Png drew what decodes, paper where nothing does.
+    std::vector<ConversionNote> damaged;
 };
 
 // Converts one job. Failures are in the result, never thrown; a failed

@@ -188,7 +188,9 @@ private:
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
             TiffWriter tiff = TiffWriter::ToDescriptor(fd, DisplayName(job_.output));
             for (size_t i : selected) {
-                tiff.Append(OpenSource(job_.sources[i]).ReadPage());
+                const Page page = OpenSource(job_.sources[i]).ReadPage();
+                Verify(job_.sources[i], page.attributes, page.data);
+                tiff.Append(page);
                 PagesDone(1);
             }
             tiff.Close();
@@ -204,8 +206,21 @@ private:
         DescriptorSink sink(fd, job_.output);
         WritePdfOfDocuments(
             documents, {job_.title, {}}, sink, job_.output,
-            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); },
+            [&](size_t page, const PageAttributes& attributes, std::span<const uint8_t> data) {
+                Verify(documents[page], attributes, data);
+                PagesDone(1);
+            },
             [&](const std::string& source) { return OpenSource(source); });
+    }
+
+    // With verify, a page whose data does not decode whole is named in the
+    // result; `what` names the page in a source of several ("page 2: ").
+    void Verify(const std::string& source, const PageAttributes& attributes, std::span<const uint8_t> data,
+                const std::string& what = "")
+    {
+        if (!options_.verify) return;
+        if (std::string problem = CheckPageData(attributes, data); !problem.empty())
+            result_.damaged.push_back(Note(source, what + problem));
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
@@ -221,10 +236,10 @@ private:
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
-            damage = rows.damage();
+            damage = DescribeProblems(rows);
         });
         if (!written) return Skipped(1);
-        if (!damage.empty()) result_.warnings.push_back(Note(source, DescribeDamage(damage)));
+        if (!damage.empty()) result_.damaged.push_back(Note(source, damage));
         PagesDone(1);
         Written(job_.output, 1);
     }
@@ -263,6 +278,9 @@ private:
             try {
                 ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
+                if (page.storedVerbatim)
+                    Verify(source, page.page.attributes, page.page.data,
+                           pages > 1 ? "page " + std::to_string(n) + ": " : "");
                 if (Write(place, how, [&](int fd) {
                         WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
                     })) {

@@ -76,6 +76,8 @@ py::tuple Convert(const std::string& target, const std::vector<std::string>& sou
         py::gil_scoped_release release;
         result = lumpda::Convert(job, options);
     }
+    // A rendered page's damage is a warning here, as it always was.
+    result.warnings.insert(result.warnings.end(), result.damaged.begin(), result.damaged.end());
     return py::make_tuple(OutcomeName(result.outcome), result.pages, NamesOf(result.outputs),
                           NotesOf(result.failures), NotesOf(result.warnings));
 }

@@ -123,8 +123,8 @@ TEST_F(Installed, PutsEveryPieceInPlace)
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
                              "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
                              "lib/liblumpdaxx_conversions.so", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
-                             "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_version.h",
-                             "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
+                             "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
+                             "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
                              "include/lumpda/lumpda_tags.h", "include/lumpda/ruredori.h",
                              "share/man/man1/pdatool.1", "lib/cmake/lumpda/lumpdaConfig.cmake",
                              "lib/cmake/lumpda/lumpdaConfigVersion.cmake", "lib/pkgconfig/lumpda.pc",
@@ -300,7 +300,7 @@ TEST_F(Installed, ConversionsFindThePkgConfigFileAndTheRunPathTheLibraries)
 TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
 {
     TempDir project;
-    for (const char* header : {"lumpda.hpp", "lumpda_batch.hpp"}) {
+    for (const char* header : {"lumpda.hpp", "lumpda_batch.hpp", "lumpda_pdf.hpp"}) {
         WriteFile(project.File("program.cpp"), std::string("#include <") + header + ">\nint main() {}\n");
         RunResult built = RunProgram("c++", {"-std=c++17", "-fsyntax-only", "-I" + At("include/lumpda"),
                                              project.File("program.cpp")});

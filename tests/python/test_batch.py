@@ -202,3 +202,22 @@ def test_bad_usage_exits_2_and_says_why(archive, tmp_path, arguments, words):
     assert done.returncode == 2
     assert words in done.stderr
     assert not (tmp_path / "out").exists()
+
+
+def test_messages_state_facts_and_advise_no_option_the_batch_lacks(client, tmp_path):
+    """A TIFF page the format cannot hold exactly: the batch says what is
+    wrong and advises no option of pdatool's (it has no --lossy); pdatool
+    adds its own advice."""
+    source = tmp_path / "scans"
+    source.mkdir()
+    make_tiff(source, "g4", test_pattern(90, 60), dpi=250)
+    report = tmp_path / "report.json"
+    done = batch(source, tmp_path / "out", "--to", "pda", "--scheduler", client.scheduler.address, "--report", report)
+    assert done.returncode == 1
+    said = done.stdout + done.stderr
+    assert "resolution 250 dpi is not 1200 divided by a whole number" in said
+    assert "lossy" not in said
+    assert "lossy" not in report.read_text()
+    advised = subprocess.run([PDATOOL, "from-tiff", "-r", source, "-O", tmp_path / "pdatool"], capture_output=True,
+                             text=True)
+    assert "(--lossy stores the nearest value)" in advised.stderr

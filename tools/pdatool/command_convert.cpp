@@ -85,8 +85,21 @@ lumpda::ConversionOptions ConversionOptionsOf(const Options& options)
     conversion.skipComplete = IsBatch(options);
     conversion.fit = options.lossy ? lumpda::Fit::Nearest : lumpda::Fit::Exact;
     conversion.scale = options.scale;
+    conversion.verify = options.verify;
     if (!options.pages.empty()) conversion.pages = lumpda::PageSelection::Parse(options.pages);
     return conversion;
+}
+
+// Pages whose data does not decode whole fail their job where --verify asks
+// for it, and always for render, whose picture shows what decodes, not the
+// page; elsewhere they are warnings. Either way the output stays: its bytes
+// are the page's.
+void WeighDamage(lumpda::ConversionResult& result, bool damageFails)
+{
+    std::vector<lumpda::ConversionNote>& into = damageFails ? result.failures : result.warnings;
+    into.insert(into.end(), result.damaged.begin(), result.damaged.end());
+    if (damageFails && !result.damaged.empty()) result.outcome = lumpda::ConversionResult::Outcome::Failed;
+    result.damaged.clear();
 }
 
 JobResult Reported(const lumpda::ConversionResult& result)
@@ -142,6 +155,7 @@ int RunConversion(const Options& options, lumpda::Target target)
         plan.jobs.size(), options.jobs,
         [&](size_t i) {
             lumpda::ConversionResult result = lumpda::Convert(plan.jobs[i], conversion);
+            WeighDamage(result, options.verify || target == lumpda::Target::Png);
             tally.Count(i, result, plan.jobs[i].output);
             return Reported(result);
         },

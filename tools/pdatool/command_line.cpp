@@ -6,6 +6,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "display_name.h"
 #include "document_names.h"

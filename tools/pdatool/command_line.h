@@ -16,6 +16,7 @@ struct Options {
     int jobs = 1;         // -j: files worked on at once
     bool force = false;   // --force: replace existing outputs
     bool json = false;    // --json: info for scripts
+    bool verify = false;  // --verify: decode each page as it goes in; a damaged one fails its output
     bool lossy = false;   // --lossy: store the nearest value the format holds, and warn
     bool recursive = false; // -r: inputs may be folders, each folder's tree converted
     bool quiet = false;   // -q: check reports problems and the summary only

@@ -1,6 +1,7 @@
 #include "option_table.h"
 
 #include <charconv>
+#include <type_traits>
 
 #include "lumpda_batch.hpp"
 #include "output_names.h"
@@ -105,6 +106,9 @@ const OptionRow kOptions[] = {
      Set<&Options::force>},
     {"report", '\0', "FILE.json", kConversions, "write the counts and every failure as JSON", Set<&Options::report>},
     {"pages", '\0', "LIST", kToTiff | kToPdf | kFromTiff, "take these pages only (1-3,5,8-)", StorePages},
+    {"verify", '\0', nullptr, kToTiff | kToPdf | kFromTiff,
+     "decode each page as it goes in: a page whose data does not\ndecode whole fails its output (kept as it is)",
+     Set<&Options::verify>},
     {"recursive", 'r', nullptr, kEvery,
      "inputs may be folders: with to-tiff and to-pdf each folder\nof PDA files becomes one document named after it; "
      "outputs\nthat exist are skipped, so a run again resumes",

@@ -113,7 +113,7 @@ std::string OutputFile::CreateForDescriptor(int fd)
     if (fd < 0) errno = EBADF;
     const int target = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (target < 0) return Failure("cannot write to descriptor " + std::to_string(fd));
-    return OpenInPlace(target, true);
+    return OpenInPlace(target);
 }
 
 std::string OutputFile::CreateIn(int folder, const std::string& name, bool replace, mode_t mostBits)
@@ -213,7 +213,7 @@ std::string OutputFile::OpenSpecialFile(const char* path, int flags)
         close(target);
         return "changed while it was opened; try again";
     }
-    return OpenInPlace(target, true);
+    return OpenInPlace(target);
 }
 
 std::string OutputFile::MakeFileBeside(const std::string& path, const struct stat* replaced)
@@ -292,11 +292,10 @@ std::string OutputFile::MakeNamedFile(mode_t mode)
     return "cannot find a free hidden name beside it";
 }
 
-std::string OutputFile::OpenInPlace(int target, bool ownsTarget)
+std::string OutputFile::OpenInPlace(int target)
 {
     kind_ = Kind::InPlace;
     target_ = target;
-    ownsTarget_ = ownsTarget;
     fd_ = memfd_create("output", MFD_CLOEXEC);
     if (fd_ < 0) return Failure("cannot make room for it in memory");
     return "";
@@ -403,11 +402,9 @@ bool OutputFile::MoveWithoutReplacing() const
 std::string OutputFile::CommitInPlace()
 {
     if (!CopyAll(fd_, target_)) return Failure("cannot write it");
-    if (ownsTarget_) {
-        int closed = close(target_);
-        target_ = -1;
-        if (closed != 0) return Failure("cannot close it");
-    }
+    int closed = close(target_);
+    target_ = -1;
+    if (closed != 0) return Failure("cannot close it");
     return "";
 }
 
@@ -424,9 +421,7 @@ void OutputFile::Abort()
         record_ = 0;
     }
     CloseIfOpen(folder_);
-    if (ownsTarget_) CloseIfOpen(target_);
-    target_ = -1;
-    ownsTarget_ = false;
+    CloseIfOpen(target_);
     kind_ = Kind::None;
     replace_ = false;
     hidden_.clear();

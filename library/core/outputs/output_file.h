@@ -87,7 +87,7 @@ private:
     std::string MakeFile(const struct stat* replaced);
     std::string MakeNamedFile(mode_t mode);
     std::string Adopt(const struct stat* replaced);
-    std::string OpenInPlace(int target, bool ownsTarget);
+    std::string OpenInPlace(int target);
     std::string OpenSpecialFile(const char* path, int flags);
     std::string CommitUnnamed();
     std::string CommitNamed();
@@ -107,8 +107,7 @@ private:
     dev_t device_ = 0;     // what fd_ is, to find it again under hidden_
     ino_t inode_ = 0;
     bool replace_ = false; // the final name holds a file to replace
-    int target_ = -1;      // a destination written in place
-    bool ownsTarget_ = false;
+    int target_ = -1;      // a destination written in place, the output's own descriptor of it
     mode_t mostBits_ = 07777;
     int errorNumber_ = 0;
     std::string systemReason_;

@@ -73,7 +73,7 @@ py::tuple DecodePixels(const lumpda::PageAttributes& attributes, const py::buffe
 std::string CheckData(const lumpda::PageAttributes& attributes, const py::buffer& data)
 {
     py::buffer_info info = data.request();
-    const std::span<const uint8_t> bytes = BytesOf(info);
+    const std::span<const uint8_t> bytes = SpanOf(info);
     py::gil_scoped_release release;
     return lumpda::CheckPageData(attributes, bytes);
 }

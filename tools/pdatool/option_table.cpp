@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kMaxJobs = 256;
+constexpr int kMaxPort = 65535;
 constexpr double kMinScale = 1.0 / 64;
 constexpr double kMaxScale = 16;
 
@@ -18,6 +19,7 @@ constexpr CommandSet kToTiff = 1 << 2;
 constexpr CommandSet kToPdf = 1 << 3;
 constexpr CommandSet kFromTiff = 1 << 4;
 constexpr CommandSet kRender = 1 << 5;
+constexpr CommandSet kServe = 1 << 6;
 constexpr CommandSet kReaders = kInfo | kCheck;
 constexpr CommandSet kConversions = kToTiff | kToPdf | kFromTiff | kRender;
 constexpr CommandSet kEvery = kReaders | kConversions;
@@ -32,6 +34,8 @@ constexpr CommandRow kCommands[] = {
     {"from-tiff", kFromTiff, false, "from-tiff IN.tif... [-o OUT.pda]",
      "one PDA file per TIFF page (OUT-1.pda, OUT-2.pda, ...)"},
     {"render", kRender, false, "render IN.pda... [-o OUT.png]", "decode the page and write it as a PNG"},
+    {"serve", kServe, false, "serve ARCHIVE [--port N] [--bind ADDR]",
+     "show the folder tree over HTTP, read only, through IIIF\n(the top collection at /iiif/collection.json)"},
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -58,6 +62,13 @@ std::string StoreScale(Options& o, const std::string& value)
 {
     if (ParseScale(value, o.scale)) return "";
     return "--scale takes a factor from 1/64 to 16, not '" + value + "'";
+}
+
+std::string StorePort(Options& o, const std::string& value)
+{
+    if (ParseInt(value, o.port) && o.port >= 0 && o.port <= kMaxPort) return "";
+    return "--port takes a port number from 1 to " + std::to_string(kMaxPort) + " (0 for any free one), not '" +
+           value + "'";
 }
 
 std::string StorePages(Options& o, const std::string& value)
@@ -95,6 +106,9 @@ const OptionRow kOptions[] = {
      StorePageName},
     {"lossy", '\0', nullptr, kFromTiff, "store the nearest value the format holds, and warn", Set<&Options::lossy>},
     {"scale", '\0', "FACTOR", kRender, "scale the picture (1/64 to 16; default 1)", StoreScale},
+    {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
+    {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
+     Set<&Options::bind>},
     {"json", '\0', nullptr, kReaders, "the results as a JSON array, for scripts", Set<&Options::json>},
     {"output", 'o', "FILE", kConversions,
      "the output, for one input, or of to-tiff and to-pdf for all\n(else each output is named after its input)",

@@ -9,9 +9,9 @@
 //                           90s, default, gray and bitonal quality, PNG and JPEG)
 //
 // Names are resolved only inside the archive (no "..", however encoded, and
-// no link followed); nothing is written. A few workers answer at once, and a
-// client that sends or reads too slowly is dropped after a timeout, so that
-// slow clients cannot hold every worker. An image is made from the page's
+// no link followed); nothing is written. Workers serve several connections
+// at once, and a client that stalls while it sends or reads is dropped after
+// a timeout, so that slow clients cannot hold every worker for long. An image is made from the page's
 // rows as they decode, so that its memory is bounded by the image's size
 // (at most maxArea pixels), not the page's.
 #pragma once
@@ -27,8 +27,9 @@ struct ServerOptions {
     std::string archive;              // the folder shown
     std::string address = "127.0.0.1"; // the address listened on
     int port = 8000;                  // 0: a free port, chosen by the system
-    int workers = 8;                  // requests answered at once
-    int timeoutSeconds = 5;           // for each read and write of a connection
+    int workers = 32;                 // connections served at once
+    int imagesAtOnce = 8;             // images made at once (each up to maxArea bytes, twice)
+    int timeoutSeconds = 5;           // a client silent this long, reading or sending, is dropped
 };
 
 class LUMPDAXX_API ArchiveServer {

@@ -84,7 +84,8 @@ bool ArchiveFolder::IsSafeName(const std::string& name)
 int ArchiveFolder::OpenFolder(const std::string& name) const
 {
     if (!IsSafeName(name)) return -1;
-    if (name.empty()) return fcntl(root_, F_DUPFD_CLOEXEC, 0);
+    // A descriptor of its own, not a duplicate: each listing reads the folder from its start.
+    if (name.empty()) return openat(root_, ".", kFolderFlags);
     return OpenBeneath(root_, Components(name), kFolderFlags);
 }
 

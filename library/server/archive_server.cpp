@@ -1,11 +1,11 @@
 // The HTTP side of the server: cpp-httplib's listener and workers, and the
 // routing of each GET to the IIIF document or image it names.
 #include <httplib.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <semaphore>
 
 #include "archive_folder.h"
 #include "iiif_addresses.h"
@@ -70,6 +70,18 @@ std::string LastComponent(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// One of the turns to make an image, held while it lives.
+class ImageTurn {
+public:
+    explicit ImageTurn(std::counting_semaphore<>& turns) : turns_(turns) { turns_.acquire(); }
+    ~ImageTurn() { turns_.release(); }
+    ImageTurn(const ImageTurn&) = delete;
+    ImageTurn& operator=(const ImageTurn&) = delete;
+
+private:
+    std::counting_semaphore<>& turns_;
+};
+
 bool IsHostText(const std::string& host)
 {
     if (host.empty()) return false;
@@ -86,8 +98,13 @@ struct ArchiveServer::State {
     std::string archiveLabel;
     httplib::Server http;
     int port = 0;
+    // The images made at once: what bounds the memory of requests, as workers wait on clients.
+    std::counting_semaphore<> imageTurns;
 
-    explicit State(const ServerOptions& o) : options(o), archive(o.archive), archiveLabel(ArchiveLabel(o.archive)) {}
+    explicit State(const ServerOptions& o)
+        : options(o), archive(o.archive), archiveLabel(ArchiveLabel(o.archive)), imageTurns(std::max(1, o.imagesAtOnce))
+    {
+    }
 
     static std::string ArchiveLabel(std::string path)
     {
@@ -148,7 +165,7 @@ struct ArchiveServer::State {
     void Information(const httplib::Request& request, httplib::Response& response, const std::string& page)
     {
         PageAttributes attributes;
-        if (!server::IsPageName(page) || !server::ReadPageAttributes(archive, page, attributes))
+        if (!server::ReadPageAttributes(archive, page, attributes))
             return Refuse(response, kNotFound, "no such page in the archive");
         SendJson(request, response, server::ImageInformation(Base(request), page, attributes),
                  "http://iiif.io/api/image/3/context.json");
@@ -156,23 +173,20 @@ struct ArchiveServer::State {
 
     void Image(httplib::Response& response, const std::vector<std::string>& path)
     {
-        const std::string& page = path[2];
-        const int fd = server::IsPageName(page) ? archive.OpenFile(page) : -1;
-        if (fd < 0) return Refuse(response, kNotFound, "no such page in the archive");
         try {
-            Document document = Document::FromDescriptor(fd, page);
-            close(fd);
-            const PageAttributes& attributes = document.attributes();
+            std::optional<Document> document = server::OpenPage(archive, path[2]);
+            if (!document) return Refuse(response, kNotFound, "no such page in the archive");
+            const PageAttributes& attributes = document->attributes();
             server::ImageRequest asked;
             const std::string problem =
                 server::ParseImageRequest(path[3], path[4], path[5], path[6], attributes.width, attributes.length, asked);
             if (!problem.empty()) return Refuse(response, kBadRequest, problem);
-            RowDecoder rows = document.Rows();
+            RowDecoder rows = document->Rows();
+            const ImageTurn turn(imageTurns);
             const server::GreyImage image = server::MakeRegionImage(rows, asked);
             if (asked.format == server::ImageFormat::Png) response.set_content(server::EncodePng(image), "image/png");
             else response.set_content(server::EncodeJpeg(image), "image/jpeg");
         } catch (const Error&) {
-            close(fd);
             Refuse(response, kNotFound, "the page is no PDA document that can be read");
         }
     }
@@ -185,7 +199,7 @@ ArchiveServer::ArchiveServer(const ServerOptions& options) : state_(std::make_un
     s.http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     s.http.set_read_timeout(options.timeoutSeconds, 0);
     s.http.set_write_timeout(options.timeoutSeconds, 0);
-    s.http.set_keep_alive_timeout(kKeepAliveSeconds);
+    s.http.set_keep_alive_timeout(std::min<time_t>(kKeepAliveSeconds, options.timeoutSeconds));
     s.http.set_payload_max_length(0);
     s.http.Get(".*", [&s](const httplib::Request& request, httplib::Response& response) { s.Answer(request, response); });
     s.http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {

@@ -106,16 +106,26 @@ std::string Reference(const std::string& base, const std::string& path, const ch
 
 } // namespace
 
+std::optional<Document> OpenPage(const ArchiveFolder& archive, const std::string& page)
+{
+    const int fd = IsPageName(page) ? archive.OpenFile(page) : -1;
+    if (fd < 0) return std::nullopt;
+    // The document reads through a descriptor of its own.
+    struct Closing {
+        int fd;
+        ~Closing() { close(fd); }
+    } closing{fd};
+    return Document::FromDescriptor(fd, page);
+}
+
 bool ReadPageAttributes(const ArchiveFolder& archive, const std::string& page, PageAttributes& attributes)
 {
-    const int fd = archive.OpenFile(page);
-    if (fd < 0) return false;
     try {
-        attributes = Document::FromDescriptor(fd, page).attributes();
-        close(fd);
+        std::optional<Document> document = OpenPage(archive, page);
+        if (!document) return false;
+        attributes = document->attributes();
         return attributes.width > 0 && attributes.length > 0;
     } catch (const Error&) {
-        close(fd);
         return false;
     }
 }

@@ -5,6 +5,7 @@
 // following ids from the top collection.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "archive_folder.h"
@@ -22,6 +23,10 @@ std::string Manifest(const std::string& base, const ArchiveFolder& archive, cons
 // collection when it holds folders, else its manifest when it holds pages.
 std::string Collection(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
                        const FolderListing& listing, const std::string& label);
+
+// The PDA document of the page of that name; nothing when the archive holds
+// no such file (or the name is no page's). Throws Error when it is no PDA document.
+std::optional<Document> OpenPage(const ArchiveFolder& archive, const std::string& page);
 
 // The attributes of the page of that name; false when it is no PDA document
 // inside the archive.

@@ -37,6 +37,12 @@ public:
           lines_(Spans(request.y, request.height, request.outHeight)), black_(columns_.size()),
           bitonal_(request.quality == Quality::Bitonal || (request.quality == Quality::Default && request.fullSize()))
     {
+        if (request.outWidth > request.width) return;
+        // Not enlarging, the spans of the output columns lie side by side.
+        firstColumn_ = request.x;
+        columnOf_.resize(static_cast<size_t>(request.width));
+        for (size_t ox = 0; ox < columns_.size(); ++ox)
+            for (int32_t x = columns_[ox].first; x < columns_[ox].last; ++x) columnOf_[x - firstColumn_] = ox;
     }
 
     bool bitonal() const { return bitonal_; }
@@ -47,8 +53,7 @@ public:
         const Span line = lines_[oy];
         for (int32_t y = line.first; y < line.last; ++y) {
             DecodeThrough(y);
-            for (size_t ox = 0; ox < columns_.size(); ++ox)
-                for (int32_t x = columns_[ox].first; x < columns_[ox].last; ++x) black_[ox] += Ink(row_, x);
+            CountInk();
         }
         const auto height = static_cast<uint64_t>(line.last - line.first);
         for (size_t ox = 0; ox < columns_.size(); ++ox) {
@@ -59,6 +64,26 @@ public:
     }
 
 private:
+    // Adds the ink of the current page row to the output columns it falls
+    // in: by inked pixel when not enlarging, so that paper costs a look at
+    // each byte, else by column.
+    void CountInk()
+    {
+        if (columnOf_.empty()) {
+            for (size_t ox = 0; ox < columns_.size(); ++ox) black_[ox] += Ink(row_, columns_[ox].first);
+            return;
+        }
+        const int32_t end = firstColumn_ + static_cast<int32_t>(columnOf_.size());
+        for (int32_t x = firstColumn_; x < end;) {
+            if (x % 8 == 0 && x + 8 <= end && !row_[x / 8]) {
+                x += 8;
+                continue;
+            }
+            if (Ink(row_, x)) ++black_[columnOf_[x - firstColumn_]];
+            ++x;
+        }
+    }
+
     // Decodes page rows until row_ holds row y (rows come in order; neighbouring
     // output rows share at most the last one).
     void DecodeThrough(int32_t y)
@@ -74,6 +99,8 @@ private:
     std::vector<Span> columns_;
     std::vector<Span> lines_;
     std::vector<uint64_t> black_;
+    std::vector<size_t> columnOf_; // the output column of each region column, when not enlarging
+    int32_t firstColumn_ = 0;
     bool bitonal_;
     int32_t decoded_ = 0;
 };

@@ -18,6 +18,7 @@ int RunServe(const Options& options)
     settings.archive = lumpda::LocalPath(options.inputs[0]);
     settings.address = options.bind;
     settings.port = options.port;
+    settings.timeoutSeconds = options.timeout;
     if (settings.address != kLoopback)
         std::fputs(Message("warning: listening on " + settings.address +
                            ": other machines may read the archive (leave out --bind to serve this machine only)")

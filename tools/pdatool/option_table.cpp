@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kMaxJobs = 256;
 constexpr int kMaxPort = 65535;
+constexpr int kMaxTimeout = 3600;
 constexpr double kMinScale = 1.0 / 64;
 constexpr double kMaxScale = 16;
 
@@ -71,6 +72,12 @@ std::string StorePort(Options& o, const std::string& value)
            value + "'";
 }
 
+std::string StoreTimeout(Options& o, const std::string& value)
+{
+    if (ParseInt(value, o.timeout) && o.timeout >= 1 && o.timeout <= kMaxTimeout) return "";
+    return "--timeout takes a number of seconds from 1 to " + std::to_string(kMaxTimeout) + ", not '" + value + "'";
+}
+
 std::string StorePages(Options& o, const std::string& value)
 {
     o.pages = value;
@@ -109,6 +116,8 @@ const OptionRow kOptions[] = {
     {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
     {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
      Set<&Options::bind>},
+    {"timeout", '\0', "SECONDS", kServe, "drop a client that stalls this long as it sends or reads\n(default 5)",
+     StoreTimeout},
     {"json", '\0', nullptr, kReaders, "the results as a JSON array, for scripts", Set<&Options::json>},
     {"output", 'o', "FILE", kConversions,
      "the output, for one input, or of to-tiff and to-pdf for all\n(else each output is named after its input)",

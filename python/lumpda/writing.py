@@ -6,7 +6,7 @@ import numpy as _numpy
 from PIL import Image as _Image
 
 from . import _lumpda
-from .errors import UnrepresentableError, UnsupportedError, refuse
+from .errors import DamagedError, UnrepresentableError, UnsupportedError, refuse
 from .names import COMPRESSIONS, descriptor_of, display, encoded, is_file_object
 from .page import Page
 
@@ -15,7 +15,7 @@ _CONVERT_HINT = ('a PDA page is bilevel; convert it first: image.convert("1") di
 
 
 def write(name, source, *, dpi=None, compression=None, position=None, lossy=False, overwrite=False,
-          size=None, fill_order=1):
+          size=None, fill_order=1, verify=False):
     """Writes a PDA document holding one page.
 
     ``name`` is a local path (str, bytes or :class:`os.PathLike`; ``"-"`` is
@@ -45,6 +45,12 @@ def write(name, source, *, dpi=None, compression=None, position=None, lossy=Fals
     its pixels are coded again. ``position=(x, y)`` places the image on the
     paper, in pixels (default: the page's own, else (0, 0)).
 
+    Bytes and pages are stored without being decoded; ``verify=True`` decodes
+    them first, a row at a time, and raises :class:`lumpda.DamagedError`,
+    writing nothing, when they do not decode whole (damaged, or going on past
+    the last row). Decoding costs about ten times what writing the bytes of a
+    fax page does.
+
     An existing document is replaced only with ``overwrite=True``, else
     :class:`lumpda.ExistsError` (a :class:`FileExistsError`) is raised and the
     file is left as it was. The document appears whole or not at all. The GIL
@@ -55,6 +61,10 @@ def write(name, source, *, dpi=None, compression=None, position=None, lossy=Fals
     """
     where = display(name)
     attributes, data = _page_of(where, source, dpi, compression, position, lossy, size, fill_order)
+    if verify:
+        problem = _lumpda.check_page_data(attributes, data)
+        if problem:
+            raise refuse(DamagedError, where, "cannot store the page as it is", problem, "ERR_BAD_FORMAT")
     if is_file_object(name):
         _write_to_file_object(name, where, attributes, data, lossy)
     else:

@@ -170,6 +170,8 @@ PYBIND11_MODULE(_lumpda, m)
             return CodedAsGroup4(BitmapOfBits(bits, width, length));
         },
         py::arg("bits"), py::arg("width"), py::arg("length"), "Group 4 bytes of packed rows, 1 = ink.");
+    m.def("check_page_data", &CheckData, py::arg("attributes"), py::arg("data"),
+          "What is wrong with the page's data, decoded a row at a time, or \"\".");
     m.def("divisor_for_dpi", [](double dpi, bool nearest) { return lumpda::Dpi(dpi, FitOf(nearest)).divisor(); },
           py::arg("dpi"), py::arg("nearest"), "The resolution divisor d of 1200 / d dpi.");
     m.def("write_page", &WritePage, py::arg("name"), py::arg("attributes"), py::arg("data"), py::arg("replace"),

@@ -28,6 +28,10 @@ lumpda::RowDecoder StartDecoding(const lumpda::PageAttributes& attributes, const
     lumpda::RowDecoder decoder(attributes, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     firstRow.assign(decoder.rowBytes(), 0);
     decoder.Next(firstRow);
+    // As DecodePage: data of which not even the first row decodes takes none of the memory its page claims.
+    if (decoder.decodedRows() == 0)
+        throw lumpda::Error(ERR_BAD_FORMAT, "", "the image data is damaged",
+                            decoder.damage().empty() ? "not even its first row decodes" : decoder.damage());
     return decoder;
 }
 
@@ -68,6 +72,14 @@ py::tuple DecodePixels(const lumpda::PageAttributes& attributes, const py::buffe
         UnpackInkRow(bits.data(), width, out + static_cast<size_t>(y) * width);
     });
     return py::make_tuple(pixels, decoder.damage());
+}
+
+std::string CheckData(const lumpda::PageAttributes& attributes, const py::buffer& data)
+{
+    py::buffer_info info = data.request();
+    const std::span<const uint8_t> bytes = BytesOf(info);
+    py::gil_scoped_release release;
+    return lumpda::CheckPageData(attributes, bytes);
 }
 
 py::tuple DecodeBits(const lumpda::PageAttributes& attributes, const py::buffer& data)

@@ -194,3 +194,24 @@ def test_compressions_that_pixels_cannot_take(tmp_path, options, words):
 def _written(name, ink):
     lumpda.write(name, ink, dpi=200)
     return name
+
+
+def test_verify_refuses_bytes_that_do_not_decode_whole(tmp_path):
+    """Group 4 bytes stored as "g3" go in as they are; verify=True decodes
+    them first and refuses them, writing nothing, and takes a good page."""
+    g4 = lumpda.open(_written(tmp_path / "g4.pda", INK))
+    mislabelled = tmp_path / "g3.pda"
+    lumpda.write(mislabelled, g4.data, size=g4.size, dpi=300, compression="g3")
+    assert lumpda.open(mislabelled).data == g4.data
+
+    refused = tmp_path / "verified.pda"
+    with pytest.raises(lumpda.DamagedError) as damaged:
+        lumpda.write(refused, g4.data, size=g4.size, dpi=300, compression="g3", verify=True)
+    assert str(damaged.value).startswith(f"{refused}: cannot store the page as it is (the image data is damaged (")
+    assert damaged.value.status_name == "ERR_BAD_FORMAT"
+    assert not refused.exists()
+    with pytest.raises(lumpda.DamagedError, match="goes on past the last row"):
+        lumpda.write(refused, g4.data, size=(g4.size[0], 40), dpi=300, compression="g4", verify=True)
+
+    lumpda.write(refused, g4.data, size=g4.size, dpi=300, compression="g4", verify=True)
+    assert lumpda.open(refused).data == g4.data

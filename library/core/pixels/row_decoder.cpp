@@ -49,8 +49,10 @@ struct RowDecoder::State {
     {
         std::vector<uint8_t> scratch(rowBytes);
         const bool whole = TIFFReadScanline(tiff.get(), scratch.data(), static_cast<uint32_t>(row), 0) >= 0;
-        const bool quiet = tiff.TakeError().empty() & tiff.TakeWarning().empty();
-        continues = whole && quiet;
+        // Both taken, so that neither message outlives the probe.
+        const bool noError = tiff.TakeError().empty();
+        const bool noWarning = tiff.TakeWarning().empty();
+        continues = whole && noError && noWarning;
     }
 };
 

@@ -625,8 +625,9 @@ public:
     // ERR_CREATE_FAILED unless the options' `replace`. Throws Error.
     explicit TiffWriter(const std::string& name, const TiffExportOptions& options = {});
     // A TIFF for the descriptor (see "Descriptors" above): written in place as
-    // pages come when the descriptor can seek, else gathered and written by
-    // Close. `displayName` names it in errors.
+    // pages come when the descriptor can seek (nothing before the first page
+    // a TIFF can carry), else gathered and written by Close. `displayName`
+    // names it in errors.
     static TiffWriter ToDescriptor(int fd, const std::string& displayName = "descriptor");
 
     ~TiffWriter();

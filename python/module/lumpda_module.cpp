@@ -14,6 +14,7 @@
 #include <lumpda.hpp>
 
 #include "batch_conversions.h"
+#include "buffer_bytes.h"
 #include "page_pixels.h"
 #include "partial_reading.h"
 #include "python_errors.h"
@@ -25,11 +26,6 @@ namespace {
 py::bytes BytesOf(const std::vector<uint8_t>& bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::span<const uint8_t> SpanOf(const py::buffer_info& info)
-{
-    return {static_cast<const uint8_t*>(info.ptr), static_cast<size_t>(info.size * info.itemsize)};
 }
 
 lumpda::Fit FitOf(bool nearest) { return nearest ? lumpda::Fit::Nearest : lumpda::Fit::Exact; }

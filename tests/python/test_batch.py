@@ -195,6 +195,7 @@ def test_names_are_shown_with_control_bytes_and_bytes_that_are_no_utf8_escaped(c
     (["archive", "out", "--to", "pdf", "--tls-cert", "archive/loose.pda"], "are for --scheduler"),
     (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1", "--tls-key", "absent"],
      "absent: no such file"),
+    (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1"], "takes the cluster's certificate files"),
 ])
 def test_bad_usage_exits_2_and_says_why(archive, tmp_path, arguments, words):
     done = batch(*arguments, cwd=tmp_path)

@@ -14,6 +14,7 @@
 #include <lumpda.hpp>
 
 #include "batch_conversions.h"
+#include "buffer_bytes.h"
 #include "page_pixels.h"
 #include "partial_reading.h"
 #include "python_errors.h"
@@ -25,11 +26,6 @@ namespace {
 py::bytes BytesOf(const std::vector<uint8_t>& bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::span<const uint8_t> SpanOf(const py::buffer_info& info)
-{
-    return {static_cast<const uint8_t*>(info.ptr), static_cast<size_t>(info.size * info.itemsize)};
 }
 
 lumpda::Fit FitOf(bool nearest) { return nearest ? lumpda::Fit::Nearest : lumpda::Fit::Exact; }
@@ -181,6 +177,9 @@ PYBIND11_MODULE(_lumpda, m)
     m.def("page_document", &PageDocument, py::arg("attributes"), py::arg("data"), py::arg("nearest"),
           "The bytes of a whole document holding the page.");
     m.def("status_name", &lumpda::StatusName, py::arg("status"));
+    m.def(
+        "printable_text", [](const py::bytes& text) { return lumpda::PrintableText(std::string(text)); },
+        py::arg("text"), "The text (bytes) as messages and JSON show it: unprintable bytes as \\xHH.");
     // The statuses of the failures that the package's Python part finds itself.
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;
     m.attr("ERR_NOT_SUPPORTED") = ERR_NOT_SUPPORTED;

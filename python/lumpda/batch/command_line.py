@@ -109,6 +109,10 @@ def parse_arguments(arguments):
     for file in filter(None, tls_files):
         if not os.path.isfile(file):
             parser.error(f"{shown(file)}: no such file")
+    options.security = security_of(*tls_files) if options.scheduler else None
+    if options.scheduler and options.scheduler.startswith("tls://") and not options.security.tls_client_cert:
+        parser.error(f"{shown(options.scheduler)} takes the cluster's certificate files: --tls-ca-file, --tls-cert "
+                     "and --tls-key, or Dask's TLS configuration")
     return options
 
 
@@ -128,8 +132,7 @@ def main(arguments=None):
     summary = Summary()
     watcher = _Watcher(sys.stderr, interruption)
     try:
-        security = security_of(options.tls_ca_file, options.tls_cert, options.tls_key) if options.scheduler else None
-        with dask_client(options.workers, options.scheduler, security) as client:
+        with dask_client(options.workers, options.scheduler, options.security) as client:
             convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary)
         interruption.raise_if_caught()
     except Interrupted:

@@ -57,9 +57,11 @@
 // number); sizes and positions are limited to 99999 units of 1/1200 inch,
 // that is 99999 / divisor pixels.
 //
-// Threads. Each Document is independent: different documents may be used on
-// different threads at once; one document is used by one thread at a time.
-// The free functions may be called on any thread.
+// Threads. Each Document, TiffReader and TiffWriter is independent (several
+// on one descriptor too): different ones may be used on different threads at
+// once; one is used by one thread at a time. The free functions may be
+// called on any thread. libtiff's messages about the library's TIFFs stay
+// with each of them: the library never sets libtiff's process-wide handlers.
 //
 // Consistency. A document reads its bytes through buffers, as stdio or a
 // file mapping would: bytes that another writer changes while the document
@@ -625,8 +627,9 @@ public:
     // ERR_CREATE_FAILED unless the options' `replace`. Throws Error.
     explicit TiffWriter(const std::string& name, const TiffExportOptions& options = {});
     // A TIFF for the descriptor (see "Descriptors" above): written in place as
-    // pages come when the descriptor can seek, else gathered and written by
-    // Close. `displayName` names it in errors.
+    // pages come when the descriptor can seek (nothing before the first page
+    // a TIFF can carry), else gathered and written by Close. `displayName`
+    // names it in errors.
     static TiffWriter ToDescriptor(int fd, const std::string& displayName = "descriptor");
 
     ~TiffWriter();

@@ -1,6 +1,5 @@
 """Document names and file objects as the library takes them and as messages show them, and the compressions' names."""
 import os
-import re
 
 from . import _lumpda
 
@@ -55,15 +54,11 @@ def display(name):
     return os.fsdecode(os.fspath(name))
 
 
-_CONTROL = re.compile("[\x00-\x1f\x7f]")
-
-
 def shown(text):
-    """A name, or a message that holds names, as the terminal and JSON show it:
-    a control byte (0x00 to 0x1f, 0x7f) and a byte that is not part of valid
-    UTF-8 as \\xHH (lower-case hexadecimal), the rest as it is. No name can
-    then move the cursor or forge a line, and every JSON output is valid
-    UTF-8. `text` is bytes, or a str from os.fsdecode (bytes that are no
-    UTF-8 held as surrogates)."""
-    raw = text if isinstance(text, bytes) else os.fsencode(text)
-    return _CONTROL.sub(lambda control: f"\\x{ord(control.group()):02x}", raw.decode("utf-8", "backslashreplace"))
+    """A name, or a message that holds names, as the terminal and JSON show
+    it, by the library's rule (pdatool's too): a control byte (0x00 to 0x1f,
+    0x7f) and a byte that is not part of valid UTF-8 as \\xHH (lower-case
+    hexadecimal), the rest as it is. No name can then move the cursor or
+    forge a line, and every JSON output is valid UTF-8. `text` is bytes, or a
+    str from os.fsdecode (bytes that are no UTF-8 held as surrogates)."""
+    return _lumpda.printable_text(text if isinstance(text, bytes) else os.fsencode(text))

@@ -177,6 +177,9 @@ PYBIND11_MODULE(_lumpda, m)
     m.def("page_document", &PageDocument, py::arg("attributes"), py::arg("data"), py::arg("nearest"),
           "The bytes of a whole document holding the page.");
     m.def("status_name", &lumpda::StatusName, py::arg("status"));
+    m.def(
+        "printable_text", [](const py::bytes& text) { return lumpda::PrintableText(std::string(text)); },
+        py::arg("text"), "The text (bytes) as messages and JSON show it: unprintable bytes as \\xHH.");
     // The statuses of the failures that the package's Python part finds itself.
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;
     m.attr("ERR_NOT_SUPPORTED") = ERR_NOT_SUPPORTED;

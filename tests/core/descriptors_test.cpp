@@ -158,13 +158,15 @@ TEST_F(Descriptors, OutputsGoWhereTheDescriptorStands)
     }
 }
 
-// A refused document writes nothing; a number that is no descriptor says so.
+// What is refused writes nothing; a number that is no descriptor says so.
 TEST_F(Descriptors, FailuresLeaveTheDescriptorAsItWas)
 {
     Fd file(open(dir_.File("out.bin").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     lumpda::PageAttributes empty = page_.attributes;
     empty.width = 0;
     EXPECT_THROW(lumpda::WritePageTo(file.fd, empty, page_.data), lumpda::Error);
+    EXPECT_THROW(lumpda::ExportTiffTo(file.fd, std::vector{lumpda::Page{empty, page_.data}}), lumpda::Error);
+    EXPECT_THROW(lumpda::ExportTiffTo(file.fd, {}), lumpda::Error); // not even libtiff's header for no page
     EXPECT_EQ(ReadFile(dir_.File("out.bin")), "");
 
     const int closed = dup(file.fd);

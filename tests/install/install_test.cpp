@@ -122,14 +122,15 @@ TEST_F(Installed, PutsEveryPieceInPlace)
 {
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
                              "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
-                             "lib/liblumpdaxx_conversions.so", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
+                             "lib/liblumpdaxx_conversions.so", "lib/liblumpdaxx_recognition.so",
+                             "include/lumpda/lumpda_recognition.hpp", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
                              "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
                              "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
                              "include/lumpda/lumpda_tags.h", "include/lumpda/ruredori.h",
                              "share/man/man1/pdatool.1", "lib/cmake/lumpda/lumpdaConfig.cmake",
                              "lib/cmake/lumpda/lumpdaConfigVersion.cmake", "lib/pkgconfig/lumpda.pc",
                              "lib/pkgconfig/ruredori.pc", "lib/pkgconfig/lumpdaxx.pc",
-                             "lib/pkgconfig/lumpdaxx_conversions.pc"})
+                             "lib/pkgconfig/lumpdaxx_conversions.pc", "lib/pkgconfig/lumpdaxx_recognition.pc"})
         EXPECT_TRUE(FileExists(At(file))) << file;
 }
 
@@ -142,7 +143,8 @@ TEST_F(Installed, LibrariesCarryVersionedSonames)
                       {"lib/libruredori.so", "[libruredori.so.51]"},
                       {"lib/libvazarod.so", "[libvazarod.so.1]"},
                       {"lib/liblumpdaxx.so", "[liblumpdaxx.so.1]"},
-                      {"lib/liblumpdaxx_conversions.so", "[liblumpdaxx_conversions.so.1]"}};
+                      {"lib/liblumpdaxx_conversions.so", "[liblumpdaxx_conversions.so.1]"},
+                      {"lib/liblumpdaxx_recognition.so", "[liblumpdaxx_recognition.so.1]"}};
     for (const auto& row : rows) {
         RunResult r = RunProgram("readelf", {"-d", At(row.file)});
         EXPECT_NE(r.out.find(row.soname), std::string::npos) << row.file << "\n" << r.out;
@@ -251,7 +253,8 @@ bool LoadsOneOf(const std::set<std::string>& loaded, const std::string& library)
 }
 
 // A program that reads pages loads the core library, never the conversions
-// nor the PNG and PDF libraries they take; a program of the conversions loads them.
+// nor the PNG and PDF libraries they take; a program of the conversions loads
+// them; neither loads the recognition engine.
 TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
 {
     TempDir reader;
@@ -268,6 +271,10 @@ TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
         EXPECT_FALSE(LoadsOneOf(readerLoads, library)) << "a reader of pages loads " << library;
     for (const char* library : {"liblumpdaxx_conversions", "libpng", "libcrypto"})
         EXPECT_TRUE(LoadsOneOf(converterLoads, library)) << "the conversions load " << library;
+    for (const char* library : {"liblumpdaxx_recognition", "libtesseract"}) {
+        EXPECT_FALSE(LoadsOneOf(readerLoads, library)) << "a reader of pages loads " << library;
+        EXPECT_FALSE(LoadsOneOf(converterLoads, library)) << "the conversions load " << library;
+    }
 }
 
 TEST_F(Installed, ConversionsFindTheCMakePackage)
@@ -300,7 +307,7 @@ TEST_F(Installed, ConversionsFindThePkgConfigFileAndTheRunPathTheLibraries)
 TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
 {
     TempDir project;
-    for (const char* header : {"lumpda.hpp", "lumpda_batch.hpp", "lumpda_pdf.hpp"}) {
+    for (const char* header : {"lumpda.hpp", "lumpda_batch.hpp", "lumpda_pdf.hpp", "lumpda_recognition.hpp"}) {
         WriteFile(project.File("program.cpp"), std::string("#include <") + header + ">\nint main() {}\n");
         RunResult built = RunProgram("c++", {"-std=c++17", "-fsyntax-only", "-I" + At("include/lumpda"),
                                              project.File("program.cpp")});

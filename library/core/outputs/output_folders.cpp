@@ -1,33 +1,56 @@
 #include "output_folders.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <mutex>
-#include <utility>
 
 namespace {
 
 constexpr mode_t kFolderMode = 0777; // narrowed by the umask, as for any new folder
 
-// How many outputs of this process are on their way through each folder:
-// a folder is removed only by the last one, and walks and removals take
-// turns, so that no output loses the folder it is about to use.
-struct FoldersInUse {
-    std::mutex lock;
-    std::map<std::pair<dev_t, ino_t>, int> users;
-};
-
-FoldersInUse& TheFoldersInUse()
+// Every output on its way through a folder holds a shared lock on it, and a
+// folder is removed only under an exclusive one, so that no output of this
+// process or another loses the folder it is about to use: an unnamed file
+// being written leaves a folder looking empty. A folder the locks cannot be
+// taken on (a file system without them) is used but never removed.
+// A removal holds its lock for the moment of one rmdir; a lock held longer
+// is somebody else's doing, which must not hold the output up.
+bool HoldShared(int fd)
 {
-    static FoldersInUse* inUse = new FoldersInUse; // outlives every output, even at exit
-    return *inUse;
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        usleep(1000);
+    }
+    return false;
 }
+
+bool HoldAlone(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// True when the folder open at `fd` has been removed since it was opened.
+bool Removed(int fd)
+{
+    struct stat s {};
+    return fstat(fd, &s) == 0 && s.st_nlink == 0;
+}
+
+// The folder, opened for reading so that it can be locked, else (a folder
+// the user may pass but not list) only as a place.
+int OpenFolder(int parent, const std::string& name)
+{
+    int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd;
+}
+
+// How often a folder removed under an output's feet is made again.
+constexpr int kEnterAttempts = 8;
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -56,11 +79,7 @@ std::string OutputFolders::Open(const std::string& root, const std::vector<std::
     if (make) std::filesystem::create_directories(failedAt_, ignored);
     int fd = open(failedAt_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Failure(errno == ENOENT ? "is not there" : "cannot open the folder");
-    struct stat s {};
-    fstat(fd, &s);
-    std::lock_guard<std::mutex> hold(TheFoldersInUse().lock);
-    ++TheFoldersInUse().users[{s.st_dev, s.st_ino}];
-    held_.push_back({fd, "", s.st_dev, s.st_ino, false});
+    held_.push_back({fd, "", false, false});
     for (const std::string& name : folders) {
         failedAt_ = Join(failedAt_, name);
         if (std::string problem = Enter(name, make); !problem.empty()) return problem;
@@ -69,16 +88,28 @@ std::string OutputFolders::Open(const std::string& root, const std::vector<std::
     return "";
 }
 
-// One folder deeper, made when missing; called with the lock held.
+// One folder deeper, made when missing, and held shared; a folder that
+// another output removed before it was held is made again.
 std::string OutputFolders::Enter(const std::string& name, bool make)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::string problem = EnterOnce(name, make);
+        if (!problem.empty() || !held_.back().locked || !Removed(held_.back().fd) || attempt == kEnterAttempts)
+            return problem;
+        close(held_.back().fd);
+        held_.pop_back();
+    }
+}
+
+std::string OutputFolders::EnterOnce(const std::string& name, bool make)
 {
     const int parent = held_.back().fd;
     bool made = false;
-    int fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = OpenFolder(parent, name);
     if (fd < 0 && errno == ENOENT && make) {
         made = mkdirat(parent, name.c_str(), kFolderMode) == 0;
         if (!made && errno != EEXIST) return Failure("cannot make the folder");
-        fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = OpenFolder(parent, name);
     }
     struct stat s {};
     if (fd < 0) {
@@ -95,8 +126,7 @@ std::string OutputFolders::Enter(const std::string& name, bool make)
         close(fd);
         return Failure("cannot open the folder");
     }
-    ++TheFoldersInUse().users[{s.st_dev, s.st_ino}];
-    held_.push_back({fd, name, s.st_dev, s.st_ino, made});
+    held_.push_back({fd, name, made, HoldShared(fd)});
     if (s.st_uid != geteuid())
         return "belongs to another user (uid " + std::to_string(s.st_uid) +
                "), and a mirrored folder is only ever the user's own";
@@ -105,23 +135,15 @@ std::string OutputFolders::Enter(const std::string& name, bool make)
 
 void OutputFolders::RemoveMadeIfEmpty()
 {
-    std::lock_guard<std::mutex> hold(TheFoldersInUse().lock);
     for (size_t i = held_.size(); i-- > 1;) {
         const Held& folder = held_[i];
-        if (!folder.made || TheFoldersInUse().users[{folder.device, folder.inode}] > 1) break;
+        if (!folder.made || !folder.locked || !HoldAlone(folder.fd)) break;
         if (unlinkat(held_[i - 1].fd, folder.name.c_str(), AT_REMOVEDIR) != 0) break;
     }
 }
 
 void OutputFolders::Release()
 {
-    if (held_.empty()) return;
-    std::lock_guard<std::mutex> hold(TheFoldersInUse().lock);
-    auto& users = TheFoldersInUse().users;
-    for (const Held& folder : held_) {
-        auto user = users.find({folder.device, folder.inode});
-        if (user != users.end() && --user->second == 0) users.erase(user);
-        close(folder.fd);
-    }
+    for (const Held& folder : held_) close(folder.fd);
     held_.clear();
 }

@@ -33,25 +33,26 @@ public:
     // ENOENT in errorNumber().
     std::string Open(const std::string& root, const std::vector<std::string>& folders, bool make);
 
-    // The deepest folder opened (O_PATH), for OutputFile::CreateIn.
+    // The deepest folder opened, for OutputFile::CreateIn.
     int folder() const { return held_.empty() ? -1 : held_.back().fd; }
     const std::string& failedAt() const { return failedAt_; }
     int errorNumber() const { return errorNumber_; }
     const std::string& systemReason() const { return systemReason_; }
 
     // Removes the folders that Open made, deepest first, as long as they are
-    // empty and no other output of this process is on its way through them.
+    // empty and no other output, of this process or another, is on its way
+    // through them.
     void RemoveMadeIfEmpty();
 
 private:
     struct Held {
         int fd;
         std::string name; // in the folder before it
-        dev_t device;
-        ino_t inode;
         bool made;
+        bool locked; // held shared, so that nobody removes it meanwhile
     };
     std::string Enter(const std::string& name, bool make);
+    std::string EnterOnce(const std::string& name, bool make);
     std::string Failure(const std::string& what);
     void Release();
 

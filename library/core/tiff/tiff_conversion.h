@@ -2,6 +2,7 @@
 // public TiffReader and TiffWriter, for callers that hold a TIFF handle.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "lumpda.hpp"
@@ -11,11 +12,13 @@
 // `shown`, and the page when there are several.
 lumpda::ImportedPage ImportTiffPage(TIFF* tiff, lumpda::Fit fit, const std::string& shown, int n, int pages);
 
-// PDA pages appended to a TIFF open for writing, a directory each. Errors
-// name `shown` and the page's number.
+// PDA pages appended to a TIFF written through `open`, a directory each.
+// The TIFF is opened for the first page a TIFF can carry, so that nothing
+// is written (not even libtiff's header) for none. Errors name `shown` and
+// the page's number.
 class TiffPages {
 public:
-    TiffPages(TiffHandle tiff, std::string shown);
+    TiffPages(std::function<TiffHandle()> open, std::string shown);
 
     int count() const { return count_; }
     // Throws lumpda::Error: ERR_INVALID_PARAMETER for attributes a TIFF page
@@ -28,6 +31,7 @@ public:
     int64_t Finish();
 
 private:
+    std::function<TiffHandle()> open_;
     TiffHandle tiff_;
     std::string shown_;
     int count_ = 0;

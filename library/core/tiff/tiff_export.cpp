@@ -11,9 +11,9 @@ constexpr const char* kCannotWrite = "cannot write the TIFF";
 
 } // namespace
 
-TiffPages::TiffPages(TiffHandle tiff, std::string shown) : tiff_(std::move(tiff)), shown_(std::move(shown))
+TiffPages::TiffPages(std::function<TiffHandle()> open, std::string shown)
+    : open_(std::move(open)), shown_(std::move(shown))
 {
-    if (!tiff_) throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, tiff_.TakeError());
 }
 
 void TiffPages::Append(const lumpda::Page& page)
@@ -22,6 +22,10 @@ void TiffPages::Append(const lumpda::Page& page)
     if (!failure_.empty()) throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);
     if (std::string refusal = TiffPageRefusal(page.attributes); !refusal.empty())
         throw Error(ERR_INVALID_PARAMETER, shown_, kCannotWrite, number + refusal);
+    if (!tiff_) {
+        tiff_ = open_();
+        if (!tiff_) throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, tiff_.TakeError());
+    }
     if (std::string problem = WriteTiffPage(tiff_.get(), page.attributes, page.data); !problem.empty()) {
         failure_ = number + problem;
         throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);

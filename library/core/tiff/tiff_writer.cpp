@@ -36,7 +36,12 @@ struct TiffWriter::State {
     {
         if (output.errorNumber() == EEXIST) throw OutputExists(shown);
         if (!problem.empty()) throw Error(ERR_CREATE_FAILED, shown, problem, output.systemReason(), output.errorNumber());
-        pages.emplace(OpenTiffOnDescriptor(output.descriptor(), false, shown, "w"), shown);
+        WriteThrough(output.descriptor());
+    }
+
+    void WriteThrough(int fd)
+    {
+        pages.emplace([fd, name = shown] { return OpenTiffOnDescriptor(fd, false, name, "w"); }, shown);
     }
 
     void StillOpen() const
@@ -69,7 +74,7 @@ TiffWriter TiffWriter::ToDescriptor(int fd, const std::string& displayName)
     if (s.inPlace < 0)
         throw Error(ERR_CREATE_FAILED, displayName, "cannot write to descriptor " + std::to_string(fd),
                     std::strerror(errno), errno);
-    s.pages.emplace(OpenTiffOnDescriptor(s.inPlace, false, displayName, "w"), displayName);
+    s.WriteThrough(s.inPlace);
     return TiffWriter(std::move(state));
 }
 
@@ -128,7 +133,7 @@ void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displa
 std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages)
 {
     std::vector<uint8_t> file;
-    TiffPages tiff(OpenTiffInMemory(file, "w"), "memory");
+    TiffPages tiff([&file] { return OpenTiffInMemory(file, "w"); }, "memory");
     for (const Page& page : pages) tiff.Append(page);
     tiff.Finish();
     return file;

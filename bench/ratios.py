@@ -254,6 +254,13 @@ def pdf_table(results):
     lines.append(f"| added by each page beyond {few} | {(high - low) * KIB / (many - few):.0f} bytes |")
     lines.append("\nThe pages are 1 KiB each, so that what is held for a page shows; the figure covers the whole"
                  " run (the plan of the folder's names included), not the PDF writer alone.")
+    off, on = results.get("pdf/verify/off"), results.get("pdf/verify/on")
+    key = "items_per_second"
+    if rate(off, key) and rate(on, key):
+        lines += ["", "| to-pdf of fax pages | pages per second |", "|---|---|",
+                  f"| bytes only (pages of {rate(off, 'page_bytes') / KIB:.0f} KiB) | {rate(off, key):.0f} |",
+                  f"| --verify: each page decoded a row at a time | {rate(on, key):.0f} "
+                  f"({quotient_text(rate(off, key), rate(on, key))} times as long) |"]
     return "\n".join(lines) + "\n"
 
 

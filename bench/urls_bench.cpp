@@ -1,12 +1,15 @@
 // Page read through the driver by http: URL from a server on 127.0.0.1, with
-// the document already in the cache (opened without network traffic) and with
-// the cache emptied before each read (downloaded during the open), against the
-// same file read by its local path.
+// the document already in the cache and fresh (opened without network
+// traffic), in the cache but stale (each open asks the server, which answers
+// 304), and with the cache emptied before each read (downloaded during the
+// open), against the same file read by its local path.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,13 +78,28 @@ void MeasureReads(benchmark::State& state, const std::string& fault, const std::
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// The served page, last modified long ago (its copy stays fresh for a day, a
+// tenth of the time since) or just now (its copy is never fresh).
+bool WriteServedPage(const std::string& path, const std::vector<uint8_t>& page, bool old)
+{
+    constexpr time_t kLongAgo = 10 * 24 * 60 * 60;
+    if (WritePdaInput(path.c_str(), page.data(), page.size(), kHostBuffer) != 0) return false;
+    if (!old) return true;
+    const time_t modified = std::time(nullptr) - kLongAgo;
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 void RegisterSize(const Server& served, size_t size, const std::string& driverFault)
 {
     const std::string file = "page-" + std::to_string(size) + ".pda";
+    const std::string recentFile = "recent-" + file;
     const std::string local = ServedFolder() + "/" + file;
     const std::string url = served.server ? served.server->Url("http", file) : std::string();
+    const std::string recentUrl = served.server ? served.server->Url("http", recentFile) : std::string();
     const std::vector<uint8_t> page = MakePageBytes(size);
-    const bool written = WritePdaInput(local.c_str(), page.data(), size, kHostBuffer) == 0;
+    const bool written =
+        WriteServedPage(local, page, true) && WriteServedPage(ServedFolder() + "/" + recentFile, page, false);
     const std::string fault = !driverFault.empty() ? driverFault
                               : !written           ? "cannot write the served page"
                                                    : served.fault;
@@ -91,6 +109,9 @@ void RegisterSize(const Server& served, size_t size, const std::string& driverFa
     })->UseRealTime();
     benchmark::RegisterBenchmark(("urls/read/http-cached/" + suffix).c_str(), [=](benchmark::State& state) {
         MeasureReads(state, fault, url, size, [] {});
+    })->UseRealTime();
+    benchmark::RegisterBenchmark(("urls/read/http-revalidated/" + suffix).c_str(), [=](benchmark::State& state) {
+        MeasureReads(state, fault, recentUrl, size, [] {});
     })->UseRealTime();
     benchmark::RegisterBenchmark(("urls/read/http-download/" + suffix).c_str(), [=](benchmark::State& state) {
         MeasureReads(state, fault, url, size, EmptyCache);

@@ -1,5 +1,7 @@
 #include "from_tiff_check.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -57,7 +59,6 @@ bool SmallEnough(std::vector<uint8_t> bytes)
         TiffFacts facts = ReadTiffFacts(tiff.get());
         pixels += uint64_t{facts.width} * facts.length;
     } while (pixels <= kMostPixels && TIFFReadDirectory(tiff.get()));
-    TakeTiffError();
     return pixels <= kMostPixels;
 }
 
@@ -123,8 +124,8 @@ Finding CheckPage(TIFF* tiff, const std::string& name, bool lossy)
 // Every file the conversion says it made holds its page, and nothing else is left.
 Finding CheckOutputs(const Workspace& w, const std::vector<std::string>& outputs, bool lossy)
 {
-    TiffHandle tiff = OpenTiffFile(w.input, kReadStoredStrips);
-    TakeTiffError();
+    TiffHandle tiff =
+        OpenTiffOnDescriptor(open(w.input.c_str(), O_RDONLY | O_CLOEXEC), true, w.input, kReadStoredStrips);
     if (!tiff) return EntriesIn(w.outputs) == 0 ? "" : "an input that is no TIFF left files";
     if (EntriesIn(w.outputs) != outputs.size())
         return std::to_string(outputs.size()) + " pages converted left " + std::to_string(EntriesIn(w.outputs)) +

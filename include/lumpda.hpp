@@ -5,13 +5,16 @@
 // stored and returned exactly as given. This library sits on the driver's
 // entry table (lumpda.h) like any other host and adds what applications need:
 //
-//   - Document: open a document for reading by name or from memory, read its
-//     page's attributes and data, decode it to pixels (whole or row by row).
-//   - WritePage / WriteBitmap / WritePageToMemory: write a page from its
-//     attributes and compressed bytes, or from a bitmap coded as Group 4.
+//   - Document: open a document for reading by name, from a descriptor or
+//     from memory, read its page's attributes and data, decode it to pixels
+//     (whole or row by row).
+//   - WritePage / WriteBitmap / WritePageTo / WritePageToMemory:
+//     write a page from its attributes and compressed bytes, or from a
+//     bitmap coded as Group 4.
 //   - Bitmap, DecodePage, RowDecoder, EncodeGroup4: pixels through libtiff's
 //     CCITT codec.
-//   - ImportTiff / ExportTiff: pages to and from TIFF files.
+//   - ImportTiff / ExportTiff: pages to and from TIFF files, whole; TiffReader
+//     and TiffWriter a page at a time.
 //   - Error: every failure, as an exception carrying the status, its name,
 //     the document's name and the system's reason.
 //
@@ -27,9 +30,20 @@
 // Names. Wherever a document is named, the name may be a local path, a
 // file:// name, a mem:// name of the in-memory stream module, or an http:,
 // https: or ftp: URL (read only, through the driver's local cache). Reading
-// never creates anything. "-" is standard input where a document or a TIFF
-// is read (gathered in memory whole, once per process) and standard output
-// where one is written.
+// never creates anything. A name is only ever a name: "-" is a file called
+// "-"; standard input and output are descriptors (below).
+//
+// Descriptors. Documents and TIFFs are also read from and written to a
+// descriptor the caller holds (a file, a pipe, a socket), which stays the
+// caller's: the library works on a duplicate of its own, and the caller may
+// close the descriptor at any time. Reading starts at the descriptor's
+// offset, which counts as the input's first byte, and never moves it (the
+// reads are positional, so that several readers of one descriptor are
+// independent); a descriptor that cannot seek (a pipe, a socket) is read to
+// its end at once and held in memory. Writing starts at the descriptor's
+// offset too and leaves the offset just past the output, as write(2) does:
+// in place where the descriptor can seek, else (a pipe, a socket, a file
+// opened for appending) the output is made whole in memory first.
 //
 // Writing a local file. The bytes go through a file made for the output and
 // never opened again by name, which takes its name only once it is complete
@@ -43,9 +57,11 @@
 // number); sizes and positions are limited to 99999 units of 1/1200 inch,
 // that is 99999 / divisor pixels.
 //
-// Threads. Each Document is independent: different documents may be used on
-// different threads at once; one document is used by one thread at a time.
-// The free functions may be called on any thread.
+// Threads. Each Document, TiffReader and TiffWriter is independent (several
+// on one descriptor too): different ones may be used on different threads at
+// once; one is used by one thread at a time. The free functions may be
+// called on any thread. libtiff's messages about the library's TIFFs stay
+// with each of them: the library never sets libtiff's process-wide handlers.
 //
 // Consistency. A document reads its bytes through buffers, as stdio or a
 // file mapping would: bytes that another writer changes while the document
@@ -59,6 +75,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -280,12 +297,16 @@ public:
 
     // Decodes the next row into `into` (at least rowBytes() bytes; 1 = ink).
     // False, touching nothing, when every row has come. When the data ends
-    // or is damaged part of the way, damage() says so and the rows from there
-    // on come as paper. Throws Error (ERR_BAD_FORMAT) when not even the first
-    // row decodes.
+    // or is damaged part of the way, even at the first row, damage() says so
+    // and the rows from there on come as paper.
     bool Next(std::span<uint8_t> into);
     // What the decoder met, as Bitmap::damage; "" while the data is intact.
     const std::string& damage() const;
+    // The rows so far that came from the data; the others came as paper.
+    int32_t decodedRows() const;
+    // Once every row has come whole: true when the data goes on past the
+    // last row (the page's length leaves rows of data unread).
+    bool dataContinues() const;
 
 private:
     struct State;
@@ -294,13 +315,22 @@ private:
 };
 
 // Decodes compressed page bytes to a bitmap of the page's size. A damaged
-// page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder.
+// page decodes as far as it goes: see Bitmap::damage. Throws as RowDecoder,
+// and Error (ERR_BAD_FORMAT) when not even the first row decodes.
 LUMPDAXX_API Bitmap DecodePage(const PageAttributes& attributes, std::span<const uint8_t> data);
 
 // The decoder's damage (Bitmap::damage, RowDecoder::damage) as a warning
 // line, the way ImportedPage::warnings word it: "the image data is damaged
 // (Fax4Decode: Premature EOF at line 16 ...)".
 LUMPDAXX_API std::string DescribeDamage(const std::string& damage);
+
+// Decodes every row of the page's data, holding one row at a time: "" when
+// it decodes whole to its last row and no further, else what is wrong, as a
+// line ("the image data is damaged (...)", "the image data goes on past
+// the last row (row 800): ..."). Throws as RowDecoder.
+LUMPDAXX_API std::string CheckPageData(const PageAttributes& attributes, std::span<const uint8_t> data);
+// The same for a decoder that has given every row: what it found, or "".
+LUMPDAXX_API std::string DescribeProblems(const RowDecoder& rows);
 
 // Codes the bitmap as CCITT Group 4, fill order 1: the page's compressed
 // bytes, for a page of Compression::Group4 with the bitmap's size.
@@ -325,6 +355,11 @@ public:
     // and ERR_BAD_FORMAT, ERR_SHORT_READ, ERR_NO_SUCH_PAGE for a file that is
     // not a whole PDA document.
     explicit Document(const std::string& name);
+    // Opens the document that the descriptor holds from its offset (see
+    // "Descriptors" above); `displayName` names it in errors. Throws as the
+    // constructor does, and ERR_INVALID_PARAMETER for a number that is no
+    // open descriptor, ERR_READ_FAILED for one that cannot be read.
+    static Document FromDescriptor(int fd, const std::string& displayName = "descriptor");
     // Opens a document whose bytes the caller holds; they are copied.
     // `displayName` names it in errors.
     static Document FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
@@ -414,9 +449,10 @@ LUMPDAXX_API std::vector<uint8_t> WritePageToMemory(const PageAttributes& attrib
                                                     const WriteOptions& options = {});
 
 // The same document written through a descriptor the caller holds (an
-// Output's, a file it placed itself), from the descriptor's offset; the
-// descriptor must be seekable, and stays open. `displayName` names it in
-// errors; the options' `replace` has no meaning here. Throws as WritePage.
+// Output's, a file it placed itself; see "Descriptors" above); it stays the
+// caller's, open. `displayName` names it in errors; the options' `replace`
+// has no meaning here. Throws as WritePage, and ERR_CREATE_FAILED with the
+// system's reason for a number that is no open descriptor.
 LUMPDAXX_API void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data,
                               const WriteOptions& options = {}, const std::string& displayName = "output");
 
@@ -434,12 +470,18 @@ LUMPDAXX_API void WritePageTo(int fd, const PageAttributes& attributes, std::spa
 //   output.Commit();
 class LUMPDAXX_API Output {
 public:
-    // Opens the output for a local path or file:// name ("-" is standard
-    // output, written at Commit()); the folder must exist. Only the options'
-    // `replace` matters. Throws Error (ERR_CREATE_FAILED): an output that
-    // exists and is not to be replaced, a folder, a link to nothing, a
-    // folder that cannot be written, with the system's reason where it has one.
+    // Opens the output for a local path or file:// name; the folder must
+    // exist. Only the options' `replace` matters. Throws Error
+    // (ERR_CREATE_FAILED): an output that exists and is not to be replaced,
+    // a folder, a link to nothing, a folder that cannot be written, with the
+    // system's reason where it has one.
     explicit Output(const std::string& name, const WriteOptions& options = {});
+    // An output for a descriptor the caller holds (standard output, a pipe,
+    // a socket): the bytes gather in a file in memory, which Commit() writes
+    // to a duplicate of the descriptor at its offset, as write(2) does.
+    // `displayName` names it in errors. Throws Error (ERR_CREATE_FAILED) for
+    // a number that is no open descriptor.
+    static Output ForDescriptor(int fd, const std::string& displayName = "descriptor");
     ~Output();
     Output(Output&&) noexcept;
     Output& operator=(Output&&) noexcept;
@@ -447,14 +489,65 @@ public:
     // Open for reading and writing, seekable, at offset 0 when made; -1
     // once committed (and in an Output moved away, whose Commit() throws).
     int descriptor() const;
-    // Gives the file its name. Throws Error (ERR_WRITE_FAILED) when the file
-    // cannot be flushed or named; nothing of it is left then.
+    // Gives the file its name, or writes it to the descriptor. Throws Error
+    // (ERR_WRITE_FAILED) when the file cannot be flushed, named or written;
+    // nothing of it is left then.
     void Commit();
 
 private:
     struct State;
+    explicit Output(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// An output whose name the program planned (named after its source, in a
+// tree mirrored under a folder the user chose) rather than the user. Its
+// folders below `root` are reached one at a time by descriptor, made where
+// missing, and must be the user's own; the file under the name is only ever
+// a file of the user's own: a symbolic link, a FIFO, a device or another
+// user's file or folder there is refused, and never opened. A job that fails
+// leaves no folder it made that stays empty. Paths may be longer than the
+// system's longest path.
+struct PlannedOutput {
+    std::string name; // its path, as messages show it: `root` joined with folders and a file name
+    std::string root; // the folder the user chose ("" for the current one), followed as the user gave it
+};
+
+struct PlannedWriting {
+    bool replace = false;       // a file of the user's that exists is replaced, else refused
+    unsigned mostBits = 07777;  // the permission bits the output may have at most (MostBitsFor)
+    // What the output is made from (MadeFromKey), recorded with it, or "".
+    // The record is an extended attribute of the file (user.lumpda.made-from)
+    // or, on a file system that keeps none, a hidden file beside it
+    // (".NAME.made"); it names the file it describes by its size and time.
+    std::string madeFrom;
+};
+
+// Makes the folders, then calls `write` with the descriptor of the output
+// (never to be closed by the caller), which takes its name only once `write`
+// has returned and its bytes are on the disk. True when written; false when,
+// with a record, the name was taken meanwhile by an output made from the
+// same (another run's, which stays). Throws Error (ERR_CREATE_FAILED,
+// ERR_WRITE_FAILED) naming the file or folder; an exception from `write`
+// passes through. Either way nothing of the output is left behind.
+LUMPDAXX_API bool WritePlannedOutput(const PlannedOutput& output, const PlannedWriting& how,
+                                     const std::function<void(int fd)>& write);
+
+// What is under a planned output's name, for the resume rule.
+enum class PlannedState {
+    Missing,       // nothing an output could be (it is made; whatever is there is refused then)
+    Complete,      // a file of the user's made from what `madeFrom` says, or without a record (made otherwise)
+    MadeFromOther, // a file of the user's whose record says it was made from something else, or since changed
+};
+LUMPDAXX_API PlannedState StateOfPlannedOutput(const PlannedOutput& output, const std::string& madeFrom);
+
+// The key of an output made from the sources: `what` (the target and the
+// options that shape its bytes) and each source's name, size and
+// modification time.
+LUMPDAXX_API std::string MadeFromKey(const std::string& what, const std::vector<std::string>& sources);
+// The permission bits an output of the sources may have at most: a group, or
+// the others, who may not read every local source may not read it either.
+LUMPDAXX_API unsigned MostBitsFor(const std::vector<std::string>& sources);
 
 // ---------------------------------------------------------------- TIFF
 
@@ -470,61 +563,121 @@ struct ImportedPage {
     std::vector<std::string> warnings;
 };
 
-// Every page of a bilevel TIFF file (a local path or file:// name) as a PDA
-// page. What a page cannot hold exactly (its resolution, a size or position
+// A bilevel TIFF read a page at a time: opened, its pages counted, page N
+// made into a PDA page on request. Closed when the object goes.
+//
+// What a page cannot hold exactly (its resolution, a size or position
 // beyond 99999 units, a resolution that differs by direction) is refused by
-// name with Fit::Exact, or stored as the nearest value with a warning.
-// Throws Error naming the page ("page 2: ..."): ERR_NOT_SUPPORTED for a page
-// that is not bilevel, ERR_INVALID_PARAMETER for a refused value,
-// ERR_BAD_FORMAT for a file that is not a TIFF or data that does not decode.
-LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit = Fit::Exact);
-// A TIFF file open for its pages one at a time, each made into a PDA page as
-// ImportTiff makes them: a program holds one page at a time, and a page
-// that cannot be imported leaves the others to be read. Closed when the
-// object goes.
+// name with Fit::Exact, or stored as the nearest value with a warning. A
+// page whose strip is not what a PDA page holds is decoded and coded a row
+// at a time: reading it takes one row and the coded bytes, never the page's
+// pixels. libtiff's messages about the reader's TIFF reach its errors and
+// warnings, never libtiff's process-wide handlers.
 class LUMPDAXX_API TiffReader {
 public:
-    // Opens the file (a local path or file:// name). Throws Error as ImportTiff.
+    // Opens the TIFF file of that name (a local path or file:// name; a FIFO
+    // is read to its end). Throws Error: ERR_NOT_SUPPORTED for another kind
+    // of name, ERR_OPEN_FAILED for a file that cannot be opened (with the
+    // system's reason) or is no TIFF.
     explicit TiffReader(const std::string& name);
+    // Opens the TIFF that the descriptor holds from its offset (see
+    // "Descriptors" above); `displayName` names it in errors. Throws
+    // ERR_BAD_FORMAT for bytes that are no TIFF, and as Document::FromDescriptor.
+    static TiffReader FromDescriptor(int fd, const std::string& displayName = "descriptor");
+    // Opens TIFF bytes the caller holds; they are copied. Throws
+    // ERR_BAD_FORMAT for bytes that are no TIFF.
+    static TiffReader FromMemory(std::span<const uint8_t> bytes, const std::string& displayName = "memory");
+
     ~TiffReader();
     TiffReader(TiffReader&&) noexcept;
     TiffReader& operator=(TiffReader&&) noexcept;
 
+    // The name as errors show it (a URL's password masked).
+    const std::string& name() const;
     // The number of pages (image directories), 1 or more (0 in a reader
     // moved away, whose ReadPage throws).
     int pageCount() const;
-    // Page n, from 1 to pageCount(); errors and warnings name the page
-    // ("page 2: ...") when there are several. Throws Error as ImportTiff,
-    // ERR_INVALID_PARAMETER for a page number out of range.
+    // Page n, counted from 1, as a PDA page. Throws Error, naming the page
+    // when the TIFF has several ("page 2: ..."): ERR_INVALID_PARAMETER for n
+    // outside 1 to pageCount(), ERR_NOT_SUPPORTED for a page that is not
+    // bilevel, ERR_INVALID_PARAMETER for a refused value, ERR_BAD_FORMAT for
+    // a directory or data that does not decode.
     ImportedPage ReadPage(int n, Fit fit = Fit::Exact);
 
 private:
     struct State;
+    explicit TiffReader(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
-
-// The same for TIFF bytes in memory; `displayName` names them in errors.
-LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
-                                                            const std::string& displayName = "memory");
 
 struct TiffExportOptions {
     // Replace a file that exists under the name, as WriteOptions::replace.
     bool replace = false;
 };
 
-// Writes the pages as one TIFF (a local path or file:// name), a directory
-// per page, each strip holding the page's compressed bytes unchanged, at the
-// page's exact resolution: ExportTiff("pages.tif", pages, {.replace = true}).
-// A failure leaves nothing under the name. Throws Error: ERR_INVALID_PARAMETER
-// for no pages (a TIFF holds one or more), ERR_CREATE_FAILED for an existing
-// file, ERR_WRITE_FAILED for a page TIFF cannot carry or a failed write.
+// A TIFF written a page at a time: each page appended becomes the next
+// directory, its strip holding the page's compressed bytes unchanged, at the
+// page's exact resolution; Close finishes the TIFF. A writer to a name that
+// goes without Close (an exception on the way) leaves nothing under it.
+class LUMPDAXX_API TiffWriter {
+public:
+    // A TIFF to be made under the name (a local path or file:// name). As for
+    // WritePage, it is written beside the name and takes the name only once
+    // Close has it whole on the disk; an existing file is refused with
+    // ERR_CREATE_FAILED unless the options' `replace`. Throws Error.
+    explicit TiffWriter(const std::string& name, const TiffExportOptions& options = {});
+    // A TIFF for the descriptor (see "Descriptors" above): written in place as
+    // pages come when the descriptor can seek (nothing before the first page
+    // a TIFF can carry), else gathered and written by Close. `displayName`
+    // names it in errors.
+    static TiffWriter ToDescriptor(int fd, const std::string& displayName = "descriptor");
+
+    ~TiffWriter();
+    TiffWriter(TiffWriter&&) noexcept;
+    TiffWriter& operator=(TiffWriter&&) noexcept;
+
+    const std::string& name() const;
+    // The pages appended so far.
+    int pageCount() const;
+    // Appends the page. Throws Error naming the page's number:
+    // ERR_INVALID_PARAMETER for attributes a TIFF page cannot carry (the
+    // writer goes on without it), ERR_WRITE_FAILED when writing fails (the
+    // writer then takes no more pages, and Close throws).
+    void Append(const Page& page);
+    // Finishes the TIFF and gives it its name, or finishes it on the
+    // descriptor. Throws Error: ERR_INVALID_PARAMETER for a TIFF of no page
+    // (a TIFF holds one or more), ERR_WRITE_FAILED with the system's reason;
+    // either way nothing is left under a name. A writer is closed once.
+    void Close();
+
+private:
+    struct State;
+    explicit TiffWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Every page of a bilevel TIFF file (a local path or file:// name) as a PDA
+// page: TiffReader's pages one after the other. Throws as TiffReader.
+LUMPDAXX_API std::vector<ImportedPage> ImportTiff(const std::string& name, Fit fit = Fit::Exact);
+// The same for the TIFF a descriptor holds (see "Descriptors" above).
+LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromDescriptor(int fd, Fit fit = Fit::Exact,
+                                                                const std::string& displayName = "descriptor");
+// The same for TIFF bytes in memory; `displayName` names them in errors.
+LUMPDAXX_API std::vector<ImportedPage> ImportTiffFromMemory(std::span<const uint8_t> bytes, Fit fit = Fit::Exact,
+                                                            const std::string& displayName = "memory");
+
+// Writes the pages as one TIFF (a local path or file:// name), as a
+// TiffWriter appending each and closing: ExportTiff("pages.tif", pages,
+// {.replace = true}). A failure leaves nothing under the name. Throws as
+// TiffWriter: ERR_INVALID_PARAMETER for no pages (a TIFF holds one or more)
+// or a page TIFF cannot carry, ERR_CREATE_FAILED for an existing file,
+// ERR_WRITE_FAILED for a failed write.
 LUMPDAXX_API void ExportTiff(const std::string& name, std::span<const Page> pages,
                              const TiffExportOptions& options = {});
 // The same TIFF, made in memory.
 LUMPDAXX_API std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages);
-// The same TIFF written through a descriptor the caller holds (an Output's),
-// from its offset; the descriptor must be seekable, and stays open.
-// `displayName` names it in errors.
+// The same TIFF written through a descriptor the caller holds (an Output's,
+// a file it placed itself; see "Descriptors" above), as TiffWriter::ToDescriptor.
 LUMPDAXX_API void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displayName = "output");
 
 } // namespace lumpda

@@ -3,7 +3,7 @@
 //
 // Link with liblumpdaxx_conversions (CMake: find_package(lumpda) and the
 // target lumpda::conversions; pkg-config: lumpdaxx_conversions), which
-// brings liblumpdaxx (lumpda.hpp) with it, and libqpdf and libpng.
+// brings liblumpdaxx (lumpda.hpp) with it, and libpng and libcrypto.
 //
 // An archive is a tree of folders, each folder a scanned document of many
 // single-page PDA files. A batch is planned first (PlanConversions: which
@@ -32,11 +32,19 @@
 // (starting with a dot) and every other file are left alone, and so are
 // symbolic links to folders (they could lead round in a loop).
 //
+// Two inputs that the plan would give one output (a.pda and a.PDA, two
+// folders of one name under one output folder) make neither: the plan's
+// failures name the output and both inputs.
+//
 // Resume. Outputs are only ever made under a temporary name and take their
 // final name once complete, so an output that exists is complete
 // (OutputIsComplete). With ConversionOptions::skipComplete, a job whose
 // outputs exist is skipped: a batch run again after an interruption goes on
-// where it stopped. `replace` converts them again.
+// where it stopped. Such a batch keeps beside each output a small hidden
+// record of what it was made from (".NAME.made": its sources' names, sizes
+// and times, the pages and options), and an output made from something else
+// (a part of the pages, a folder that has gained pages since) is made again.
+// `replace` converts them all again.
 #pragma once
 
 #include "lumpda.hpp" // first: it says so when the standard is older than C++20
@@ -100,6 +108,28 @@ struct ConversionJob {
     std::string pagePattern;
     // Pdf: the document's title (the folder's name, or the output's).
     std::string title;
+    // True when the user named the output (PlanOptions::output): it may be a
+    // symbolic link, which is followed, a FIFO or a device, written in place.
+    // Otherwise the plan made the name: `output` is outputRoot (the folder
+    // the user chose: the output folder, or where the sources are; "" for
+    // the current one) joined with folders and a file name the plan chose,
+    // and the output is only ever a file of the user's own in folders of the
+    // user's own: a link, a special file or another user's file or folder
+    // there is refused.
+    bool outputNamed = true;
+    std::string outputRoot;
+};
+
+// The notes a program may add advice to, in terms of its own options: the
+// library states the fact ("exists"), a command line says what to do about
+// it ("--force replaces it").
+enum class NoteKind {
+    Other,
+    OutputExists,      // the output is there already; ConversionOptions::replace makes it again
+    InexactValue,      // a TIFF page's value that a PDA page cannot hold exactly; Fit::Nearest stores the nearest
+    NoPageSelected,    // ConversionOptions::pages takes no page of the job
+    PagesForOneOutput, // a TIFF of several pages for an output of one page; pagePattern names one for each
+    FolderGiven,       // a folder among the inputs without PlanOptions::recursive
 };
 
 // A failure or warning of a conversion: the file it concerns (as people may
@@ -108,6 +138,11 @@ struct ConversionJob {
 struct ConversionNote {
     std::string file;
     std::string what;
+    NoteKind kind = NoteKind::Other;
+    // Where in `what` advice on it goes: after the problem, before the
+    // status in brackets ("exists" HERE " (ERR_CREATE_FAILED)"); past the
+    // end for the end.
+    size_t adviceAt = std::string::npos;
     std::string text() const { return file + ": " + what; }
 };
 
@@ -136,9 +171,18 @@ struct PlanOptions {
 // `output` with folders, or with several inputs for Png or Pda.
 LUMPDAXX_API ConversionPlan PlanConversions(const std::vector<std::string>& inputs, const PlanOptions& options);
 
-// The resume rule: true when the output exists as a file (outputs take
-// their final name only once complete).
+// The resume rule for an output the user named: true when the output
+// exists as a file (outputs take their final name only once complete). An
+// output the plan named is judged by its record too (StateOfPlannedOutput).
 LUMPDAXX_API bool OutputIsComplete(const std::string& output);
+
+// A descriptor that stands for a name in the jobs, as standard input and
+// output stand for "-" in pdatool: the library gives no name a meaning of
+// its own.
+struct NamedDescriptor {
+    std::string name; // "" stands for nothing
+    int fd = -1;
+};
 
 struct ConversionOptions {
     bool replace = false;      // outputs that exist are made again (and replaced)
@@ -147,6 +191,17 @@ struct ConversionOptions {
     Fit fit = Fit::Exact;  // Pda: what a TIFF page's attributes that the format cannot hold do
     double scale = 1.0;    // Png: the scale of the picture (1/64 to 16)
     PageSelection pages;   // Tiff and Pdf: which sources; Pda: which TIFF pages
+    // Tiff, Pdf, Pda: decode each page's data a row at a time as it goes
+    // in, and name the pages whose data does not decode whole in
+    // ConversionResult::damaged; the bytes go in as they are either way.
+    bool verify = false;
+    // A source of `input.name` is read from `input.fd` (as Document::FromDescriptor
+    // and TiffReader::FromDescriptor read it; every reading of the source
+    // starts at the descriptor's offset, so it must be able to seek when a
+    // job reads it twice, as a PDF does); an output of `output.name` is
+    // written to `output.fd` (as WritePageToDescriptor writes).
+    NamedDescriptor input;
+    NamedDescriptor output;
     // Called on the converting thread as pages are done, with the number
     // just done; it must be safe to call from several threads at once when
     // jobs run on several.
@@ -160,8 +215,13 @@ struct ConversionResult {
     std::vector<std::string> outputs; // the files made, in order
     // What went wrong; a multi-page TIFF may convert some pages and fail others.
     std::vector<ConversionNote> failures;
-    // What Fit::Nearest changed, damaged data read past.
+    // What Fit::Nearest changed, damaged TIFF data read past as a page was coded again.
     std::vector<ConversionNote> warnings;
+    // Pages whose data does not decode whole (damaged, or going on past the
+    // last row), each naming its source (a TIFF's with the page): found by
+    // drawing it (Png) or under ConversionOptions::verify. They went into the
+    // output as they are; Png drew what decodes, paper where nothing does.
+    std::vector<ConversionNote> damaged;
 };
 
 // Converts one job. Failures are in the result, never thrown; a failed

@@ -4,10 +4,11 @@
 # uninitialised memory or leak fails the run.
 #   scripts/memcheck.sh build/release
 # Programs that talk to servers and cases that make masses of objects are
-# left to the sanitizer builds, where they run at full speed.
+# left to the sanitizer builds, where they run at full speed; so is text
+# recognition, a second a page natively and many minutes under memcheck.
 set -euo pipefail
 dir=${1:-build/release}
-skip_programs='internet|net_|bench'
+skip_programs='internet|net_|bench|recognition'
 skip_cases='Many'
 suppressions=$(cd "$(dirname "$0")" && pwd)/valgrind.supp
 log=$dir/memcheck

@@ -1,5 +1,6 @@
 // One job of a batch: its sources read, its outputs written whole or not at all.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "lumpda_batch.hpp"
@@ -18,21 +19,27 @@ using Outcome = ConversionResult::Outcome;
 
 ConversionNote Note(const std::string& name, const std::string& what) { return {DisplayName(name), what}; }
 
-// The error as a note on its document.
-ConversionNote NoteOf(const Error& failure, const std::string& fallbackName)
+// An output that another file took: the library's own refusal, with no
+// reason of the system's beside it.
+bool IsExistingOutput(const Error& failure) { return failure.errorNumber() == EEXIST && failure.reason().empty(); }
+
+// The error as a note on its document, advice on it to go after its problem.
+ConversionNote NoteOf(const Error& failure, const std::string& fallbackName, NoteKind kind = NoteKind::Other)
 {
-    return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), failure.description()};
+    if (kind == NoteKind::Other && IsExistingOutput(failure)) kind = NoteKind::OutputExists;
+    return {failure.document().empty() ? DisplayName(fallbackName) : failure.document(), failure.description(), kind,
+            failure.problem().size()};
 }
 
-// A TIFF page's failure as from-tiff reports it: a value the page cannot
-// hold exactly names what --lossy would do; a page that is not bilevel or
-// does not decode needs no status.
+// A TIFF page's failure as from-tiff reports it: a page that is not bilevel,
+// does not decode or holds a value that a PDA page cannot hold exactly needs
+// no status.
 ConversionNote ImportNote(const Error& failure, const std::string& source)
 {
+    const std::string& file = failure.document().empty() ? DisplayName(source) : failure.document();
     if (failure.status() == ERR_INVALID_PARAMETER && failure.reason().empty())
-        return {failure.document(), failure.problem() + " (--lossy stores the nearest value)"};
-    if (failure.status() == ERR_NOT_SUPPORTED || failure.status() == ERR_BAD_FORMAT)
-        return {failure.document().empty() ? DisplayName(source) : failure.document(), failure.problem()};
+        return {file, failure.problem(), NoteKind::InexactValue};
+    if (failure.status() == ERR_NOT_SUPPORTED || failure.status() == ERR_BAD_FORMAT) return {file, failure.problem()};
     return NoteOf(failure, source);
 }
 
@@ -64,11 +71,83 @@ private:
     // (its decoding fails), else the output.
     const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
 
-    // True when the output is kept as it is.
-    bool Skips(const std::string& output) const
+    // Where an output of the job goes: the user's name, or one the plan made
+    // below its root (a page of a TIFF named after the user's name is
+    // planned beside it).
+    struct Place {
+        bool named;
+        PlannedOutput planned;
+    };
+    Place PlaceOf(const std::string& output) const
     {
-        return options_.skipComplete && !options_.replace && OutputIsComplete(output);
+        if (output == job_.output) return {job_.outputNamed, {output, job_.outputRoot}};
+        if (!job_.outputNamed) return {false, {output, job_.outputRoot}};
+        const size_t slash = output.rfind('/');
+        return {false, {output, slash == std::string::npos ? "" : output.substr(0, slash + 1)}};
     }
+
+    // How the output is written: never more readable than its source files
+    // (a source read from a descriptor has no file to look at); in a batch,
+    // with the record of what it is made from (`what` and the sources).
+    PlannedWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
+    {
+        PlannedWriting how;
+        how.replace = options_.replace;
+        std::vector<std::string> files;
+        for (const std::string& source : sources)
+            if (!Names(options_.input, source)) files.push_back(source);
+        how.mostBits = MostBitsFor(files);
+        if (options_.skipComplete) how.madeFrom = MadeFromKey(std::string(TargetName(job_.target)) + "\n" + what, sources);
+        return how;
+    }
+
+    // True when the output is kept as it is; an output of this user's made
+    // from other sources or options is made again, replacing it.
+    bool Skips(const Place& place, PlannedWriting& how) const
+    {
+        if (!options_.skipComplete || options_.replace) return false;
+        if (place.named) return OutputIsComplete(place.planned.name);
+        switch (StateOfPlannedOutput(place.planned, how.madeFrom)) {
+        case PlannedState::Complete: return true;
+        case PlannedState::MadeFromOther: how.replace = true; break;
+        case PlannedState::Missing: break;
+        }
+        return false;
+    }
+
+    // Writes the output; false when another run made it meanwhile from the same.
+    // The PDA document of a source: by its name, or from the descriptor that stands for it.
+    Document OpenSource(const std::string& source) const
+    {
+        if (Names(options_.input, source)) return Document::FromDescriptor(options_.input.fd, DisplayName(source));
+        return Document(source);
+    }
+
+    TiffReader OpenTiffSource(const std::string& source) const
+    {
+        if (Names(options_.input, source)) return TiffReader::FromDescriptor(options_.input.fd, DisplayName(source));
+        return TiffReader(source);
+    }
+
+    static bool Names(const NamedDescriptor& descriptor, const std::string& name)
+    {
+        return !descriptor.name.empty() && descriptor.name == name;
+    }
+
+    // An output named by the descriptor that stands for it goes there.
+    bool Write(const Place& place, const PlannedWriting& how, const std::function<void(int fd)>& write) const
+    {
+        if (place.named && Names(options_.output, place.planned.name)) {
+            WriteOutputTo(options_.output.fd, place.planned.name, write);
+            return true;
+        }
+        if (!place.named) return WritePlannedOutput(place.planned, how, write);
+        WriteOutput(place.planned.name, how.replace, write);
+        return true;
+    }
+
+    // The job fails with what the caller may advise on.
+    void Refuse(const Error& failure, NoteKind kind) { result_.failures.push_back(NoteOf(failure, Concerned(), kind)); }
 
     void PagesDone(int64_t count)
     {
@@ -92,20 +171,31 @@ private:
     // sources are read, however long they take.
     void MakeDocument()
     {
-        if (Skips(job_.output)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         std::vector<size_t> selected;
+        std::vector<std::string> pages;
         for (size_t i = 0; i < job_.sources.size(); ++i)
-            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) selected.push_back(i);
-        if (selected.empty()) throw Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "--pages selects no page for it");
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
+            if (options_.pages.Contains(static_cast<int64_t>(i) + 1)) {
+                selected.push_back(i);
+                pages.push_back(job_.sources[i]);
+            }
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
+        if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
+        if (selected.empty())
+            return Refuse(Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "no page is selected for it"),
+                          NoteKind::NoPageSelected);
+        const bool written = Write(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
-            std::vector<Page> pages;
+            TiffWriter tiff = TiffWriter::ToDescriptor(fd, DisplayName(job_.output));
             for (size_t i : selected) {
-                pages.push_back(Document(job_.sources[i]).ReadPage());
+                const Page page = OpenSource(job_.sources[i]).ReadPage();
+                Verify(job_.sources[i], page.attributes, page.data);
+                tiff.Append(page);
                 PagesDone(1);
             }
-            ExportTiffTo(fd, pages, DisplayName(job_.output));
+            tiff.Close();
         });
+        if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
 
@@ -114,24 +204,42 @@ private:
         std::vector<std::string> documents;
         for (size_t i : selected) documents.push_back(job_.sources[i]);
         DescriptorSink sink(fd, job_.output);
-        WritePdfOfDocuments(documents, {job_.title, {}}, sink, job_.output,
-                            [&](size_t, const PageAttributes&, std::span<const uint8_t>) { PagesDone(1); });
+        WritePdfOfDocuments(
+            documents, {job_.title, {}}, sink, job_.output,
+            [&](size_t page, const PageAttributes& attributes, std::span<const uint8_t> data) {
+                Verify(documents[page], attributes, data);
+                PagesDone(1);
+            },
+            [&](const std::string& source) { return OpenSource(source); });
+    }
+
+    // With verify, a page whose data does not decode whole is named in the
+    // result; `what` names the page in a source of several ("page 2: ").
+    void Verify(const std::string& source, const PageAttributes& attributes, std::span<const uint8_t> data,
+                const std::string& what = "")
+    {
+        if (!options_.verify) return;
+        if (std::string problem = CheckPageData(attributes, data); !problem.empty())
+            result_.damaged.push_back(Note(source, what + problem));
     }
 
     // Png: the one source drawn a row at a time; a damaged page is drawn as far as it decodes.
     void Render()
     {
-        if (Skips(job_.output)) return Skipped(1);
         const std::string& source = job_.sources.at(0);
+        const Place place = PlaceOf(job_.output);
+        PlannedWriting how = WritingOf("scale " + std::to_string(options_.scale), {source});
+        if (Skips(place, how)) return Skipped(1);
         std::string damage;
-        WriteOutput(job_.output, options_.replace, [&](int fd) {
-            Document document(source);
+        const bool written = Write(place, how, [&](int fd) {
+            Document document = OpenSource(source);
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
-            damage = rows.damage();
+            damage = DescribeProblems(rows);
         });
-        if (!damage.empty()) result_.warnings.push_back(Note(source, DescribeDamage(damage)));
+        if (!written) return Skipped(1);
+        if (!damage.empty()) result_.damaged.push_back(Note(source, damage));
         PagesDone(1);
         Written(job_.output, 1);
     }
@@ -147,36 +255,47 @@ private:
     void ImportPages()
     {
         const std::string& source = job_.sources.at(0);
-        TiffReader tiff(source);
+        TiffReader tiff = OpenTiffSource(source);
         const int pages = tiff.pageCount();
-        if (pages > 1 && job_.output == kStandardOutputToken && job_.pagePattern.empty())
-            throw Error(ERR_INVALID_PARAMETER, DisplayName(source),
-                        "standard output (-) takes one page, and the TIFF has " + std::to_string(pages) +
-                            " (--page-name names files for them)");
+        if (pages > 1 && Names(options_.output, job_.output) && job_.pagePattern.empty())
+            return Refuse(Error(ERR_INVALID_PARAMETER, DisplayName(source),
+                                "standard output (-) takes one page, and the TIFF has " + std::to_string(pages)),
+                          NoteKind::PagesForOneOutput);
         bool skippedAll = true;
         int selected = 0;
         for (int n = 1; n <= pages; ++n) {
             if (!options_.pages.Contains(n)) continue;
             ++selected;
             const std::string output = PageName(n, pages);
-            if (Skips(output)) {
+            const Place place = PlaceOf(output);
+            PlannedWriting how = WritingOf("page " + std::to_string(n) + " of " + std::to_string(pages) + "\nfit " +
+                                              std::to_string(static_cast<int>(options_.fit)),
+                                          {source});
+            if (Skips(place, how)) {
                 PagesDone(1);
                 continue;
             }
-            skippedAll = false;
             try {
                 ImportedPage page = tiff.ReadPage(n, options_.fit);
                 for (const std::string& warning : page.warnings) result_.warnings.push_back(Note(source, warning));
-                WriteOutput(output, options_.replace, [&](int fd) {
-                    WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
-                });
-                Written(output, 1);
+                if (page.storedVerbatim)
+                    Verify(source, page.page.attributes, page.page.data,
+                           pages > 1 ? "page " + std::to_string(n) + ": " : "");
+                if (Write(place, how, [&](int fd) {
+                        WritePageTo(fd, page.page.attributes, page.page.data, {}, DisplayName(source));
+                    })) {
+                    skippedAll = false;
+                    Written(output, 1);
+                }
             } catch (const Error& failure) {
+                skippedAll = false;
                 result_.failures.push_back(ImportNote(failure, source));
             }
             PagesDone(1);
         }
-        if (selected == 0) throw Error(ERR_INVALID_PARAMETER, DisplayName(source), "--pages selects no page of it");
+        if (selected == 0)
+            return Refuse(Error(ERR_INVALID_PARAMETER, DisplayName(source), "no page of it is selected"),
+                          NoteKind::NoPageSelected);
         if (skippedAll) result_.outcome = Outcome::Skipped;
     }
 

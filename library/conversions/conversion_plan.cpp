@@ -4,6 +4,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <map>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -86,22 +87,26 @@ public:
                 continue;
             }
             if (!options_.recursive) {
-                Fail(input, "is a folder (-r converts the documents in it)");
+                Fail(input, "is a folder", NoteKind::FolderGiven);
                 continue;
             }
             if (!options_.output.empty())
-                throw Error(ERR_INVALID_PARAMETER, "", "-o names one output; the documents of folders are named after "
-                                                       "them (-O chooses where they go)");
+                throw Error(ERR_INVALID_PARAMETER, "", "one output cannot take the documents of folders: each is named "
+                                                       "after its folder");
             std::string root = LocalPath(input);
-            VisitFolder(root, Join(options_.outputFolder.empty() ? ParentOf(root) : options_.outputFolder,
-                                   FolderName(root)));
+            outputRoot_ = options_.outputFolder.empty() ? ParentOf(root) : options_.outputFolder;
+            VisitFolder(root, Join(outputRoot_, FolderName(root)));
         }
         PlanFiles(files);
+        DropSharedOutputs();
         return std::move(plan_);
     }
 
 private:
-    void Fail(const std::string& name, const std::string& what) { plan_.failures.push_back({DisplayName(name), what}); }
+    void Fail(const std::string& name, const std::string& what, NoteKind kind = NoteKind::Other)
+    {
+        plan_.failures.push_back({DisplayName(name), what, kind});
+    }
 
     void Add(ConversionJob job)
     {
@@ -109,21 +114,65 @@ private:
         plan_.jobs.push_back(std::move(job));
     }
 
-    ConversionJob Job(std::vector<std::string> sources, std::string output, std::string title = "") const
+    // A job whose output the plan named below `root`.
+    ConversionJob Job(std::vector<std::string> sources, std::string output, const std::string& root,
+                      std::string title = "") const
     {
         ConversionJob job;
         job.target = options_.target;
         job.sources = std::move(sources);
         job.output = std::move(output);
         job.title = std::move(title);
+        job.outputNamed = false;
+        job.outputRoot = root;
         return job;
     }
 
-    // The output of a file given by name: -o, else named after it in the output folder or beside it.
-    std::string OutputOfFile(const std::string& input) const
+    // The output of a file given by name, named after it in the output folder or beside it.
+    ConversionJob JobOfFile(const std::string& input) const
     {
         std::string named = OutputNameFor(input, extension_);
-        return options_.outputFolder.empty() ? named : Join(options_.outputFolder, FileName(named));
+        if (!options_.outputFolder.empty()) {
+            std::string output = Join(options_.outputFolder, FileName(named));
+            return Job({input}, output, options_.outputFolder, TitleOf(output));
+        }
+        const size_t slash = named.rfind('/');
+        return Job({input}, named, slash == std::string::npos ? "" : named.substr(0, slash + 1), TitleOf(named));
+    }
+
+    // What a job is made from, as its failures name it: its folder, or its one source.
+    static std::string MadeFrom(const ConversionJob& job)
+    {
+        const std::string& first = job.sources.at(0);
+        if (!MakesDocuments(job.target) || job.sources.size() > 1 || job.outputNamed) return DisplayName(first);
+        const size_t slash = first.rfind('/');
+        return DisplayName(slash == std::string::npos ? "." : first.substr(0, slash));
+    }
+
+    // Jobs of one output (a.pda and a.PDA, two folders of one name under
+    // one output folder) are dropped together, whatever order they would
+    // run in: one would silently take the place of the other.
+    void DropSharedOutputs()
+    {
+        std::map<std::string, std::vector<size_t>> byOutput;
+        for (size_t i = 0; i < plan_.jobs.size(); ++i)
+            byOutput[fs::path(plan_.jobs[i].output).lexically_normal().string()].push_back(i);
+        std::vector<bool> dropped(plan_.jobs.size(), false);
+        for (const auto& [output, jobs] : byOutput) {
+            if (jobs.size() < 2) continue;
+            std::string from;
+            for (size_t n = 0; n < jobs.size(); ++n) {
+                from += (n == 0 ? "" : n + 1 == jobs.size() ? " and " : ", ") + MadeFrom(plan_.jobs[jobs[n]]);
+                dropped[jobs[n]] = true;
+            }
+            Fail(plan_.jobs[jobs[0]].output, std::string(jobs.size() == 2 ? "would be made from both " : "would be made from each of ") + from + ", so none of them is converted");
+        }
+        std::vector<ConversionJob> kept;
+        for (size_t i = 0; i < plan_.jobs.size(); ++i) {
+            if (!dropped[i]) kept.push_back(std::move(plan_.jobs[i]));
+            else if (!ReadsTiff(plan_.jobs[i].target)) plan_.pdaPages -= static_cast<int64_t>(plan_.jobs[i].sources.size());
+        }
+        plan_.jobs = std::move(kept);
     }
 
     void PlanFiles(const std::vector<std::string>& files)
@@ -132,14 +181,13 @@ private:
         if (!options_.output.empty()) {
             if (!MakesDocuments(options_.target) && files.size() > 1)
                 throw Error(ERR_INVALID_PARAMETER, "",
-                            "-o names the output of one file; with several, each output is named after its input");
-            Add(Job(files, options_.output, TitleOf(options_.output)));
+                            "one output takes one file; with several, each output is named after its input");
+            ConversionJob job = Job(files, options_.output, "", TitleOf(options_.output));
+            job.outputNamed = true;
+            Add(std::move(job));
             return;
         }
-        for (const std::string& file : files) {
-            std::string output = OutputOfFile(file);
-            Add(Job({file}, output, TitleOf(output)));
-        }
+        for (const std::string& file : files) Add(JobOfFile(file));
     }
 
     static std::string TitleOf(const std::string& output)
@@ -159,11 +207,11 @@ private:
             if (!sources.empty()) {
                 std::vector<std::string> pages;
                 for (const std::string& name : sources) pages.push_back(Join(folder, name));
-                Add(Job(std::move(pages), mirror + extension_, FileName(mirror)));
+                Add(Job(std::move(pages), mirror + extension_, outputRoot_, FileName(mirror)));
             }
         } else {
             for (const std::string& name : sources)
-                Add(Job({Join(folder, name)}, Join(mirror, ReplaceExtension(name, extension_))));
+                Add(Job({Join(folder, name)}, Join(mirror, ReplaceExtension(name, extension_)), outputRoot_));
         }
         for (const std::string& name : folders) VisitFolder(Join(folder, name), Join(mirror, name));
     }
@@ -202,6 +250,7 @@ private:
 
     const PlanOptions& options_;
     const std::string extension_;
+    std::string outputRoot_; // the output folder of the tree being planned
     ConversionPlan plan_;
 };
 

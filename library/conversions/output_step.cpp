@@ -16,7 +16,6 @@ namespace {
 
 void MakeFoldersFor(const std::string& path)
 {
-    if (path == kStandardOutputToken) return;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) return;
     std::error_code failure;
@@ -32,6 +31,13 @@ void WriteOutput(const std::string& name, bool replace, const std::function<void
 {
     MakeFoldersFor(LocalPath(name));
     Output output(name, {.replace = replace});
+    write(output.descriptor());
+    output.Commit();
+}
+
+void WriteOutputTo(int target, const std::string& name, const std::function<void(int fd)>& write)
+{
+    Output output = Output::ForDescriptor(target, DisplayName(name));
     write(output.descriptor());
     output.Commit();
 }

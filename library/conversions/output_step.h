@@ -6,17 +6,17 @@
 #include <span>
 #include <string>
 
-// The output name that stands for standard output.
-constexpr const char* kStandardOutputToken = "-";
-
 // Makes the folders the output needs, then calls `write` with the descriptor
 // of an OutputFile (see output_file.h: never reopened by name, never to be
 // closed by the caller), which takes the output's name only once `write` has
 // returned and its bytes are on the disk. An output that exists is refused
-// ("exists; --force replaces it") unless `replace`; "-" is standard output.
-// Throws lumpda::Error; an exception from `write` passes through. Either
-// way nothing of the output is left behind.
+// ("exists") unless `replace`. Throws lumpda::Error;
+// an exception from `write` passes through. Either way nothing of the
+// output is left behind.
 void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write);
+// The same for an output that goes to a duplicate of the caller's
+// descriptor, in place, once `write` has returned; `name` names it in errors.
+void WriteOutputTo(int target, const std::string& name, const std::function<void(int fd)>& write);
 
 // Writes every byte to the descriptor; throws lumpda::Error (ERR_WRITE_FAILED) naming the output.
 void WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& name);

@@ -9,7 +9,7 @@ namespace {
 
 Error BadList(const std::string& list, const std::string& why)
 {
-    return Error(ERR_INVALID_PARAMETER, "", "--pages takes a list such as 1-3,5,8- (not '" + list + "')", why);
+    return Error(ERR_INVALID_PARAMETER, "", "'" + list + "' is not a list of pages such as 1-3,5,8-", why);
 }
 
 // A page number from 1; false when the text is not one.

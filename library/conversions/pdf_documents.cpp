@@ -26,14 +26,15 @@ std::span<uint8_t> ReadDataInto(lumpda::Document& document, std::vector<uint8_t>
 } // namespace
 
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
-                         const std::string& outputName, const PdfPageRead& pageRead)
+                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open)
 {
+    auto opened = [&](const std::string& name) { return open ? open(name) : lumpda::Document(name); };
     std::vector<lumpda::PageAttributes> attributes;
     attributes.reserve(documents.size());
-    for (const std::string& name : documents) attributes.push_back(lumpda::Document(name).attributes());
+    for (const std::string& name : documents) attributes.push_back(opened(name).attributes());
     std::vector<uint8_t> buffer;
     WritePdf(attributes, [&](size_t page) {
-        lumpda::Document document(documents[page]);
+        lumpda::Document document = opened(documents[page]);
         if (document.attributes() != attributes[page])
             throw lumpda::Error(ERR_BAD_FORMAT, lumpda::DisplayName(documents[page]), "cannot take it into the PDF",
                                 "it changed meanwhile");

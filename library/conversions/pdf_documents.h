@@ -15,7 +15,11 @@
 // PDF; they last until the call returns.
 using PdfPageRead = std::function<void(size_t index, const lumpda::PageAttributes&, std::span<const uint8_t> data)>;
 
+// Opens a document of the list; by its name when none is given.
+using PdfDocumentOpen = std::function<lumpda::Document(const std::string& name)>;
+
 // Throws as WritePdf, and Error for a document that cannot be read or that
 // changed between its two openings (ERR_BAD_FORMAT).
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
-                         const std::string& outputName, const PdfPageRead& pageRead = {});
+                         const std::string& outputName, const PdfPageRead& pageRead = {},
+                         const PdfDocumentOpen& open = {});

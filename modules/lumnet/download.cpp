@@ -14,6 +14,7 @@
 #include <new>
 #include <strings.h>
 
+#include "freshness.h"
 #include "lumnet.h"
 
 namespace lumnet {
@@ -220,7 +221,7 @@ FetchResult FetchHttp(const std::string& url, const std::string& agent, const St
     };
     if (known) {
         ask("If-None-Match", known->etag);
-        ask("If-Modified-Since", known->lastModified);
+        if (HasStrongLastModified(*known)) ask("If-Modified-Since", known->lastModified);
     }
     if (conditions) curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, conditions.get());
     const CURLcode code = curl_easy_perform(easy.get());

@@ -21,8 +21,9 @@ struct FetchResult {
 };
 
 // Fetches url, writing a new body to fd. With known, asks first whether the
-// copy it describes changed: over http with If-None-Match and
-// If-Modified-Since from its ETag and Last-Modified; over ftp by the file's
+// copy it describes changed: over http with If-None-Match from its ETag and
+// If-Modified-Since from a Last-Modified a second or more before its Date
+// (a later one would miss a change within the same second); over ftp by the file's
 // size and modification time (SIZE and MDTM), the body transferred only when
 // either differs. At most 2^31 - 1 bytes are taken, and no redirect from
 // https to plain http is followed.

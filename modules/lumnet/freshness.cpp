@@ -113,6 +113,12 @@ bool IsFresh(const StoredResponse& response, time_t now)
     return FreshnessLifetime(response) > CurrentAge(response, now);
 }
 
+bool HasStrongLastModified(const StoredResponse& response)
+{
+    const std::optional<time_t> lastModified = ParseDate(response.lastModified);
+    return lastModified && *lastModified < ParseDate(response.date).value_or(response.received);
+}
+
 bool MayServeStale(const StoredResponse& response)
 {
     const Directives directives = ParseCacheControl(response.cacheControl);

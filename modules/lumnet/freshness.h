@@ -19,6 +19,11 @@ bool MayStore(const StoredResponse& response);
 // else none. no-cache makes the lifetime none.
 bool IsFresh(const StoredResponse& response, time_t now);
 
+// True when Last-Modified is at least a second before the response's Date
+// (RFC 9110, 8.8.2.2): a file changed again within that second has the same
+// Last-Modified, so a later one cannot tell the copy apart by it.
+bool HasStrongLastModified(const StoredResponse& response);
+
 // False when no-cache or must-revalidate forbid serving the stale copy
 // without asking the server first.
 bool MayServeStale(const StoredResponse& response);

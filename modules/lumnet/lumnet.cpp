@@ -71,7 +71,13 @@ int OpenOffline(LumNetHandle* session, const lumnet::CacheFolder& folder, const 
     if (session->served.count(url)) return folder.OpenEntry(entry);
     int fd = lumnet::TakeHandedOver(url);
     if (fd < 0 && !lumnet::AwaitsRefresh(url)) fd = lumnet::OpenFreshEntry(folder, entry, std::time(nullptr));
-    if (fd >= 0) session->served.insert(url);
+    if (fd < 0) return -1;
+    try {
+        session->served.insert(url);
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        throw;
+    }
     return fd;
 }
 

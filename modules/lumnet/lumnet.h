@@ -43,8 +43,9 @@ LumNetHandle* LumNetOpen(const char* agent, uint32_t flags);
  * a URL that the session served before. Null otherwise.
  *
  * An online session serves a fresh copy as it is; otherwise it asks the
- * server: with If-None-Match and If-Modified-Since over http (a 304 keeps
- * the copy), by the file's size and modification time over ftp (the file is
+ * server: with If-None-Match and If-Modified-Since over http (the latter
+ * only for a Last-Modified a second or more before the response's Date; a
+ * 304 keeps the copy), by the file's size and modification time over ftp (the file is
  * fetched again when either differs). A new body replaces the copy, or is
  * served once and not kept when marked no-store. When the server cannot be
  * reached (no connection, a timeout, a cut transfer, a 5xx), a stale copy is

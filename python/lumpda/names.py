@@ -1,6 +1,5 @@
-"""Document names as the library takes them and as messages show them, and the compressions' names."""
+"""Document names and file objects as the library takes them and as messages show them, and the compressions' names."""
 import os
-import re
 
 from . import _lumpda
 
@@ -16,6 +15,22 @@ COMPRESSION_NAMES = {value: name for name, value in COMPRESSIONS.items()}
 def is_file_object(name):
     """True for an open file (anything with read or write), as opposed to a name."""
     return hasattr(name, "read") or hasattr(name, "write")
+
+
+def descriptor_of(file, seekable):
+    """The OS descriptor of a file object, one that can seek if ``seekable``; else None.
+
+    Through a descriptor the library reads and writes itself, with the GIL
+    released. A file object without one (``io.BytesIO``), and for reading
+    one that cannot seek (a pipe, whose object may hold bytes it read
+    ahead), is read and written with its own read() and write().
+    """
+    try:
+        if seekable and not file.seekable():
+            return None
+        return file.fileno()
+    except (AttributeError, OSError, ValueError):  # io.UnsupportedOperation is both
+        return None
 
 
 def encoded(name):
@@ -39,15 +54,11 @@ def display(name):
     return os.fsdecode(os.fspath(name))
 
 
-_CONTROL = re.compile("[\x00-\x1f\x7f]")
-
-
 def shown(text):
-    """A name, or a message that holds names, as the terminal and JSON show it:
-    a control byte (0x00 to 0x1f, 0x7f) and a byte that is not part of valid
-    UTF-8 as \\xHH (lower-case hexadecimal), the rest as it is. No name can
-    then move the cursor or forge a line, and every JSON output is valid
-    UTF-8. `text` is bytes, or a str from os.fsdecode (bytes that are no
-    UTF-8 held as surrogates)."""
-    raw = text if isinstance(text, bytes) else os.fsencode(text)
-    return _CONTROL.sub(lambda control: f"\\x{ord(control.group()):02x}", raw.decode("utf-8", "backslashreplace"))
+    """A name, or a message that holds names, as the terminal and JSON show
+    it, by the library's rule (pdatool's too): a control byte (0x00 to 0x1f,
+    0x7f) and a byte that is not part of valid UTF-8 as \\xHH (lower-case
+    hexadecimal), the rest as it is. No name can then move the cursor or
+    forge a line, and every JSON output is valid UTF-8. `text` is bytes, or a
+    str from os.fsdecode (bytes that are no UTF-8 held as surrogates)."""
+    return _lumpda.printable_text(text if isinstance(text, bytes) else os.fsencode(text))

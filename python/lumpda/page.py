@@ -1,18 +1,24 @@
 """Reading PDA pages: lumpda.open and the Page it gives."""
+import os as _os
+
 import numpy as _numpy
 from PIL import Image as _Image
 
 from . import _lumpda
 from .errors import DamagedError, TooLargeError, refuse
-from .names import COMPRESSION_NAMES, display, encoded, is_file_object
+from .names import COMPRESSION_NAMES, descriptor_of, display, encoded, is_file_object
 
 
 def open(name):  # noqa: A001 - lumpda.open is the package's open, as Image.open is Pillow's
     """Opens a PDA document and reads its page.
 
-    ``name`` is a local path (str, bytes or :class:`os.PathLike`), a
-    ``file://`` or ``mem://`` name, an ``http:``, ``https:`` or ``ftp:`` URL,
-    or a binary file object open for reading (its bytes are read whole).
+    ``name`` is a local path (str, bytes or :class:`os.PathLike`; ``"-"`` is
+    a file of that name, as any other), a ``file://`` or ``mem://`` name, an
+    ``http:``, ``https:`` or ``ftp:`` URL, or a binary file object open for
+    reading. A file object is read from its position: one with a descriptor
+    that can seek (an open file) is read through the descriptor, and its
+    position stays where it was; any other (``io.BytesIO``, a pipe such as
+    ``sys.stdin.buffer``) is read to its end with ``read()``.
     Opening never creates or changes a file. The page's attributes and
     compressed bytes are read whole, and the document is closed again before
     this returns: the :class:`Page` holds no file and may be used from any
@@ -28,10 +34,24 @@ def open(name):  # noqa: A001 - lumpda.open is the package's open, as Image.open
     ('g4', (1728, 2200), 200.0)
     """
     if is_file_object(name):
-        attributes, data = _lumpda.read_page_from_memory(name.read(), display(name))
+        attributes, data = _read_file_object(name)
     else:
         attributes, data = _lumpda.read_page(encoded(name))
     return Page(display(name), attributes, data)
+
+
+def _read_file_object(file):
+    fd = descriptor_of(file, seekable=True)
+    if fd is None:
+        return _lumpda.read_page_from_memory(file.read(), display(file))
+    # The object may have read ahead of its position: the descriptor is put
+    # there while the library reads, and back where the object left it.
+    kept = _os.lseek(fd, 0, _os.SEEK_CUR)
+    _os.lseek(fd, file.tell(), _os.SEEK_SET)
+    try:
+        return _lumpda.read_page_from_descriptor(fd, display(file))
+    finally:
+        _os.lseek(fd, kept, _os.SEEK_SET)
 
 
 def _pillows_limit():

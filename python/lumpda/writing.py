@@ -1,12 +1,13 @@
 """Writing PDA pages: lumpda.write."""
 import numbers
+import os as _os
 
 import numpy as _numpy
 from PIL import Image as _Image
 
 from . import _lumpda
-from .errors import UnrepresentableError, UnsupportedError, refuse
-from .names import COMPRESSIONS, display, encoded, is_file_object
+from .errors import DamagedError, UnrepresentableError, UnsupportedError, refuse
+from .names import COMPRESSIONS, descriptor_of, display, encoded, is_file_object
 from .page import Page
 
 _CONVERT_HINT = ('a PDA page is bilevel; convert it first: image.convert("1") dithers, '
@@ -14,12 +15,14 @@ _CONVERT_HINT = ('a PDA page is bilevel; convert it first: image.convert("1") di
 
 
 def write(name, source, *, dpi=None, compression=None, position=None, lossy=False, overwrite=False,
-          size=None, fill_order=1):
+          size=None, fill_order=1, verify=False):
     """Writes a PDA document holding one page.
 
-    ``name`` is a local path (str, bytes or :class:`os.PathLike`), a
-    ``file://`` or ``mem://`` name, or a binary file object open for writing
-    (the whole document is written to it). ``source`` is one of:
+    ``name`` is a local path (str, bytes or :class:`os.PathLike`; ``"-"`` is
+    a file of that name, as any other), a ``file://`` or ``mem://`` name, or a
+    binary file object open for writing: the whole document is made, then
+    written at the object's position (through its descriptor when it has one,
+    else with its ``write()``). ``source`` is one of:
 
     - a Pillow image of mode ``"1"`` (any other mode is refused: convert it first);
     - a numpy ``bool`` array of shape ``(length, width)``, True for ink;
@@ -42,6 +45,12 @@ def write(name, source, *, dpi=None, compression=None, position=None, lossy=Fals
     its pixels are coded again. ``position=(x, y)`` places the image on the
     paper, in pixels (default: the page's own, else (0, 0)).
 
+    Bytes and pages are stored without being decoded; ``verify=True`` decodes
+    them first, a row at a time, and raises :class:`lumpda.DamagedError`,
+    writing nothing, when they do not decode whole (damaged, or going on past
+    the last row). Decoding costs about ten times what writing the bytes of a
+    fax page does.
+
     An existing document is replaced only with ``overwrite=True``, else
     :class:`lumpda.ExistsError` (a :class:`FileExistsError`) is raised and the
     file is left as it was. The document appears whole or not at all. The GIL
@@ -52,10 +61,25 @@ def write(name, source, *, dpi=None, compression=None, position=None, lossy=Fals
     """
     where = display(name)
     attributes, data = _page_of(where, source, dpi, compression, position, lossy, size, fill_order)
+    if verify:
+        problem = _lumpda.check_page_data(attributes, data)
+        if problem:
+            raise refuse(DamagedError, where, "cannot store the page as it is", problem, "ERR_BAD_FORMAT")
     if is_file_object(name):
-        name.write(_lumpda.page_document(attributes, data, lossy))
+        _write_to_file_object(name, where, attributes, data, lossy)
     else:
         _lumpda.write_page(encoded(name), attributes, data, overwrite, lossy)
+
+
+def _write_to_file_object(file, where, attributes, data, lossy):
+    fd = descriptor_of(file, seekable=False)
+    if fd is None:
+        file.write(_lumpda.page_document(attributes, data, lossy))
+        return
+    file.flush()  # what the object holds goes first, and the descriptor stands at its position
+    _lumpda.write_page_to_descriptor(fd, attributes, data, lossy, where)
+    if file.seekable():
+        file.seek(_os.lseek(fd, 0, _os.SEEK_CUR))  # the object's position follows the descriptor's
 
 
 def _page_of(where, source, dpi, compression, position, lossy, size, fill_order):

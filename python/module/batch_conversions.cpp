@@ -46,7 +46,7 @@ const char* OutcomeName(lumpda::ConversionResult::Outcome outcome)
     return "failed";
 }
 
-// ([(sources, output, page pattern, title)], [(file, what)], PDA pages) of the inputs' tree.
+// ([(sources, output, page pattern, title, output root)], [(file, what)], PDA pages) of the inputs' tree.
 py::tuple PlanConversions(const std::vector<std::string>& inputs, const std::string& target,
                           const std::string& outputFolder)
 {
@@ -57,15 +57,17 @@ py::tuple PlanConversions(const std::vector<std::string>& inputs, const std::str
     }
     py::list jobs;
     for (const lumpda::ConversionJob& job : plan.jobs)
-        jobs.append(py::make_tuple(NamesOf(job.sources), NameOf(job.output), NameOf(job.pagePattern), TextOf(job.title)));
+        jobs.append(py::make_tuple(NamesOf(job.sources), NameOf(job.output), NameOf(job.pagePattern), TextOf(job.title),
+                                   NameOf(job.outputRoot)));
     return py::make_tuple(jobs, NotesOf(plan.failures), plan.pdaPages);
 }
 
-// (outcome, pages, [output], [(file, what)] failures, [(file, what)] warnings) of one job.
+// (outcome, pages, [output], [(file, what)] failures, [(file, what)] warnings) of one job, its output
+// planned under the output root.
 py::tuple Convert(const std::string& target, const std::vector<std::string>& sources, const std::string& output,
-                  const std::string& pagePattern, const std::string& title, bool replace)
+                  const std::string& pagePattern, const std::string& title, const std::string& outputRoot, bool replace)
 {
-    lumpda::ConversionJob job{lumpda::TargetNamed(target), sources, output, pagePattern, title};
+    lumpda::ConversionJob job{lumpda::TargetNamed(target), sources, output, pagePattern, title, false, outputRoot};
     lumpda::ConversionOptions options;
     options.replace = replace;
     options.skipComplete = !replace;
@@ -74,6 +76,8 @@ py::tuple Convert(const std::string& target, const std::vector<std::string>& sou
         py::gil_scoped_release release;
         result = lumpda::Convert(job, options);
     }
+    // A rendered page's damage is a warning here, as it always was.
+    result.warnings.insert(result.warnings.end(), result.damaged.begin(), result.damaged.end());
     return py::make_tuple(OutcomeName(result.outcome), result.pages, NamesOf(result.outputs),
                           NotesOf(result.failures), NotesOf(result.warnings));
 }
@@ -85,6 +89,6 @@ void BindBatchConversions(py::module_& m)
     m.def("plan_conversions", &PlanConversions, py::arg("inputs"), py::arg("target"), py::arg("output_folder"),
           "The jobs that convert the inputs (files and folder trees) into the output folder.");
     m.def("convert", &Convert, py::arg("target"), py::arg("sources"), py::arg("output"), py::arg("page_pattern"),
-          py::arg("title"), py::arg("replace"),
+          py::arg("title"), py::arg("output_root"), py::arg("replace"),
           "Converts one job; outputs that exist are skipped unless `replace`. Failures come back, never raised.");
 }

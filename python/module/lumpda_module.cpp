@@ -14,6 +14,7 @@
 #include <lumpda.hpp>
 
 #include "batch_conversions.h"
+#include "buffer_bytes.h"
 #include "page_pixels.h"
 #include "partial_reading.h"
 #include "python_errors.h"
@@ -25,11 +26,6 @@ namespace {
 py::bytes BytesOf(const std::vector<uint8_t>& bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::span<const uint8_t> SpanOf(const py::buffer_info& info)
-{
-    return {static_cast<const uint8_t*>(info.ptr), static_cast<size_t>(info.size * info.itemsize)};
 }
 
 lumpda::Fit FitOf(bool nearest) { return nearest ? lumpda::Fit::Nearest : lumpda::Fit::Exact; }
@@ -57,6 +53,16 @@ py::tuple ReadPageFromMemory(const py::buffer& bytes, const std::string& display
     return PageTuple(page);
 }
 
+py::tuple ReadPageFromDescriptor(int fd, const std::string& displayName)
+{
+    lumpda::Page page;
+    {
+        py::gil_scoped_release release;
+        page = lumpda::Document::FromDescriptor(fd, displayName).ReadPage();
+    }
+    return PageTuple(page);
+}
+
 py::bytes CodedAsGroup4(const lumpda::Bitmap& bitmap)
 {
     std::vector<uint8_t> coded;
@@ -73,6 +79,14 @@ void WritePage(const std::string& name, const lumpda::PageAttributes& attributes
     py::buffer_info info = data.request();
     py::gil_scoped_release release;
     lumpda::WritePage(name, attributes, SpanOf(info), {.replace = replace, .resolution = FitOf(nearest)});
+}
+
+void WritePageToDescriptor(int fd, const lumpda::PageAttributes& attributes, const py::buffer& data, bool nearest,
+                           const std::string& displayName)
+{
+    py::buffer_info info = data.request();
+    py::gil_scoped_release release;
+    lumpda::WritePageTo(fd, attributes, SpanOf(info), {.resolution = FitOf(nearest)}, displayName);
 }
 
 py::bytes PageDocument(const lumpda::PageAttributes& attributes, const py::buffer& data, bool nearest)
@@ -134,6 +148,8 @@ PYBIND11_MODULE(_lumpda, m)
     m.def("read_page", &ReadPage, py::arg("name"), "(Attributes, data bytes) of the document's page.");
     m.def("read_page_from_memory", &ReadPageFromMemory, py::arg("document"), py::arg("display_name"),
           "(Attributes, data bytes) of the page of a document held in memory.");
+    m.def("read_page_from_descriptor", &ReadPageFromDescriptor, py::arg("fd"), py::arg("display_name"),
+          "(Attributes, data bytes) of the page of the document a descriptor holds from its offset.");
     m.def("decode_pixels", &DecodePixels, py::arg("attributes"), py::arg("data"),
           "(bool array (length, width), damage text) of the page's data.");
     m.def("decode_bits", &DecodeBits, py::arg("attributes"), py::arg("data"),
@@ -150,13 +166,20 @@ PYBIND11_MODULE(_lumpda, m)
             return CodedAsGroup4(BitmapOfBits(bits, width, length));
         },
         py::arg("bits"), py::arg("width"), py::arg("length"), "Group 4 bytes of packed rows, 1 = ink.");
+    m.def("check_page_data", &CheckData, py::arg("attributes"), py::arg("data"),
+          "What is wrong with the page's data, decoded a row at a time, or \"\".");
     m.def("divisor_for_dpi", [](double dpi, bool nearest) { return lumpda::Dpi(dpi, FitOf(nearest)).divisor(); },
           py::arg("dpi"), py::arg("nearest"), "The resolution divisor d of 1200 / d dpi.");
     m.def("write_page", &WritePage, py::arg("name"), py::arg("attributes"), py::arg("data"), py::arg("replace"),
           py::arg("nearest"), "Writes a document holding the page; the data exactly as given.");
+    m.def("write_page_to_descriptor", &WritePageToDescriptor, py::arg("fd"), py::arg("attributes"), py::arg("data"),
+          py::arg("nearest"), py::arg("display_name"), "Writes a document holding the page to the descriptor.");
     m.def("page_document", &PageDocument, py::arg("attributes"), py::arg("data"), py::arg("nearest"),
           "The bytes of a whole document holding the page.");
     m.def("status_name", &lumpda::StatusName, py::arg("status"));
+    m.def(
+        "printable_text", [](const py::bytes& text) { return lumpda::PrintableText(std::string(text)); },
+        py::arg("text"), "The text (bytes) as messages and JSON show it: unprintable bytes as \\xHH.");
     // The statuses of the failures that the package's Python part finds itself.
     m.attr("ERR_INVALID_PARAMETER") = ERR_INVALID_PARAMETER;
     m.attr("ERR_NOT_SUPPORTED") = ERR_NOT_SUPPORTED;

@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "bit_packing.h"
+#include "buffer_bytes.h"
 
 namespace py = pybind11;
 
 namespace {
-
-std::span<const uint8_t> BytesOf(const py::buffer_info& info)
-{
-    return {static_cast<const uint8_t*>(info.ptr), static_cast<size_t>(info.size * info.itemsize)};
-}
 
 // A decoder whose first row has decoded, into `firstRow`; the GIL is released
 // while it works. Throws lumpda::Error when the data is no page at all.
@@ -23,11 +19,15 @@ lumpda::RowDecoder StartDecoding(const lumpda::PageAttributes& attributes, const
                                  std::vector<uint8_t>& firstRow)
 {
     py::buffer_info info = data.request();
-    std::span<const uint8_t> bytes = BytesOf(info);
+    std::span<const uint8_t> bytes = SpanOf(info);
     py::gil_scoped_release release;
     lumpda::RowDecoder decoder(attributes, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     firstRow.assign(decoder.rowBytes(), 0);
     decoder.Next(firstRow);
+    // As DecodePage: data of which not even the first row decodes takes none of the memory its page claims.
+    if (decoder.decodedRows() == 0)
+        throw lumpda::Error(ERR_BAD_FORMAT, "", "the image data is damaged",
+                            decoder.damage().empty() ? "not even its first row decodes" : decoder.damage());
     return decoder;
 }
 
@@ -70,6 +70,14 @@ py::tuple DecodePixels(const lumpda::PageAttributes& attributes, const py::buffe
     return py::make_tuple(pixels, decoder.damage());
 }
 
+std::string CheckData(const lumpda::PageAttributes& attributes, const py::buffer& data)
+{
+    py::buffer_info info = data.request();
+    const std::span<const uint8_t> bytes = SpanOf(info);
+    py::gil_scoped_release release;
+    return lumpda::CheckPageData(attributes, bytes);
+}
+
 py::tuple DecodeBits(const lumpda::PageAttributes& attributes, const py::buffer& data)
 {
     std::vector<uint8_t> row;
@@ -102,7 +110,7 @@ lumpda::Bitmap BitmapOfPixels(const py::array_t<bool>& pixels)
 lumpda::Bitmap BitmapOfBits(const py::buffer& bits, int32_t width, int32_t length)
 {
     py::buffer_info info = bits.request();
-    std::span<const uint8_t> bytes = BytesOf(info);
+    std::span<const uint8_t> bytes = SpanOf(info);
     // A negative size is the library's to refuse, as for any bitmap.
     const size_t rowBytes = (static_cast<size_t>(std::max(width, 0)) + 7) / 8;
     const size_t expected = rowBytes * static_cast<size_t>(std::max(length, 0));

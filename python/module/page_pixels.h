@@ -13,6 +13,8 @@
 pybind11::tuple DecodePixels(const lumpda::PageAttributes& attributes, const pybind11::buffer& data);
 // (bytes of the rows packed most significant bit first, 1 = ink; damage as above).
 pybind11::tuple DecodeBits(const lumpda::PageAttributes& attributes, const pybind11::buffer& data);
+// What is wrong with the page's data, decoded a row at a time (lumpda::CheckPageData), or "".
+std::string CheckData(const lumpda::PageAttributes& attributes, const pybind11::buffer& data);
 
 // The pixels of a 2-D bool array as a bitmap (True = ink), the GIL released.
 lumpda::Bitmap BitmapOfPixels(const pybind11::array_t<bool>& pixels);

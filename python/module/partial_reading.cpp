@@ -6,6 +6,7 @@
 
 #include <lumpda.hpp>
 
+#include "buffer_bytes.h"
 #include "python_errors.h"
 
 namespace py = pybind11;
@@ -16,16 +17,11 @@ namespace {
 // brought, so reads as small as a chunk of the format lose a chunk at most.
 constexpr size_t kPieceBytes = 2048;
 
-std::span<const uint8_t> BytesOf(const py::buffer_info& info)
-{
-    return {static_cast<const uint8_t*>(info.ptr), static_cast<size_t>(info.size * info.itemsize)};
-}
-
 lumpda::PageAttributes ReadAttributes(const py::buffer& bytes, const std::string& displayName)
 {
     py::buffer_info info = bytes.request();
     py::gil_scoped_release release;
-    return lumpda::Document::FromMemory(BytesOf(info), displayName).attributes();
+    return lumpda::Document::FromMemory(SpanOf(info), displayName).attributes();
 }
 
 // (attributes, the data bytes that could be read, the lumpda.Error that
@@ -39,7 +35,7 @@ py::tuple ReadPagePrefix(const py::buffer& bytes, const std::string& displayName
     py::object stopped = py::none();
     {
         py::gil_scoped_release release;
-        lumpda::Document document = lumpda::Document::FromMemory(BytesOf(info), displayName);
+        lumpda::Document document = lumpda::Document::FromMemory(SpanOf(info), displayName);
         attributes = document.attributes();
         std::vector<uint8_t> piece(kPieceBytes);
         try {

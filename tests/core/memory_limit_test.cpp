@@ -109,7 +109,7 @@ TEST_F(MemoryLimit, APageClaimingMoreThanItsDataTakesNoPagesMemory)
         EXPECT_NE(r.err.find("claim.pda: the image data is damaged ("), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("memory"), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(FileExists(dir_.File("claim.png")));
+    EXPECT_TRUE(FileExists(dir_.File("claim.png"))) << "render draws paper where nothing decodes";
 }
 
 // A TIFF page whose strip a PDA page cannot hold as it is (min-is-black) is

@@ -44,7 +44,7 @@ TEST(OutputFile, NameTakenMeanwhileIsLeftAlone)
     ASSERT_EQ(output.Create(dir.File("out"), false), "");
     WriteText(output.descriptor(), "mine");
     WriteFile(dir.File("out"), "theirs");
-    EXPECT_EQ(output.Commit(), "exists; --force replaces it");
+    EXPECT_EQ(output.Commit(), "exists");
     EXPECT_EQ(output.errorNumber(), EEXIST);
     EXPECT_EQ(ReadFile(dir.File("out")), "theirs");
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"out"});

@@ -3,6 +3,7 @@
 // row by row as whole, and damaged data as far as it goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -176,21 +177,61 @@ TEST(Damage, ACutPageDecodesAsFarAsItGoes)
     EXPECT_TRUE(std::all_of(decoded.bits().begin() + lastRow, decoded.bits().end(), [](uint8_t b) { return b == 0; }));
 }
 
-TEST(Damage, DataThatDoesNotDecodeAtAllIsAnError)
+// Data of which not even the first row decodes: the rows come as paper with
+// the damage named, a row at a time, whatever the page claims; a whole
+// bitmap of it is refused, so that it takes none of the memory claimed.
+TEST(Damage, DataThatDoesNotDecodeAtAllComesAsPaper)
 {
     lumpda::PageAttributes a;
     a.compression = Compression::Group4;
     a.width = 99999;
     a.length = 99999;
     for (const std::vector<uint8_t>& data : {std::vector<uint8_t>{}, std::vector<uint8_t>(3, 0)}) {
+        lumpda::RowDecoder rows(a, data);
+        std::vector<uint8_t> row(rows.rowBytes(), 0xFF);
+        int32_t count = 0;
+        while (rows.Next(row) && count < 1000) ++count;
+        EXPECT_EQ(count, 1000);
+        EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(rows.decodedRows(), 0);
+        EXPECT_FALSE(rows.damage().empty());
         try {
-            lumpda::RowDecoder rows(a, data);
-            std::vector<uint8_t> row(rows.rowBytes());
-            rows.Next(row);
-            FAIL() << "decoded";
+            lumpda::DecodePage(a, data);
+            ADD_FAILURE() << "decoded";
         } catch (const lumpda::Error& e) {
             EXPECT_EQ(e.status(), ERR_BAD_FORMAT) << e.what();
         }
+    }
+}
+
+// Data that goes on past the page's last row (its length says fewer rows than
+// the data holds) is told apart from data that ends there, in every
+// compression; the rows the length takes decode as they are.
+TEST(Damage, DataPastTheLastRowIsTold)
+{
+    const lumpda::Bitmap bitmap = PatternBitmap(203, 97, 4);
+    struct Case {
+        const char* name;
+        Compression compression;
+        int fillOrder;
+    } const cases[] = {{"group 4", Compression::Group4, 1},
+                       {"group 3", Compression::Group3, 2},
+                       {"none", Compression::None, 1}};
+    for (const Case& c : cases) {
+        lumpda::PageAttributes a = lumpda::AttributesFor(bitmap);
+        a.compression = c.compression;
+        a.fillOrder = c.fillOrder;
+        const std::vector<uint8_t> data = c.compression == Compression::Group4 ? lumpda::EncodeGroup4(bitmap)
+                                          : LibtiffEncode(bitmap, c.compression, c.fillOrder);
+        EXPECT_EQ(lumpda::CheckPageData(a, data), "") << c.name;
+        a.length = 40;
+        const std::string problem = lumpda::CheckPageData(a, data);
+        EXPECT_EQ(problem, "the image data goes on past the last row (row 40): the page's length leaves part of it "
+                           "unread")
+            << c.name;
+        const lumpda::Bitmap top = lumpda::DecodePage(a, data);
+        EXPECT_FALSE(top.damaged()) << c.name;
+        EXPECT_TRUE(std::equal(top.bits().begin(), top.bits().end(), bitmap.bits().begin())) << c.name;
     }
 }
 

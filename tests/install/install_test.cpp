@@ -2,6 +2,8 @@
 // package and another through pkg-config, each built and run against it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +52,26 @@ constexpr const char* kApplicationSource =
     "    return 0;\n"
     "}\n";
 
+// An application of the conversions: a page made into a PDF, planned and
+// converted as a batch does.
+constexpr const char* kConversionSource =
+    "#include <lumpda_batch.hpp>\n"
+    "#include <cstdio>\n"
+    "int main(int argc, char** argv) {\n"
+    "    if (argc != 2) return 2;\n"
+    "    std::string page = std::string(argv[1]) + \"/page.pda\";\n"
+    "    lumpda::WriteBitmap(page, lumpda::Bitmap(40, 30));\n"
+    "    lumpda::PlanOptions options;\n"
+    "    options.target = lumpda::Target::Pdf;\n"
+    "    for (const lumpda::ConversionJob& job : lumpda::PlanConversions({page}, options).jobs) {\n"
+    "        lumpda::ConversionResult result = lumpda::Convert(job, {});\n"
+    "        std::printf(\"%lld %d\\n\", static_cast<long long>(result.pages), lumpda::OutputIsComplete(job.output));\n"
+    "    }\n"
+    "    return 0;\n"
+    "}\n";
+
+constexpr const char* kConversionOutput = "1 1\n";
+
 constexpr const char* kApplicationProject =
     "cmake_minimum_required(VERSION 3.25)\n"
     "project(application CXX)\n"
@@ -65,6 +87,13 @@ constexpr const char* kHostProject =
     "find_package(lumpda 1 REQUIRED)\n"
     "add_executable(host host.c)\n"
     "target_link_libraries(host PRIVATE lumpda::lumpda)\n";
+
+constexpr const char* kConversionProject =
+    "cmake_minimum_required(VERSION 3.25)\n"
+    "project(conversion CXX)\n"
+    "find_package(lumpda 1 REQUIRED)\n"
+    "add_executable(conversion conversion.cpp)\n"
+    "target_link_libraries(conversion PRIVATE lumpda::conversions)\n";
 
 class Installed : public ::testing::Test {
 protected:
@@ -93,12 +122,15 @@ TEST_F(Installed, PutsEveryPieceInPlace)
 {
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
                              "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
-                             "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp", "include/lumpda/lumpda_version.h",
-                             "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
+                             "lib/liblumpdaxx_conversions.so", "lib/liblumpdaxx_recognition.so",
+                             "include/lumpda/lumpda_recognition.hpp", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
+                             "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
+                             "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
                              "include/lumpda/lumpda_tags.h", "include/lumpda/ruredori.h",
                              "share/man/man1/pdatool.1", "lib/cmake/lumpda/lumpdaConfig.cmake",
                              "lib/cmake/lumpda/lumpdaConfigVersion.cmake", "lib/pkgconfig/lumpda.pc",
-                             "lib/pkgconfig/ruredori.pc", "lib/pkgconfig/lumpdaxx.pc"})
+                             "lib/pkgconfig/ruredori.pc", "lib/pkgconfig/lumpdaxx.pc",
+                             "lib/pkgconfig/lumpdaxx_conversions.pc", "lib/pkgconfig/lumpdaxx_recognition.pc"})
         EXPECT_TRUE(FileExists(At(file))) << file;
 }
 
@@ -110,7 +142,9 @@ TEST_F(Installed, LibrariesCarryVersionedSonames)
     } const rows[] = {{"lib/liblumpda.so", "[liblumpda.so.1]"},
                       {"lib/libruredori.so", "[libruredori.so.51]"},
                       {"lib/libvazarod.so", "[libvazarod.so.1]"},
-                      {"lib/liblumpdaxx.so", "[liblumpdaxx.so.1]"}};
+                      {"lib/liblumpdaxx.so", "[liblumpdaxx.so.1]"},
+                      {"lib/liblumpdaxx_conversions.so", "[liblumpdaxx_conversions.so.1]"},
+                      {"lib/liblumpdaxx_recognition.so", "[liblumpdaxx_recognition.so.1]"}};
     for (const auto& row : rows) {
         RunResult r = RunProgram("readelf", {"-d", At(row.file)});
         EXPECT_NE(r.out.find(row.soname), std::string::npos) << row.file << "\n" << r.out;
@@ -191,6 +225,99 @@ TEST_F(Installed, ApplicationFindsTheCMakePackage)
     RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/application", {project.File("page.pda")});
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.out, kApplicationOutput);
+}
+
+// The libraries an object needs (DT_NEEDED), and those they need in turn
+// where the prefix holds them: what the loader loads for it.
+std::set<std::string> LoadedFor(const std::string& object)
+{
+    std::set<std::string> loaded;
+    std::vector<std::string> pending = {object};
+    while (!pending.empty()) {
+        RunResult r = RunProgram("readelf", {"-d", pending.back()});
+        pending.pop_back();
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        for (size_t at = r.out.find("(NEEDED)"); at != std::string::npos; at = r.out.find("(NEEDED)", at + 1)) {
+            const size_t open = r.out.find('[', at);
+            const std::string name = r.out.substr(open + 1, r.out.find(']', open) - open - 1);
+            if (loaded.insert(name).second && FileExists(Installed::At("lib/" + name)))
+                pending.push_back(Installed::At("lib/" + name));
+        }
+    }
+    return loaded;
+}
+
+bool LoadsOneOf(const std::set<std::string>& loaded, const std::string& library)
+{
+    return std::any_of(loaded.begin(), loaded.end(), [&](const std::string& name) { return name.rfind(library, 0) == 0; });
+}
+
+// A program that reads pages loads the core library, never the conversions
+// nor the PNG and PDF libraries they take; a program of the conversions loads
+// them; neither loads the recognition engine.
+TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
+{
+    TempDir reader;
+    WriteFile(reader.File("CMakeLists.txt"), kApplicationProject);
+    WriteFile(reader.File("application.cpp"), kApplicationSource);
+    const std::set<std::string> readerLoads = LoadedFor(BuildWithCMake(reader, "CMAKE_CXX_FLAGS") + "/application");
+    EXPECT_TRUE(readerLoads.contains("liblumpdaxx.so.1"));
+    TempDir converter;
+    WriteFile(converter.File("CMakeLists.txt"), kConversionProject);
+    WriteFile(converter.File("conversion.cpp"), kConversionSource);
+    const std::set<std::string> converterLoads =
+        LoadedFor(BuildWithCMake(converter, "CMAKE_CXX_FLAGS") + "/conversion");
+    for (const char* library : {"liblumpdaxx_conversions", "libpng", "libcrypto", "libqpdf"})
+        EXPECT_FALSE(LoadsOneOf(readerLoads, library)) << "a reader of pages loads " << library;
+    for (const char* library : {"liblumpdaxx_conversions", "libpng", "libcrypto"})
+        EXPECT_TRUE(LoadsOneOf(converterLoads, library)) << "the conversions load " << library;
+    for (const char* library : {"liblumpdaxx_recognition", "libtesseract"}) {
+        EXPECT_FALSE(LoadsOneOf(readerLoads, library)) << "a reader of pages loads " << library;
+        EXPECT_FALSE(LoadsOneOf(converterLoads, library)) << "the conversions load " << library;
+    }
+}
+
+TEST_F(Installed, ConversionsFindTheCMakePackage)
+{
+    TempDir project;
+    WriteFile(project.File("CMakeLists.txt"), kConversionProject);
+    WriteFile(project.File("conversion.cpp"), kConversionSource);
+    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/conversion", {project.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kConversionOutput);
+    EXPECT_EQ(ReadFile(project.File("page.pdf")).rfind("%PDF-", 0), 0u);
+}
+
+// Built as the README says, with the prefix's library folder as the run
+// path: the program runs with no LD_LIBRARY_PATH.
+TEST_F(Installed, ConversionsFindThePkgConfigFileAndTheRunPathTheLibraries)
+{
+    TempDir project;
+    WriteFile(project.File("conversion.cpp"), kConversionSource);
+    const std::string flags = BuildWithPkgConfig(project, "c++", "conversion.cpp", "lumpdaxx_conversions",
+                                                 {"-std=c++20", "-Wl,-rpath," + At("lib")});
+    EXPECT_NE(flags.find("-llumpdaxx_conversions"), std::string::npos) << flags;
+    RunResult ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", project.File("program"), project.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kConversionOutput);
+}
+
+// An older standard hears that C++20 is needed, in one error of the header
+// and none about what it uses.
+TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
+{
+    TempDir project;
+    for (const char* header : {"lumpda.hpp", "lumpda_batch.hpp", "lumpda_pdf.hpp", "lumpda_recognition.hpp"}) {
+        WriteFile(project.File("program.cpp"), std::string("#include <") + header + ">\nint main() {}\n");
+        RunResult built = RunProgram("c++", {"-std=c++17", "-fsyntax-only", "-I" + At("include/lumpda"),
+                                             project.File("program.cpp")});
+        EXPECT_NE(built.exitStatus, 0) << header;
+        EXPECT_NE(built.err.find("needs C++20"), std::string::npos) << header << "\n" << built.err;
+        size_t errors = 0;
+        for (size_t at = built.err.find("error:"); at != std::string::npos; at = built.err.find("error:", at + 1))
+            ++errors;
+        EXPECT_EQ(errors, 1u) << header << "\n" << built.err;
+    }
 }
 
 TEST_F(Installed, ApplicationFindsThePkgConfigFile)

@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPlanted = "PLANTED";
 constexpr uid_t kNobody = 65534;
+constexpr off_t kStallSent = 256 << 10; // what the stalling test server sends
 
 bool CanActAsAnotherUser() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
 
@@ -202,7 +203,7 @@ private:
     pid_t pid_ = -1;
 };
 
-class KilledDownload : public CacheFolderTest, public ::testing::WithParamInterface<int> {
+class DownloadKilling : public CacheFolderTest {
 protected:
     // Waits until the process has written this much into a file of the
     // cache folder that it holds open, named or not.
@@ -225,12 +226,13 @@ protected:
     }
 };
 
+class KilledDownload : public DownloadKilling, public ::testing::WithParamInterface<int> {};
+
 // A download that dies, by any signal, leaves nothing in the cache: its
 // partial file has no name until it is complete. A download beside it
 // completes undisturbed.
 TEST_P(KilledDownload, LeavesNothingBehind)
 {
-    constexpr off_t kStallSent = 256 << 10; // what the stalling server sends
     TestServer stall("stall", {});
     auto server = Serve("http");
     ChildDownload child(stall.Url("http", "endless.pda"));
@@ -260,6 +262,57 @@ TEST_F(CacheFolderTest, NamedPartialFilesOfDeadDownloadsAreSwept)
     EXPECT_NE(access(dead.c_str(), F_OK), 0);
     EXPECT_EQ(access(live.c_str(), F_OK), 0);
     close(held);
+}
+
+// The cache's base as a FUSE mount (bindfs) of a folder, for the scope's
+// lifetime: a file system that keeps no unnamed files.
+class ScopedBindMount {
+public:
+    ScopedBindMount(const std::string& folder, const std::string& mountPoint) : mountPoint_(mountPoint)
+    {
+        if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0 || access("/usr/bin/bindfs", X_OK) != 0) return;
+        mkdir(folder.c_str(), 0700);
+        mkdir(mountPoint.c_str(), 0700);
+        mounted_ = RunProgram("/usr/bin/bindfs", {folder, mountPoint}).exitStatus == 0;
+    }
+    ~ScopedBindMount()
+    {
+        if (mounted_) RunProgram("/usr/bin/fusermount", {"-u", mountPoint_});
+    }
+    ScopedBindMount(const ScopedBindMount&) = delete;
+    ScopedBindMount& operator=(const ScopedBindMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string mountPoint_;
+    bool mounted_ = false;
+};
+
+// Where partial files must have names, the one a killed download leaves is
+// removed by the next download.
+TEST_F(DownloadKilling, OnAFileSystemWithoutUnnamedFilesTheNextDownloadSweeps)
+{
+    ScopedBindMount mount(temp_.File("fuse-backing"), temp_.File("fuse"));
+    if (!mount.mounted()) GTEST_SKIP() << "needs root, /dev/fuse and bindfs for a FUSE mount";
+    setenv("XDG_CACHE_HOME", temp_.File("fuse").c_str(), 1);
+    cache_ = temp_.File("fuse") + "/lumpda";
+    TestServer stall("stall", {});
+    auto server = Serve("http");
+    {
+        ChildDownload child(stall.Url("http", "endless.pda"));
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(PartialFileReaches(child.pid(), kStallSent));
+        child.Kill(SIGKILL);
+    }
+    std::vector<std::string> files = CacheFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find(".part-"), std::string::npos) << files[0];
+
+    ASSERT_EQ(OpenUrl(server->Url("http", "doc.pda"))->status, 0);
+    files = CacheFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].find(".part-"), std::string::npos) << files[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledDownload, ::testing::Values(SIGTERM, SIGKILL),

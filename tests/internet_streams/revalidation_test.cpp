@@ -4,6 +4,7 @@
 // is away unless its response forbids it.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -135,6 +136,41 @@ TEST_F(Revalidation, AStaleCopyIsAskedForWithItsValidators)
     EXPECT_EQ(Read(url), "second page");
     EXPECT_EQ(Requests().back().substr(0, 4), "304 ");
     EXPECT_EQ(Requests().size(), 4u);
+}
+
+// A Last-Modified no earlier than the response's Date cannot tell apart a
+// file changed again within that second: without an ETag, the copy is
+// asked for whole.
+TEST_F(Revalidation, ALastModifiedAsLateAsTheResponseIsNoValidator)
+{
+    auto server = ServeValidating();
+    const time_t modified = std::time(nullptr) + 5; // not before any Date the server sends now
+    Publish("doc.pda", "first page", modified, "ETag:");
+    const std::string url = server->Url("http", "doc.pda");
+    ASSERT_EQ(Read(url), "first page");
+    Publish("doc.pda", "other page", modified);
+    EXPECT_EQ(Read(url), "other page");
+    EXPECT_EQ(Requests().back(), "200 /doc.pda ");
+}
+
+// The response is kept with the entry (an extended attribute): an entry
+// whose record is damaged, or gone, counts as stale with no validators.
+TEST_F(Revalidation, AnEntryWithoutItsRecordIsFetchedWhole)
+{
+    auto server = ServeValidating();
+    Publish("doc.pda", "page", std::time(nullptr) - kTenDays, "Cache-Control: max-age=3600");
+    const std::string url = server->Url("http", "doc.pda");
+    ASSERT_EQ(Read(url), "page");
+    const std::string entry = cache_ + "/" + CacheFiles().at(0);
+    const std::string damaged = "lumpda-response 1\nreceived: soon\n";
+    ASSERT_EQ(setxattr(entry.c_str(), "user.lumpda.response", damaged.data(), damaged.size(), 0), 0);
+    EXPECT_EQ(Read(url), "page");
+    EXPECT_EQ(Requests().back(), "200 /doc.pda ");
+    ASSERT_EQ(removexattr((cache_ + "/" + CacheFiles().at(0)).c_str(), "user.lumpda.response"), 0);
+    EXPECT_EQ(Read(url), "page");
+    EXPECT_EQ(Requests().back(), "200 /doc.pda ");
+    EXPECT_EQ(Read(url), "page"); // and kept with a record again
+    EXPECT_EQ(Requests().size(), 3u);
 }
 
 // A 304 gives the copy a new lifetime, counted from the 304.

@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"bad_pages", {"to-pdf", "--pages", "3-1", "{page.pda}"}, kBadUsage,
                     {"'3-1' is not a range from a page to a later one"}},
         OutcomeCase{"pages_select_none", {"to-pdf", "--pages", "2-", "{page.pda}", "-o", "{none.pdf}"}, kFileFailed,
-                    {"none.pdf: --pages selects no page for it"}},
+                    {"none.pdf: no page is selected for it by --pages (ERR_INVALID_PARAMETER)\n"}},
+        OutcomeCase{"output_for_folders", {"to-pdf", "-r", "{}", "-o", "{x.pdf}"}, kBadUsage,
+                    {"pdatool: one output cannot take the documents of folders: each is named after its folder "
+                     "(-O chooses where they go)\n"}},
         OutcomeCase{"page_name_with_other_conversion", {"from-tiff", "--page-name", "{p%s%d.pda}", "{page.tif}"},
                     kBadUsage, {"--page-name takes %d, %3d or %03d"}},
         OutcomeCase{"no_files", {"check"}, kBadUsage, {"needs at least one file"}},
@@ -250,6 +253,7 @@ TEST_P(Attributes, RefusedUnlessLossy)
     RunResult refused = Pdatool(In({"from-tiff", "{odd.tif}", "-o", "{odd.pda}"}));
     EXPECT_EQ(refused.exitStatus, kFileFailed);
     EXPECT_TRUE(Mentions(refused.err, c.refusal)) << refused.err;
+    EXPECT_TRUE(Mentions(refused.err, " (--lossy stores the nearest value)\n")) << refused.err;
     EXPECT_FALSE(FileExists(dir_.File("odd.pda")));
 
     RunResult lossy = Pdatool(In({"from-tiff", "--lossy", "{odd.tif}", "-o", "{odd.pda}"}));
@@ -289,6 +293,11 @@ TEST_F(Inputs, MultiPageTiff)
     EXPECT_TRUE(FileExists(dir_.File("out-1.pda")));
     EXPECT_TRUE(FileExists(dir_.File("out-2.pda")));
     EXPECT_EQ(Pdatool(In({"from-tiff", "{both.tif}", "--page-name", "{p%d.pda}"})).exitStatus, kOk);
+    RunResult toOneOutput = Pdatool(In({"from-tiff", "{both.tif}", "-o", "-"}));
+    EXPECT_EQ(toOneOutput.exitStatus, kFileFailed);
+    EXPECT_TRUE(Mentions(toOneOutput.err, "both.tif: standard output (-) takes one page, and the TIFF has 2 "
+                                          "(--page-name names files for them) (ERR_INVALID_PARAMETER)\n"))
+        << toOneOutput.err;
     EXPECT_EQ(ReadFile(dir_.File("p2.pda")), ReadFile(dir_.File("out-2.pda")));
 
     EXPECT_EQ(Pdatool(In({"to-tiff", "{out-1.pda}", "{out-2.pda}", "-o", "{again.tif}"})).exitStatus, kOk);

@@ -143,10 +143,12 @@ class Outputs : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        setenv("SOURCE_DATE_EPOCH", "1", 1); // a PDF made twice is the same bytes
         WriteSourceTiff(dir_.File("page.tif"), SourcePage{});
         for (const auto& args : {std::vector<std::string>{"from-tiff", "{page.tif}", "-o", "{page.pda}"},
                                  {"to-tiff", "{page.pda}", "-o", "{page-again.tif}"},
-                                 {"render", "{page.pda}", "-o", "{page.png}"}})
+                                 {"render", "{page.pda}", "-o", "{page.png}"},
+                                 {"to-pdf", "{page.pda}", "-o", "{page.pdf}"}})
             ASSERT_EQ(Pdatool(In(dir_, args)).exitStatus, kOk);
     }
 
@@ -202,6 +204,8 @@ TEST_F(Outputs, DashIsStandardInput)
         {"page.pda", {"render", "-", "-o", "{out.png}"}, "page.png", ""},
         {"page.pda", {"to-tiff", "-", "-o", "{out.tif}"}, "page-again.tif", ""},
         {"page.tif", {"from-tiff", "-", "-o", "{out.pda}"}, "page.pda", ""},
+        // A PDF reads each page twice, its attributes first and its bytes later.
+        {"page.pda", {"to-pdf", "-", "-o", "{again/page.pdf}"}, "page.pdf", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "tool_run.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 void ExpectSucceeded(const RunResult& r, const std::string& what)
 {
@@ -205,7 +208,9 @@ TEST(Render, ScaleSetsPictureSize)
 }
 
 // Data a decoder runs out of. A page stored byte for byte keeps it as it is;
-// check reports it, and render draws what decodes with a warning. A page that
+// check reports it, and render draws what decodes and fails. --verify finds
+// it as it goes into a PDA file, a PDF or a TIFF, which keep it as it is and
+// fail; without it nothing decodes the bytes and nothing is said. A page that
 // is recoded keeps what decodes, with a warning.
 // cut.tif: the source page as Group 4 in strips of `rows`, strip `cut` cut short.
 void WriteCutTiff(const TempDir& dir, const std::string& rows, uint32_t cut)
@@ -215,7 +220,9 @@ void WriteCutTiff(const TempDir& dir, const std::string& rows, uint32_t cut)
     CopyWithCutStrip(dir.File("in.tif"), dir.File("cut.tif"), cut);
 }
 
-TEST(DamagedData, StoredPageFailsCheckAndRendersWithAWarning)
+bool Says(const RunResult& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
+
+TEST(DamagedData, StoredPageFailsCheckAndRenderDrawsWhatDecodes)
 {
     TempDir dir;
     WriteCutTiff(dir, "97", 0);
@@ -225,12 +232,94 @@ TEST(DamagedData, StoredPageFailsCheckAndRendersWithAWarning)
 
     RunResult checked = Pdatool({"check", dir.File("cut.pda")});
     EXPECT_EQ(checked.exitStatus, 1);
-    EXPECT_NE(checked.err.find("cut.pda: the image data is damaged (Fax4Decode: "), std::string::npos) << checked.err;
+    EXPECT_TRUE(Says(checked, "cut.pda: the image data is damaged (Fax4Decode: ")) << checked.err;
     RunResult rendered = Pdatool({"render", dir.File("cut.pda")});
-    ExpectSucceeded(rendered, "render");
-    EXPECT_NE(rendered.err.find("cut.pda: warning: the image data is damaged (Fax4Decode: "), std::string::npos)
+    EXPECT_EQ(rendered.exitStatus, 1);
+    EXPECT_TRUE(Says(rendered, "pdatool: " + dir.File("cut.pda") + ": the image data is damaged (Fax4Decode: "))
         << rendered.err;
     EXPECT_EQ(PngBlackPixels(dir.File("cut.png")).size(), 97u);
+}
+
+TEST(DamagedData, VerifyFindsItAsItGoesInAndKeepsTheBytes)
+{
+    TempDir dir;
+    WriteCutTiff(dir, "97", 0);
+    const std::string damage = ": the image data is damaged (Fax4Decode: ";
+    RunResult stored = Pdatool({"from-tiff", "--verify", dir.File("cut.tif"), "-o", dir.File("cut.pda")});
+    EXPECT_EQ(stored.exitStatus, 1);
+    EXPECT_TRUE(Says(stored, "pdatool: " + dir.File("cut.tif") + damage)) << stored.err;
+
+    for (const std::string command : {"to-pdf", "to-tiff"}) {
+        const std::string output = dir.File(command == "to-pdf" ? "cut.pdf" : "cut.tif2");
+        RunResult quiet = Pdatool({command, dir.File("cut.pda"), "-o", output});
+        ExpectSucceeded(quiet, command + " without --verify");
+        EXPECT_EQ(quiet.err, "") << "nothing decodes the bytes, nothing is said";
+        RunResult verified = Pdatool({command, "--verify", "--force", dir.File("cut.pda"), "-o", output});
+        EXPECT_EQ(verified.exitStatus, 1) << command;
+        EXPECT_TRUE(Says(verified, "pdatool: " + dir.File("cut.pda") + damage)) << verified.err;
+        EXPECT_TRUE(FileExists(output)) << command << ": the output keeps the page as it is";
+    }
+    EXPECT_EQ(RawStrips(dir.File("cut.tif2")).at(0), RawStrips(dir.File("cut.tif")).at(0))
+        << "the page went in and out byte for byte";
+    RunResult pdf = RunProgram("qpdf", {"--check", dir.File("cut.pdf")});
+    EXPECT_EQ(pdf.exitStatus, 0) << pdf.out;
+
+    // In a batch: the summary counts the document as failed and the report names the page.
+    fs::create_directories(dir.File("box"));
+    fs::copy_file(dir.File("cut.pda"), dir.File("box/p1.pda"));
+    RunResult batch = Pdatool({"to-pdf", "--verify", "-r", dir.File("box"), "-O", dir.File("out"), "--report",
+                               dir.File("report.json")});
+    EXPECT_EQ(batch.exitStatus, 1);
+    EXPECT_TRUE(Says(batch, "pdatool: 0 converted, 0 skipped, 1 failed\n")) << batch.err;
+    const std::string report = ReadFile(dir.File("report.json"));
+    EXPECT_NE(report.find("\"file\": \"" + dir.File("box/p1.pda") + "\", \"message\": \"the image data is damaged"),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(FileExists(dir.File("out/box.pdf")));
+}
+
+// A page whose length says fewer rows than its data holds decodes whole to
+// its last row: check says that the data goes on.
+TEST(DamagedData, CheckSaysTheDataGoesOnPastTheLastRow)
+{
+    TempDir dir;
+    WriteSourceTiff(dir.File("source.tif"), SourcePage{});
+    ExpectSucceeded(Tiffcp({"-c", "g4"}, dir.File("source.tif"), dir.File("in.tif")), "tiffcp");
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");
+    ExpectSucceeded(Pdatool({"check", dir.File("page.pda")}), "check of the whole page");
+    // The length field of the page header record, in units of 1/1200 inch at 300 dpi: 40 rows.
+    std::string file = ReadFile(dir.File("page.pda"));
+    file.replace(16, 5, "00160");
+    WriteFile(dir.File("short.pda"), file);
+    RunResult checked = Pdatool({"check", "--json", dir.File("short.pda")});
+    EXPECT_EQ(checked.exitStatus, 1);
+    EXPECT_NE(checked.out.find("\"error\": \"ERR_BAD_FORMAT\", \"message\": \"the image data goes on past the last "
+                               "row (row 40): the page's length leaves part of it unread\""),
+              std::string::npos)
+        << checked.out;
+}
+
+// A page of which not even the first row decodes is drawn as paper, and
+// render says it is damaged.
+TEST(DamagedData, RenderDrawsPaperWhereNothingDecodes)
+{
+    TempDir dir;
+    WriteSourceTiff(dir.File("source.tif"), SourcePage{});
+    ExpectSucceeded(Tiffcp({"-c", "g4"}, dir.File("source.tif"), dir.File("in.tif")), "tiffcp");
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("in.tif"), "-o", dir.File("page.pda")}), "from-tiff");
+    std::string file = ReadFile(dir.File("page.pda"));
+    std::fill(file.begin() + 30, file.begin() + 60, '\0'); // the first bytes of data: no code starts with zeros
+    WriteFile(dir.File("page.pda"), file);
+    RunResult rendered = Pdatool({"render", dir.File("page.pda")});
+    EXPECT_EQ(rendered.exitStatus, 1);
+    EXPECT_TRUE(Says(rendered, "page.pda: the image data is damaged (")) << rendered.err;
+    uint32_t width = 0;
+    const std::vector<std::vector<bool>> black = PngBlackPixels(dir.File("page.png"), &width);
+    ASSERT_EQ(black.size(), SourcePage{}.length);
+    EXPECT_EQ(width, SourcePage{}.width);
+    EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](const std::vector<bool>& row) {
+        return std::none_of(row.begin(), row.end(), [](bool b) { return b; });
+    }));
 }
 
 TEST(DamagedData, RecodedPageWarns)

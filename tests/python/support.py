@@ -6,6 +6,7 @@ import functools
 import http.server
 import os
 import re
+import shutil
 import subprocess
 import sys
 import threading
@@ -82,10 +83,12 @@ def pdatool(*arguments):
 
 
 @contextlib.contextmanager
-def http_server(folder):
+def http_server(folder, headers=None):
     """An HTTP server on 127.0.0.1 serving the folder, in a thread of this
-    process; its base URL. Being Python, it can answer only while the GIL is free."""
-    handler = functools.partial(_QuietHandler, directory=str(folder))
+    process, with the headers given added to each response; its base URL.
+    Being Python, it can answer only while the GIL is free."""
+    handler_class = type("Handler", (_QuietHandler,), {"extra_headers": dict(headers or {})})
+    handler = functools.partial(handler_class, directory=str(folder))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     # A short poll, so that shutdown() need not wait half a second for the loop to notice.
     thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.02}, daemon=True)
@@ -99,6 +102,13 @@ def http_server(folder):
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extra_headers = {}
+
+    def end_headers(self):
+        for name, value in self.extra_headers.items():
+            self.send_header(name, value)
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
@@ -121,6 +131,18 @@ def write_pages(folder, names, dpi=200):
         inks[name] = test_pattern(90 + number, 60 + number, seed=number)
         lumpda.write(path, inks[name], dpi=dpi)
     return inks
+
+
+def archive_of_large_pages(folder, pages):
+    """ARCHIVE/box/page1.pda ... pageN.pda, each large enough that a batch of
+    them takes long enough to be interrupted; the archive's path."""
+    source = os.path.join(folder, "archive")
+    os.makedirs(os.path.join(source, "box"))
+    first = os.path.join(source, "box", "page1.pda")
+    lumpda.write(first, test_pattern(800, 1100), dpi=200)
+    for number in range(2, pages + 1):
+        shutil.copyfile(first, os.path.join(source, "box", f"page{number}.pda"))
+    return source
 
 
 def batch(*arguments, **options):

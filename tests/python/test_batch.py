@@ -139,23 +139,29 @@ def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive
     assert failure["file"] == str(damaged) and failure["message"].startswith("the document is cut short (")
 
 
+def reports_of_batch_and_pdatool(client, source, tmp_path):
+    """The --report of the batch and of pdatool to-pdf -r over the same tree,
+    each output relative to its program's destination; and their standard errors."""
+    reports, errors = {}, {}
+    for program in ("batch", "pdatool"):
+        destination = tmp_path / program
+        report = tmp_path / f"{program}.json"
+        command = (batch_command(source, destination, "--to", "pdf", "--scheduler", client.scheduler.address,
+                                 "--report", report) if program == "batch" else
+                   [PDATOOL, "to-pdf", "-r", source, "-O", destination, "--report", report])
+        errors[program] = subprocess.run(command, capture_output=True).stderr
+        reports[program] = json.loads(report.read_bytes().decode("utf-8"))
+        for failure in reports[program]["failures"]:
+            failure["output"] = os.path.relpath(failure["output"], destination)
+    return reports, errors
+
+
 def test_the_report_has_pdatools_schema_for_the_same_failures(client, archive, tmp_path):
     source, _inks = archive
     damage(source / "box 1" / "letter" / "page2.pda")
     damage(source / "box 1" / "Prüfung" / "scan.pda")
-    reports = {}
-    for program in ("batch", "pdatool"):
-        destination = tmp_path / program
-        if program == "batch":
-            batch(source, destination, "--to", "pdf", "--scheduler", client.scheduler.address,
-                  "--report", tmp_path / "batch.json")
-        else:
-            subprocess.run([PDATOOL, "to-pdf", "-r", source, "-O", destination, "--report", tmp_path / "pdatool.json"],
-                           capture_output=True)
-        with open(tmp_path / f"{program}.json", encoding="utf-8") as file:
-            reports[program] = json.load(file)
-        for failure in reports[program]["failures"]:
-            failure["output"] = os.path.relpath(failure["output"], destination)
+
+    reports, _errors = reports_of_batch_and_pdatool(client, source, tmp_path)
 
     assert reports["batch"] == reports["pdatool"]
     assert list(reports["batch"]) == ["converted", "skipped", "failed", "failures"]
@@ -170,19 +176,15 @@ def test_names_are_shown_with_control_bytes_and_bytes_that_are_no_utf8_escaped(c
     folder = os.fsdecode(b"Pr\xc3\xbcfung \xff")
     write_pages(source, [f"{folder}/p\x1b[2J.pda", f"{folder}/p2.pda"])
     damage(source / folder / "p\x1b[2J.pda")
-    report = tmp_path / "report.json"
 
-    done = subprocess.run(batch_command(source, tmp_path / "out", "--to", "pdf", "--scheduler",
-                                        client.scheduler.address, "--report", report), capture_output=True)
+    reports, errors = reports_of_batch_and_pdatool(client, source, tmp_path)
 
-    assert done.returncode == 1
     shown = f"{source}/Prüfung \\xff/p\\x1b[2J.pda"
-    assert f"lumpda.batch: {shown}: the document is cut short (".encode() in done.stderr
-    assert b"\x1b" not in done.stderr and b"\xff" not in done.stderr
-    written = json.loads(report.read_bytes().decode("utf-8"))
-    [failure] = written["failures"]
-    assert failure["file"] == shown
-    assert failure["output"] == f"{tmp_path}/out/archive/Prüfung \\xff.pdf"
+    assert f"lumpda.batch: {shown}: the document is cut short (".encode() in errors["batch"]
+    assert b"\x1b" not in errors["batch"] and b"\xff" not in errors["batch"]
+    [failure] = reports["batch"]["failures"]
+    assert failure["file"] == shown and failure["output"] == "archive/Prüfung \\xff.pdf"
+    assert reports["batch"] == reports["pdatool"]
 
 
 @pytest.mark.parametrize("arguments, words", [
@@ -195,9 +197,29 @@ def test_names_are_shown_with_control_bytes_and_bytes_that_are_no_utf8_escaped(c
     (["archive", "out", "--to", "pdf", "--tls-cert", "archive/loose.pda"], "are for --scheduler"),
     (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1", "--tls-key", "absent"],
      "absent: no such file"),
+    (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1"], "takes the cluster's certificate files"),
 ])
 def test_bad_usage_exits_2_and_says_why(archive, tmp_path, arguments, words):
     done = batch(*arguments, cwd=tmp_path)
     assert done.returncode == 2
     assert words in done.stderr
     assert not (tmp_path / "out").exists()
+
+
+def test_messages_state_facts_and_advise_no_option_the_batch_lacks(client, tmp_path):
+    """A TIFF page the format cannot hold exactly: the batch says what is
+    wrong and advises no option of pdatool's (it has no --lossy); pdatool
+    adds its own advice."""
+    source = tmp_path / "scans"
+    source.mkdir()
+    make_tiff(source, "g4", test_pattern(90, 60), dpi=250)
+    report = tmp_path / "report.json"
+    done = batch(source, tmp_path / "out", "--to", "pda", "--scheduler", client.scheduler.address, "--report", report)
+    assert done.returncode == 1
+    said = done.stdout + done.stderr
+    assert "resolution 250 dpi is not 1200 divided by a whole number" in said
+    assert "lossy" not in said
+    assert "lossy" not in report.read_text()
+    advised = subprocess.run([PDATOOL, "from-tiff", "-r", source, "-O", tmp_path / "pdatool"], capture_output=True,
+                             text=True)
+    assert "(--lossy stores the nearest value)" in advised.stderr

@@ -1,10 +1,14 @@
-"""An interrupted batch leaves no partial output and no temporary file, and
-a second run converts what the first left: the batch on a local cluster of
-its own (--workers 2), on a terminal, stopped by a real signal."""
+"""An interrupted batch leaves no partial output and no temporary file,
+counts what it did, says so in its summary and its report, and a second run
+converts what the first left: the batch on a local cluster of its own
+(--workers 2), on a terminal, in a process group of its own as a shell
+starts a job, stopped by a real signal sent as a terminal (Ctrl-C, a
+hangup: to the whole group) or kill (to the batch alone) sends it."""
+import json
 import os
 import pty
+import re
 import select
-import shutil
 import signal
 import subprocess
 import time
@@ -13,40 +17,40 @@ import numpy
 import pytest
 from PIL import Image
 
-import lumpda
 from lumpda.batch import command_line
-from support import batch, batch_command, files_below, test_pattern
+from support import archive_of_large_pages, batch, batch_command, files_below
 
 PAGES = 60
 
 
 @pytest.fixture
 def archive(tmp_path):
-    """Pages large enough that a batch takes long enough to be interrupted."""
-    source = tmp_path / "archive"
-    (source / "box").mkdir(parents=True)
-    first = source / "box" / "page1.pda"
-    lumpda.write(first, test_pattern(800, 1100), dpi=200)
-    for number in range(2, PAGES + 1):
-        shutil.copyfile(first, source / "box" / f"page{number}.pda")
-    return source
+    return archive_of_large_pages(tmp_path, PAGES)
 
 
-@pytest.mark.parametrize("number", [signal.SIGINT, signal.SIGTERM], ids=["SIGINT", "SIGTERM"])
-def test_an_interrupted_batch_leaves_only_whole_outputs_and_resumes(archive, tmp_path, number):
+@pytest.mark.parametrize("number, to_the_group", [(signal.SIGINT, True), (signal.SIGHUP, True),
+                                                  (signal.SIGTERM, False)], ids=["SIGINT", "SIGHUP", "SIGTERM"])
+def test_an_interrupted_batch_counts_what_it_did_and_resumes(archive, tmp_path, number, to_the_group):
     destination = tmp_path / "out"
+    report = tmp_path / "report.json"
 
-    terminal, process, workers = _interrupted_batch(archive, destination, number)
+    terminal, process, workers = _interrupted_batch(archive, destination, report, number, to_the_group)
 
     assert process.returncode == 128 + number, terminal
     assert "documents" in terminal and "pages/s" in terminal  # the progress bar, drawn on the terminal
-    assert "interrupted: " in process.stdout.read()
+    assert "Traceback" not in terminal and "KeyboardInterrupt" not in terminal, terminal
     assert not _still_running(workers), "worker processes outlived the batch"
     left = files_below(destination)
     assert 0 < len(left) < PAGES, "the signal came before the first output or after the last"
     assert all(name.endswith(".png") and not os.path.basename(name).startswith(".") for name in left), left
     for name in left:
         _assert_whole_png(destination / name)
+    # The counts are of the outputs made.
+    summary = process.stdout.read()
+    assert re.search(rf"^lumpda.batch: interrupted: {len(left)} converted, 0 skipped, 0 failed \(", summary, re.M), \
+        (summary, len(left))
+    written = json.loads(report.read_text())
+    assert (written["converted"], written["skipped"], written["failed"]) == (len(left), 0, 0)
 
     again = batch(archive, destination, "--to", "png", "--workers", "2")
 
@@ -57,7 +61,7 @@ def test_an_interrupted_batch_leaves_only_whole_outputs_and_resumes(archive, tmp
 
 def test_a_signal_that_lands_in_a_finalizer_still_ends_the_batch():
     """Python drops an exception raised in a finalizer: the signal must be kept all the same."""
-    kept = {number: signal.getsignal(number) for number in (signal.SIGINT, signal.SIGTERM)}
+    kept = {number: signal.getsignal(number) for number in command_line.ENDING_SIGNALS}
     try:
         interruption = command_line._Interruption()
 
@@ -75,17 +79,21 @@ def test_a_signal_that_lands_in_a_finalizer_still_ends_the_batch():
             signal.signal(number, handler)
 
 
-def _interrupted_batch(source, destination, number):
+def _interrupted_batch(source, destination, report, number, to_the_group):
     """Runs the batch with its standard error on a terminal and sends it the
     signal once the progress bar shows; what the terminal showed, the ended
     process, and the worker processes it had."""
     controller, terminal = pty.openpty()
-    process = subprocess.Popen(batch_command(source, destination, "--to", "png", "--workers", "2"),
-                               stdout=subprocess.PIPE, stderr=terminal, text=True)
+    process = subprocess.Popen(batch_command(source, destination, "--to", "png", "--workers", "2",
+                                             "--report", report),
+                               stdout=subprocess.PIPE, stderr=terminal, text=True, start_new_session=True)
     os.close(terminal)
     shown = _read_until(controller, b"pages/s")
     workers = _descendants(process.pid)
-    process.send_signal(number)
+    if to_the_group:
+        os.killpg(process.pid, number)
+    else:
+        process.send_signal(number)
     process.wait(timeout=120)
     shown += _read_until(controller, None)
     os.close(controller)

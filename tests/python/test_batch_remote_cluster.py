@@ -2,8 +2,10 @@
 dask-worker processes on 127.0.0.1 that speak TLS, started here as a user
 would start them, and reached with the same certificate files."""
 import os
+import signal
 import subprocess
 import threading
+import time
 
 import numpy
 import pytest
@@ -11,7 +13,7 @@ from distributed import Client
 from distributed.security import Security
 from PIL import Image
 
-from support import batch, files_below, write_pages
+from support import archive_of_large_pages, batch, batch_command, files_below, write_pages
 
 DASK_SCHEDULER = "/usr/bin/dask-scheduler"
 DASK_WORKER = "/usr/bin/dask-worker"
@@ -128,6 +130,37 @@ def test_without_the_clusters_credentials_the_batch_is_not_let_in(scheduler_addr
     assert done.returncode == 1, done.stderr
     assert f"lumpda.batch: {scheduler_address}: " in done.stderr and "Traceback" not in done.stderr
     assert not (tmp_path / "out").exists()
+
+
+def test_an_interrupted_batch_leaves_nothing_running_on_the_cluster(scheduler_address, tls_files, security,
+                                                                   tmp_path):
+    source = archive_of_large_pages(tmp_path, 60)
+    destination = tmp_path / "out"
+    process = subprocess.Popen(batch_command(source, destination, "--to", "png", "--scheduler", scheduler_address,
+                                             *tls_files), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    _wait_for_a_file_below(destination, process)
+    process.send_signal(signal.SIGINT)
+    output, errors = process.communicate(timeout=120)
+    left = files_below(destination)
+
+    assert process.returncode == 128 + signal.SIGINT, errors
+    assert 0 < len(left) < 60
+    assert f"interrupted: {len(left)} converted, 0 skipped, 0 failed" in output
+    # Once the cluster has nothing left to do, the outputs are those the batch counted.
+    with Client(scheduler_address, security=security) as client:
+        deadline = time.monotonic() + 60
+        while client.run_on_scheduler(lambda dask_scheduler: len(dask_scheduler.tasks)) and \
+                time.monotonic() < deadline:
+            time.sleep(0.05)
+    assert files_below(destination) == left
+
+
+def _wait_for_a_file_below(folder, process, timeout=120):
+    deadline = time.monotonic() + timeout
+    while not (os.path.isdir(folder) and files_below(folder)):
+        assert process.poll() is None, process.communicate()
+        assert time.monotonic() < deadline, f"no output in {timeout} s"
+        time.sleep(0.01)
 
 
 def _work_done(address, security):

@@ -76,6 +76,50 @@ def test_every_kind_of_name_opens_the_same_page(tmp_path, page_file):
         numpy.testing.assert_array_equal(lumpda.open(name).to_numpy(), ink, err_msg=repr(name))
 
 
+def test_a_fresh_copy_of_a_url_is_asked_for_again_under_lumnet_refresh(tmp_path, monkeypatch):
+    page = str(tmp_path / "page.pda")
+    lumpda.write(page, test_pattern(90, 60), dpi=200)
+    with http_server(tmp_path, {"Cache-Control": "max-age=3600"}) as base:
+        url = f"{base}/page.pda"
+        assert lumpda.open(url).size == (90, 60)
+        lumpda.write(page, test_pattern(120, 60), dpi=200, overwrite=True)
+        assert lumpda.open(url).size == (90, 60)  # fresh for an hour
+        monkeypatch.setenv("LUMNET_REFRESH", "1")
+        assert lumpda.open(url).size == (120, 60)
+
+
+def test_dash_is_a_file_of_that_name_not_standard_input(tmp_path, page_file, monkeypatch):
+    pda, ink = page_file
+    os.replace(pda, tmp_path / "-")
+    monkeypatch.chdir(tmp_path)
+    with open(os.devnull, "rb") as empty:  # what standard input holds is no document
+        saved = os.dup(0)
+        os.dup2(empty.fileno(), 0)
+        try:
+            page = lumpda.open("-")
+        finally:
+            os.dup2(saved, 0)
+            os.close(saved)
+    numpy.testing.assert_array_equal(page.to_numpy(), ink)
+
+
+def test_a_file_object_is_read_from_its_position_which_stays(tmp_path, page_file):
+    pda, ink = page_file
+    with open(pda, "rb") as file:
+        document = file.read()
+    (tmp_path / "inside.bin").write_bytes(b"other bytes first" + document)
+    with open(tmp_path / "inside.bin", "rb") as file:
+        file.read(17)  # the object reads ahead of its position
+        for _ in range(2):  # readers of one file do not disturb each other
+            numpy.testing.assert_array_equal(lumpda.open(file).to_numpy(), ink)
+            assert file.tell() == 17
+    read, write = os.pipe()  # a pipe cannot seek: it is read to its end
+    with open(read, "rb") as reader, open(write, "wb") as writer:
+        writer.write(document)
+        writer.close()
+        numpy.testing.assert_array_equal(lumpda.open(reader).to_numpy(), ink)
+
+
 def test_a_url_served_by_this_process_opens(tmp_path, page_file):
     # The server is a thread of this process: it can answer only because the
     # GIL is released while the library reads the URL.

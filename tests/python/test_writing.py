@@ -118,11 +118,57 @@ def test_an_existing_document_is_replaced_only_when_asked(tmp_path):
     numpy.testing.assert_array_equal(lumpda.open(name).to_numpy(), INK)
 
 
+@pytest.fixture
+def fuse_mount(tmp_path):
+    """A FUSE mount (bindfs) of a folder: no unnamed files, no rename that refuses to replace."""
+    if os.geteuid() != 0 or not os.access("/dev/fuse", os.R_OK | os.W_OK) or not os.access("/usr/bin/bindfs", os.X_OK):
+        pytest.skip("needs root, /dev/fuse and bindfs for a FUSE mount")
+    (tmp_path / "real").mkdir()
+    (tmp_path / "mounted").mkdir()
+    subprocess.run(["/usr/bin/bindfs", tmp_path / "real", tmp_path / "mounted"], check=True)
+    yield tmp_path / "mounted"
+    subprocess.run(["umount", "-l", tmp_path / "mounted"], check=False)
+
+
+def test_a_document_is_written_and_replaced_on_a_fuse_mount(fuse_mount):
+    name = fuse_mount / "page.pda"
+    lumpda.write(name, INK, dpi=300)
+    lumpda.write(name, INK, dpi=200, overwrite=True)
+    assert lumpda.open(name).dpi == 200
+    assert sorted(os.listdir(fuse_mount)) == ["page.pda"]
+
+
 def test_a_document_written_to_a_file_object_opens_again():
     file = io.BytesIO()
     lumpda.write(file, INK, dpi=200)
     file.seek(0)
     numpy.testing.assert_array_equal(lumpda.open(file).to_numpy(), INK)
+
+
+def test_a_file_object_is_written_at_its_position(tmp_path):
+    document = io.BytesIO()
+    lumpda.write(document, INK, dpi=200)
+    for mode in ("wb", "ab", "w+b"):
+        name = tmp_path / f"out-{mode}.bin"
+        name.write_bytes(b"kept")
+        with open(name, mode) as file:
+            file.write(b"head")  # still in the object's buffer
+            lumpda.write(file, INK, dpi=200)
+            assert file.tell() == len(name.read_bytes())
+            file.write(b"tail")
+        expected = (b"kept" if mode == "ab" else b"") + b"head" + document.getvalue() + b"tail"
+        assert name.read_bytes() == expected, mode
+    read, write = os.pipe()
+    with open(read, "rb") as reader, open(write, "wb") as writer:
+        lumpda.write(writer, INK, dpi=200)
+        writer.close()
+        assert reader.read() == document.getvalue()
+
+
+def test_dash_is_a_file_of_that_name_not_standard_output(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    lumpda.write("-", INK, dpi=200)
+    numpy.testing.assert_array_equal(lumpda.open(tmp_path / "-").to_numpy(), INK)
 
 
 @pytest.mark.parametrize("source, error, words", [
@@ -148,3 +194,24 @@ def test_compressions_that_pixels_cannot_take(tmp_path, options, words):
 def _written(name, ink):
     lumpda.write(name, ink, dpi=200)
     return name
+
+
+def test_verify_refuses_bytes_that_do_not_decode_whole(tmp_path):
+    """Group 4 bytes stored as "g3" go in as they are; verify=True decodes
+    them first and refuses them, writing nothing, and takes a good page."""
+    g4 = lumpda.open(_written(tmp_path / "g4.pda", INK))
+    mislabelled = tmp_path / "g3.pda"
+    lumpda.write(mislabelled, g4.data, size=g4.size, dpi=300, compression="g3")
+    assert lumpda.open(mislabelled).data == g4.data
+
+    refused = tmp_path / "verified.pda"
+    with pytest.raises(lumpda.DamagedError) as damaged:
+        lumpda.write(refused, g4.data, size=g4.size, dpi=300, compression="g3", verify=True)
+    assert str(damaged.value).startswith(f"{refused}: cannot store the page as it is (the image data is damaged (")
+    assert damaged.value.status_name == "ERR_BAD_FORMAT"
+    assert not refused.exists()
+    with pytest.raises(lumpda.DamagedError, match="goes on past the last row"):
+        lumpda.write(refused, g4.data, size=(g4.size[0], 40), dpi=300, compression="g4", verify=True)
+
+    lumpda.write(refused, g4.data, size=g4.size, dpi=300, compression="g4", verify=True)
+    assert lumpda.open(refused).data == g4.data

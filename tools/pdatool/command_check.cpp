@@ -1,5 +1,6 @@
 // pdatool check: reads every page to its end and decodes it a row at a time;
-// data that decodes only with the decoder's warnings counts as a problem.
+// data that decodes only with the decoder's warnings, or that goes on past
+// the last row, counts as a problem.
 // It ends with a summary line; -q leaves out the documents that are ok,
 // --json gives one object per document.
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "job_runner.h"
 #include "json_text.h"
 #include "messages.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -18,12 +20,11 @@ namespace {
 std::string ProblemOf(const std::string& name, std::string& status)
 {
     try {
-        lumpda::RowDecoder rows = lumpda::Document(name).Rows();
-        for (std::vector<uint8_t> row(rows.rowBytes()); rows.Next(row);) {
-        }
-        if (rows.damage().empty()) return "";
-        status = "ERR_BAD_FORMAT";
-        return lumpda::DescribeDamage(rows.damage());
+        lumpda::Document document = OpenNamedDocument(name);
+        const std::vector<uint8_t> data = document.ReadData();
+        std::string problem = lumpda::CheckPageData(document.attributes(), data);
+        if (!problem.empty()) status = "ERR_BAD_FORMAT";
+        return problem;
     } catch (const lumpda::Error& failure) {
         status = failure.statusName();
         return failure.description();

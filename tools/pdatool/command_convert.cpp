@@ -2,17 +2,21 @@
 // outputs (one per input, one for all with -o, one per folder with -r) and
 // converts each; pdatool runs the jobs at once, shows one progress bar for
 // the whole batch, and reports what came of each.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 
 #include "commands.h"
+#include "advice.h"
 #include "job_runner.h"
 #include "json_text.h"
 #include "lumpda_batch.hpp"
 #include "messages.h"
 #include "output_step.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -57,7 +61,7 @@ public:
         for (size_t i = 0; i < failures_.size(); ++i)
             text += std::string(i ? ",\n  " : "\n  ") + "{\"output\": " + JsonString(failures_[i].output) +
                     ", \"file\": " + JsonString(failures_[i].note.file) + ", \"message\": " +
-                    JsonString(failures_[i].note.what) + "}";
+                    JsonString(AdvisedText(failures_[i].note)) + "}";
         return text + (failures_.empty() ? "]}\n" : "\n ]}\n");
     }
 
@@ -81,8 +85,21 @@ lumpda::ConversionOptions ConversionOptionsOf(const Options& options)
     conversion.skipComplete = IsBatch(options);
     conversion.fit = options.lossy ? lumpda::Fit::Nearest : lumpda::Fit::Exact;
     conversion.scale = options.scale;
+    conversion.verify = options.verify;
     if (!options.pages.empty()) conversion.pages = lumpda::PageSelection::Parse(options.pages);
     return conversion;
+}
+
+// Pages whose data does not decode whole fail their job where --verify asks
+// for it, and always for render, whose picture shows what decodes, not the
+// page; elsewhere they are warnings. Either way the output stays: its bytes
+// are the page's.
+void WeighDamage(lumpda::ConversionResult& result, bool damageFails)
+{
+    std::vector<lumpda::ConversionNote>& into = damageFails ? result.failures : result.warnings;
+    into.insert(into.end(), result.damaged.begin(), result.damaged.end());
+    if (damageFails && !result.damaged.empty()) result.outcome = lumpda::ConversionResult::Outcome::Failed;
+    result.damaged.clear();
 }
 
 JobResult Reported(const lumpda::ConversionResult& result)
@@ -98,9 +115,9 @@ bool WriteReport(const std::string& path, Tally& tally)
 {
     try {
         std::string text = tally.Json();
-        WriteOutput(path, true, [&](int fd) {
-            WriteAll(fd, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, path);
-        });
+        auto write = [&](int fd) { WriteAll(fd, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, path); };
+        if (path == kStandardOutputName) WriteOutputTo(STDOUT_FILENO, path, write);
+        else WriteOutput(path, true, write);
         return true;
     } catch (const lumpda::Error& failure) {
         std::fputs(Message(failure.what()).c_str(), stderr);
@@ -116,7 +133,7 @@ int RunConversion(const Options& options, lumpda::Target target)
     try {
         plan = lumpda::PlanConversions(options.inputs, {target, options.recursive, options.outputDir, options.output});
     } catch (const lumpda::Error& failure) {
-        std::fputs((Message(failure.problem()) + "Try 'pdatool --help'.\n").c_str(), stderr);
+        std::fputs((Message(failure.problem() + PlanAdvice()) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
     if (!options.pageName.empty() && plan.jobs.size() == 1) plan.jobs[0].pagePattern = options.pageName;
@@ -127,11 +144,18 @@ int RunConversion(const Options& options, lumpda::Target target)
     }
     ProgressBar bar(plan.jobs.size(), plan.pdaPages);
     lumpda::ConversionOptions conversion = ConversionOptionsOf(options);
+    try {
+        StandInForDash(options.inputs, conversion);
+    } catch (const lumpda::Error& failure) {
+        std::fputs(Message(failure.what()).c_str(), stderr);
+        return 1;
+    }
     conversion.onPages = [&bar](int64_t pages) { bar.PagesDone(pages); };
     bool ok = RunJobs(
         plan.jobs.size(), options.jobs,
         [&](size_t i) {
             lumpda::ConversionResult result = lumpda::Convert(plan.jobs[i], conversion);
+            WeighDamage(result, options.verify || target == lumpda::Target::Png);
             tally.Count(i, result, plan.jobs[i].output);
             return Reported(result);
         },

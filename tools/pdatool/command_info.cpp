@@ -8,6 +8,7 @@
 #include "job_runner.h"
 #include "json_text.h"
 #include "messages.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int RunInfo(const Options& options)
         std::string separator = options.json && i > 0 ? ",\n" : "";
         JobResult result;
         try {
-            lumpda::Document document(name);
+            lumpda::Document document = OpenNamedDocument(name);
             PageFacts page{document.attributes(), document.dataSize(), document.chunkCount()};
             result.out = options.json ? separator + JsonObject(name, page) : TextBlock(name, page);
         } catch (const lumpda::Error& failure) {

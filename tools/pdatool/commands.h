@@ -9,4 +9,6 @@ int RunInfo(const Options& options);
 int RunCheck(const Options& options);
 // to-tiff, to-pdf, from-tiff and render: the library's conversions, planned
 // from the inputs (files, and folder trees with -r) and run at once.
+// serve: the archive over HTTP until pdatool is stopped (SIGINT, SIGTERM).
+int RunServe(const Options& options);
 int RunConversion(const Options& options, lumpda::Target target);

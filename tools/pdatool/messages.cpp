@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "advice.h"
 #include "display_name.h"
 
 namespace {
@@ -22,6 +23,6 @@ std::string Problem(const std::string& file, const lumpda::Error& failure)
     return Problem(failure.document().empty() ? file : failure.document(), failure.description());
 }
 
-std::string Problem(const lumpda::ConversionNote& failure) { return Problem(failure.file, failure.what); }
+std::string Problem(const lumpda::ConversionNote& failure) { return Problem(failure.file, AdvisedText(failure)); }
 
-std::string Warning(const lumpda::ConversionNote& warning) { return Warning(warning.file, warning.what); }
+std::string Warning(const lumpda::ConversionNote& warning) { return Warning(warning.file, AdvisedText(warning)); }

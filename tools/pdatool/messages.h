@@ -17,6 +17,6 @@ std::string Problem(const std::string& file, const std::string& what);
 std::string Warning(const std::string& file, const std::string& what);
 // The failure as a message, naming its document, else `file`.
 std::string Problem(const std::string& file, const lumpda::Error& failure);
-// A conversion's failure or warning as a message.
+// A conversion's failure or warning as a message, with pdatool's advice.
 std::string Problem(const lumpda::ConversionNote& failure);
 std::string Warning(const lumpda::ConversionNote& warning);

@@ -1,6 +1,7 @@
 #include "option_table.h"
 
 #include <charconv>
+#include <type_traits>
 
 #include "lumpda_batch.hpp"
 #include "output_names.h"
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr int kMaxJobs = 256;
+constexpr int kMaxPort = 65535;
+constexpr int kMaxTimeout = 3600;
 constexpr double kMinScale = 1.0 / 64;
 constexpr double kMaxScale = 16;
 
@@ -17,6 +20,7 @@ constexpr CommandSet kToTiff = 1 << 2;
 constexpr CommandSet kToPdf = 1 << 3;
 constexpr CommandSet kFromTiff = 1 << 4;
 constexpr CommandSet kRender = 1 << 5;
+constexpr CommandSet kServe = 1 << 6;
 constexpr CommandSet kReaders = kInfo | kCheck;
 constexpr CommandSet kConversions = kToTiff | kToPdf | kFromTiff | kRender;
 constexpr CommandSet kEvery = kReaders | kConversions;
@@ -31,6 +35,8 @@ constexpr CommandRow kCommands[] = {
     {"from-tiff", kFromTiff, false, "from-tiff IN.tif... [-o OUT.pda]",
      "one PDA file per TIFF page (OUT-1.pda, OUT-2.pda, ...)"},
     {"render", kRender, false, "render IN.pda... [-o OUT.png]", "decode the page and write it as a PNG"},
+    {"serve", kServe, false, "serve ARCHIVE [--port N] [--bind ADDR]",
+     "show the folder tree over HTTP, read only, through IIIF\n(the top collection at /iiif/collection.json)"},
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -57,6 +63,19 @@ std::string StoreScale(Options& o, const std::string& value)
 {
     if (ParseScale(value, o.scale)) return "";
     return "--scale takes a factor from 1/64 to 16, not '" + value + "'";
+}
+
+std::string StorePort(Options& o, const std::string& value)
+{
+    if (ParseInt(value, o.port) && o.port >= 0 && o.port <= kMaxPort) return "";
+    return "--port takes a port number from 1 to " + std::to_string(kMaxPort) + " (0 for any free one), not '" +
+           value + "'";
+}
+
+std::string StoreTimeout(Options& o, const std::string& value)
+{
+    if (ParseInt(value, o.timeout) && o.timeout >= 1 && o.timeout <= kMaxTimeout) return "";
+    return "--timeout takes a number of seconds from 1 to " + std::to_string(kMaxTimeout) + ", not '" + value + "'";
 }
 
 std::string StorePages(Options& o, const std::string& value)
@@ -94,6 +113,11 @@ const OptionRow kOptions[] = {
      StorePageName},
     {"lossy", '\0', nullptr, kFromTiff, "store the nearest value the format holds, and warn", Set<&Options::lossy>},
     {"scale", '\0', "FACTOR", kRender, "scale the picture (1/64 to 16; default 1)", StoreScale},
+    {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
+    {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
+     Set<&Options::bind>},
+    {"timeout", '\0', "SECONDS", kServe, "drop a client that stalls this long as it sends or reads\n(default 5)",
+     StoreTimeout},
     {"json", '\0', nullptr, kReaders, "the results as a JSON array, for scripts", Set<&Options::json>},
     {"output", 'o', "FILE", kConversions,
      "the output, for one input, or of to-tiff and to-pdf for all\n(else each output is named after its input)",
@@ -105,6 +129,9 @@ const OptionRow kOptions[] = {
      Set<&Options::force>},
     {"report", '\0', "FILE.json", kConversions, "write the counts and every failure as JSON", Set<&Options::report>},
     {"pages", '\0', "LIST", kToTiff | kToPdf | kFromTiff, "take these pages only (1-3,5,8-)", StorePages},
+    {"verify", '\0', nullptr, kToTiff | kToPdf | kFromTiff,
+     "decode each page as it goes in: a page whose data does not\ndecode whole fails its output (kept as it is)",
+     Set<&Options::verify>},
     {"recursive", 'r', nullptr, kEvery,
      "inputs may be folders: with to-tiff and to-pdf each folder\nof PDA files becomes one document named after it; "
      "outputs\nthat exist are skipped, so a run again resumes",

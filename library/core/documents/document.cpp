@@ -1,15 +1,21 @@
 // Document: one driver instance per open document, its page open for reading.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
+#include "descriptor_input.h"
 #include "display_name.h"
+#include "document_names.h"
 #include "document_failures.h"
 #include "driver_instance.h"
 #include "driver_table.h"
 #include "lumpda.hpp"
 #include "moved_from.h"
 #include "page_attributes.h"
-#include "standard_input.h"
 
 namespace lumpda {
 
@@ -17,12 +23,28 @@ namespace {
 
 // Bytes asked for per page read: transfers report their count in 16 bits.
 constexpr int32_t kTransferSize = 16 * 2048;
+// The longest name the driver takes; a local file of a longer path is opened
+// here and read through its descriptor, under this name.
+constexpr size_t kMaxDriverName = 260;
+constexpr const char* kLongPathStandIn = "document";
+
+// A descriptor the document holds for the driver, closed after the driver is done with it.
+struct HeldDescriptor {
+    int fd = -1;
+    ~HeldDescriptor()
+    {
+        if (fd >= 0) close(fd);
+    }
+};
 
 } // namespace
 
 struct Document::State {
     std::string name;
     std::string shown; // the name as messages show it
+    std::string driverName;  // the name the driver is given, when it is not `name`
+    HeldDescriptor longPath; // a local file whose path is longer than the driver takes
+    std::unique_ptr<DescriptorInput> input; // a caller's descriptor the document is read from, or null
     StreamWatch watch;
     DriverInstance instance;
     PdaPage page = nullptr;
@@ -40,7 +62,7 @@ struct Document::State {
 
     void Open(int32_t openMode)
     {
-        instance.Open(name, shown, openMode, watch);
+        instance.Open(driverName.empty() ? name : driverName, shown, openMode, watch);
         const LumPdaEntryTable& driver = Driver();
         if (driver.DocPageCount(instance.get()) < 1)
             throw Failure("holds no page", ERR_NO_SUCH_PAGE);
@@ -106,18 +128,47 @@ Document::Document(const std::string& name) : state_(std::make_unique<State>())
 {
     state_->name = name;
     state_->shown = DisplayName(name);
-    if (NamesStandardInput(name)) {
-        const char* problem = nullptr;
-        state_->watch.descriptor = StandardInputCopy(problem);
-        if (state_->watch.descriptor < 0) throw Error(ERR_READ_FAILED, state_->shown, "cannot read standard input", problem);
+    if (NamesLocalFile(name) && LocalPath(name).size() > kMaxDriverName) {
+        const std::string path = LocalPath(name);
+        state_->longPath.fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (state_->longPath.fd < 0) {
+            const int failure = errno;
+            if (std::optional<Error> refusal = LocalFileRefusal(ERR_OPEN_FAILED, path, state_->shown)) throw *refusal;
+            throw Error(ERR_OPEN_FAILED, state_->shown, "cannot open it", std::strerror(failure), failure);
+        }
+        state_->watch.descriptor = state_->longPath.fd;
+        state_->driverName = kLongPathStandIn;
     }
     state_->Open(kOpenForReading);
+}
+
+namespace {
+
+// The name the driver is given for a document the library holds: the
+// caller's name for it, within the driver's kMaxDriverName characters.
+std::string HeldName(const std::string& displayName, const char* fallback)
+{
+    return displayName.empty() ? fallback : displayName.substr(0, kMaxDriverName);
+}
+
+} // namespace
+
+Document Document::FromDescriptor(int fd, const std::string& displayName)
+{
+    auto state = std::make_unique<State>();
+    state->name = HeldName(displayName, "descriptor");
+    state->shown = displayName;
+    state->input = std::make_unique<DescriptorInput>(fd, displayName);
+    if (state->input->seekable() >= 0) state->watch.descriptor = state->input->seekable();
+    else state->watch.memory = std::make_shared<std::vector<uint8_t>>(std::move(state->input->gathered()));
+    state->Open(kOpenForReading);
+    return Document(std::move(state));
 }
 
 Document Document::FromMemory(std::span<const uint8_t> bytes, const std::string& displayName)
 {
     auto state = std::make_unique<State>();
-    state->name = displayName.empty() ? "memory" : displayName.substr(0, 260);
+    state->name = HeldName(displayName, "memory");
     state->shown = displayName;
     try {
         state->watch.memory = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "descriptor_streams.h"
 #include "display_name.h"
 #include "document_failures.h"
 #include "document_names.h"
@@ -116,11 +117,14 @@ bool StreamExists(const std::string& name)
     return handle >= 0;
 }
 
-void WriteLocalFile(const std::string& name, const std::string& shown, const PageAttributes& a,
-                    std::span<const uint8_t> data, bool replace)
+// Writes the document into an output made by `create` (a file under a name,
+// or one for a caller's descriptor), which Commit then puts in place.
+template <typename Create>
+void WriteThroughOutput(Create create, const std::string& shown, const PageAttributes& a,
+                        std::span<const uint8_t> data)
 {
     OutputFile output;
-    std::string problem = output.Create(name, replace);
+    std::string problem = create(output);
     if (problem.empty()) {
         StreamWatch watch;
         watch.descriptor = output.descriptor();
@@ -150,7 +154,9 @@ void WritePage(const std::string& name, const PageAttributes& attributes, std::s
     const std::string shown = DisplayName(name);
     const PageAttributes a = Writable(attributes, options.resolution, shown);
     if (NamesUrl(name)) throw Error(ERR_NOT_SUPPORTED, shown, "cannot write the document", "URLs are read only");
-    if (NamesLocalFile(name)) return WriteLocalFile(name, shown, a, data, options.replace);
+    if (NamesLocalFile(name))
+        return WriteThroughOutput([&](OutputFile& output) { return output.Create(name, options.replace); }, shown, a,
+                                  data);
     if (!options.replace && StreamExists(name)) throw OutputExists(shown);
     StreamWatch watch;
     WriteDocument(name, shown, watch, a, data);
@@ -192,10 +198,14 @@ void WriteBitmap(const std::string& name, const Bitmap& bitmap, Resolution resol
 void WritePageTo(int fd, const PageAttributes& attributes, std::span<const uint8_t> data, const WriteOptions& options,
                  const std::string& displayName)
 {
+    const PageAttributes a = Writable(attributes, options.resolution, displayName);
+    if (!DescriptorStreams::WritableInPlace(fd))
+        return WriteThroughOutput([&](OutputFile& output) { return output.CreateForDescriptor(fd); }, displayName, a,
+                                  data);
     StreamWatch watch;
     watch.descriptor = fd;
-    WriteDocument(kDescriptorDocumentName, displayName, watch, Writable(attributes, options.resolution, displayName),
-                  data);
+    WriteDocument(kDescriptorDocumentName, displayName, watch, a, data);
+    DescriptorStreams::MoveTo(fd, watch.end); // past the document, as a write would leave it
 }
 
 } // namespace lumpda

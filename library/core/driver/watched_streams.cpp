@@ -18,9 +18,24 @@ constexpr size_t kHeadBytes = 64;
 // One stream the library's table handed out.
 struct WatchedStream {
     StreamWatch* watch;
-    StreamHandle baseHandle; // the replaced table's handle; unused for a document in memory
-    int64_t memoryPosition = 0;
+    StreamHandle baseHandle; // the replaced table's handle; unused for a document the library holds
+    // A document in memory or through a descriptor: where the stream is, and
+    // for a descriptor the offset that is the document's first byte.
+    int64_t position = 0;
+    int64_t start = 0;
 };
+
+// True when the library itself holds the document's bytes or descriptor,
+// so that no stream of the replaced table is involved.
+bool Held(const StreamWatch& watch) { return watch.memory || watch.descriptor >= 0; }
+
+// The number of bytes the stream holds from its start.
+int64_t HeldSize(const WatchedStream& stream)
+{
+    const StreamWatch& watch = *stream.watch;
+    if (watch.memory) return static_cast<int64_t>(watch.memory->size());
+    return DescriptorStreams::SizeFrom(watch.descriptor, stream.start);
+}
 
 thread_local StreamWatch* openingWatch = nullptr;
 
@@ -76,15 +91,23 @@ StreamHandle Opened(StreamHandle baseHandle)
     return Registry().Add({openingWatch, baseHandle});
 }
 
+// A stream of a document the library holds; a descriptor's from its offset now.
+StreamHandle OpenedHeld(StreamWatch& watch)
+{
+    WatchedStream stream{&watch, 0};
+    if (watch.descriptor >= 0) {
+        stream.start = DescriptorStreams::OffsetOf(watch.descriptor);
+        if (stream.start < 0) return static_cast<StreamHandle>(stream.start);
+    }
+    return Registry().Add(stream);
+}
+
 StreamHandle WatchedCreate(const char* name, int32_t reserved, int32_t user, const char* base, uint32_t attributes)
 {
     StreamWatch* watch = openingWatch;
     if (!watch) return ERR_INVALID_HANDLE;
-    if (watch->memory) {
-        watch->memory->clear();
-        return Registry().Add({watch, 0});
-    }
-    if (watch->descriptor >= 0) return Opened(DescriptorStreams::HandleOf(watch->descriptor));
+    if (watch->memory) watch->memory->clear();
+    if (Held(*watch)) return OpenedHeld(*watch);
     return Opened(watch->base.Create(name, reserved, user, base, attributes));
 }
 
@@ -92,8 +115,7 @@ StreamHandle WatchedOpen(const char* name, int32_t reserved, int32_t user, const
 {
     StreamWatch* watch = openingWatch;
     if (!watch) return ERR_INVALID_HANDLE;
-    if (watch->memory) return Registry().Add({watch, 0});
-    if (watch->descriptor >= 0) return Opened(DescriptorStreams::HandleOf(watch->descriptor));
+    if (Held(*watch)) return OpenedHeld(*watch);
     return Opened(watch->base.Open(name, reserved, user, base, mode));
 }
 
@@ -101,10 +123,8 @@ int32_t WatchedDelete(const char* name, int32_t reserved)
 {
     StreamWatch* watch = openingWatch;
     if (!watch) return ERR_INVALID_HANDLE;
-    if (watch->memory) {
-        watch->memory->clear();
-        return 0;
-    }
+    if (watch->memory) watch->memory->clear();
+    if (Held(*watch)) return 0; // the owner drops what it made
     return watch->base.Delete(name, reserved);
 }
 
@@ -112,7 +132,7 @@ int32_t WatchedClose(StreamHandle handle)
 {
     WatchedStream* stream = Registry().Find(handle);
     if (!stream) return ERR_INVALID_HANDLE;
-    int32_t status = stream->watch->memory ? 0 : stream->watch->base.Close(stream->baseHandle);
+    int32_t status = Held(*stream->watch) ? 0 : stream->watch->base.Close(stream->baseHandle);
     Registry().Remove(handle);
     return status;
 }
@@ -125,10 +145,13 @@ int32_t WatchedRead(StreamHandle handle, void* buffer, uint32_t count)
     int32_t got = 0;
     if (watch.memory) {
         const std::vector<uint8_t>& bytes = *watch.memory;
-        int64_t available = std::max<int64_t>(0, static_cast<int64_t>(bytes.size()) - stream->memoryPosition);
+        int64_t available = std::max<int64_t>(0, static_cast<int64_t>(bytes.size()) - stream->position);
         got = static_cast<int32_t>(std::min<int64_t>({available, count, INT32_MAX}));
-        if (got > 0) std::memcpy(buffer, bytes.data() + stream->memoryPosition, static_cast<size_t>(got));
-        stream->memoryPosition += got;
+        if (got > 0) std::memcpy(buffer, bytes.data() + stream->position, static_cast<size_t>(got));
+        stream->position += got;
+    } else if (watch.descriptor >= 0) {
+        got = DescriptorStreams::ReadAt(watch.descriptor, stream->start + stream->position, buffer, count);
+        if (got > 0) stream->position += got;
     } else {
         got = watch.base.Read(stream->baseHandle, buffer, count);
     }
@@ -145,22 +168,29 @@ int32_t WatchedWrite(StreamHandle handle, const void* buffer, uint32_t count)
     WatchedStream* stream = Registry().Find(handle);
     if (!stream) return ERR_INVALID_HANDLE;
     StreamWatch& watch = *stream->watch;
+    if (watch.descriptor >= 0) {
+        int32_t status = DescriptorStreams::WriteAt(watch.descriptor, stream->start + stream->position, buffer, count);
+        if (status == 0) stream->position += count;
+        watch.position = stream->position;
+        watch.end = std::max(watch.end, stream->start + stream->position);
+        return status;
+    }
     if (!watch.memory) {
         int32_t status = watch.base.Write(stream->baseHandle, buffer, count);
         if (status == 0) watch.position += count;
         return status;
     }
     std::vector<uint8_t>& bytes = *watch.memory;
-    const uint64_t end = static_cast<uint64_t>(stream->memoryPosition) + count;
+    const uint64_t end = static_cast<uint64_t>(stream->position) + count;
     if (end > INT32_MAX) return ERR_DISK_FULL;
     try {
         if (end > bytes.size()) bytes.resize(end);
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
-    if (count) std::memcpy(bytes.data() + stream->memoryPosition, buffer, count);
-    stream->memoryPosition = static_cast<int64_t>(end);
-    watch.position = stream->memoryPosition;
+    if (count) std::memcpy(bytes.data() + stream->position, buffer, count);
+    stream->position = static_cast<int64_t>(end);
+    watch.position = stream->position;
     return 0;
 }
 
@@ -170,14 +200,13 @@ int32_t WatchedSeek(StreamHandle handle, int32_t offset, int32_t origin)
     if (!stream) return ERR_INVALID_HANDLE;
     StreamWatch& watch = *stream->watch;
     int64_t reached = 0;
-    if (watch.memory) {
-        int64_t from = origin == IO_SEEK_CUR   ? stream->memoryPosition
-                       : origin == IO_SEEK_END ? static_cast<int64_t>(watch.memory->size())
-                                               : 0;
+    if (Held(watch)) {
         if (origin != IO_SEEK_SET && origin != IO_SEEK_CUR && origin != IO_SEEK_END) return ERR_INVALID_PARAMETER;
+        const int64_t from = origin == IO_SEEK_CUR ? stream->position : origin == IO_SEEK_END ? HeldSize(*stream) : 0;
+        if (from < 0) return static_cast<int32_t>(from);
         reached = from + offset;
         if (reached < 0 || reached > INT32_MAX) return ERR_SEEK_FAILED;
-        stream->memoryPosition = reached;
+        stream->position = reached;
     } else {
         reached = watch.base.Seek(stream->baseHandle, offset, origin);
         if (reached < 0) return static_cast<int32_t>(reached);
@@ -191,7 +220,6 @@ int32_t WatchedSeek(StreamHandle handle, int32_t offset, int32_t origin)
 void WatchStreams(PdaInstance instance, StreamWatch& watch)
 {
     Driver().GetIOFns(instance, &watch.base);
-    if (watch.descriptor >= 0) watch.base = DescriptorStreams::Table();
     IOFns watched{};
     watched.version = IOFNS_VERSION;
     watched.Create = WatchedCreate;

@@ -24,10 +24,12 @@ struct StreamWatch {
     // a file. Null for a named document.
     std::shared_ptr<std::vector<uint8_t>> memory;
     // A document read or written through this descriptor, which its owner
-    // holds and closes (an OutputFile's, standard input's copy), in place of
-    // a named file; -1 for a named document.
+    // holds and closes (an OutputFile's, a duplicate of a caller's), in
+    // place of a named file, from the offset it has when the driver opens
+    // the stream (see descriptor_streams.h); -1 for a named document.
     int descriptor = -1;
 
+    int64_t end = 0;           // a descriptor's offset just past the last byte written to it
     int64_t position = 0;      // where the stream is
     std::vector<uint8_t> head; // the first bytes of the stream, as read from offset 0
     ChunkCounter chunks;       // the data's chunks, as their framing is read

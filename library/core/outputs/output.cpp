@@ -17,6 +17,17 @@ Output::Output(const std::string& name, const WriteOptions& options) : state_(st
         throw Error(ERR_CREATE_FAILED, s.shown, problem, s.file.systemReason(), s.file.errorNumber());
 }
 
+Output::Output(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Output Output::ForDescriptor(int fd, const std::string& displayName)
+{
+    auto state = std::make_unique<State>();
+    state->shown = displayName;
+    if (std::string problem = state->file.CreateForDescriptor(fd); !problem.empty())
+        throw Error(ERR_CREATE_FAILED, displayName, problem, state->file.systemReason(), state->file.errorNumber());
+    return Output(std::move(state));
+}
+
 Output::~Output() = default;
 Output::Output(Output&&) noexcept = default;
 Output& Output::operator=(Output&&) noexcept = default;

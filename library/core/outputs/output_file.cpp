@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,35 +15,36 @@
 #include "document_names.h"
 #include "unfinished_outputs.h"
 
+#include <utility>
+
 namespace {
 
-constexpr const char* kExists = "exists; --force replaces it";
+constexpr const char* kExists = "exists";
 constexpr mode_t kNewFileMode = 0666;     // narrowed by the umask, as for any new file
 constexpr mode_t kPrivateMode = 0600;     // until the mode of the file it replaces is set
 constexpr int kHiddenNameTries = 16;      // a clash of random names is next to impossible
-constexpr size_t kRandomBytes = 9;        // 72 bits, 12 characters
-constexpr size_t kMaxNameBytes = NAME_MAX;
-constexpr size_t kHiddenNameExtra = 1 + 1 + 12 + 4; // ".NAME.RANDOM.tmp"
 
-// ".scan.pda.Xq3_-k9ZpL0a.tmp": hidden, and not to be guessed.
-std::string HiddenName(const std::string& name)
+std::string HiddenName(const std::string& name) { return unfinished_outputs::HiddenName(name); }
+
+// What a file that is not a regular file is, for a refusal.
+const char* KindOf(mode_t mode)
 {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    unsigned char random[kRandomBytes];
-    for (size_t got = 0; got < sizeof random;) {
-        ssize_t n = getrandom(random + got, sizeof random - got, 0);
-        if (n > 0) got += static_cast<size_t>(n);
-        else if (errno != EINTR) return "";
-    }
-    std::string text;
-    for (size_t i = 0; i < sizeof random; i += 3) {
-        uint32_t bits = uint32_t{random[i]} << 16 | uint32_t{random[i + 1]} << 8 | random[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6) text += kLetters[(bits >> shift) & 63];
-    }
-    std::string hidden(1, '.');
-    hidden.append(name, 0, kMaxNameBytes - kHiddenNameExtra).append(1, '.').append(text).append(".tmp");
-    return hidden;
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
+
+// The folder part and the last element of a path.
+std::pair<std::string, std::string> SplitPath(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool WriteAll(int fd, const char* bytes, size_t count)
 {
@@ -97,72 +98,167 @@ std::string OutputFile::Exists()
     return kExists;
 }
 
-std::string OutputFile::Create(const std::string& destination, bool replace)
+std::string OutputFile::Create(const std::string& destination, bool replace, mode_t mostBits)
 {
     Abort();
     errorNumber_ = 0;
-    if (destination == kStandardOutputName) return OpenInPlace(STDOUT_FILENO, false);
+    mostBits_ = mostBits;
     return Resolve(LocalPath(destination), replace);
+}
+
+std::string OutputFile::CreateForDescriptor(int fd)
+{
+    Abort();
+    errorNumber_ = 0;
+    if (fd < 0) errno = EBADF;
+    const int target = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (target < 0) return Failure("cannot write to descriptor " + std::to_string(fd));
+    return OpenInPlace(target);
+}
+
+std::string OutputFile::CreateIn(int folder, const std::string& name, bool replace, mode_t mostBits)
+{
+    Abort();
+    errorNumber_ = 0;
+    mostBits_ = mostBits;
+    name_ = name;
+    if (name_.empty() || name_ == "." || name_ == ".." || name_.find('/') != std::string::npos) return "is a folder";
+    folder_ = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folder_ < 0) return Failure("cannot create it");
+    return CheckPlanned(name, replace);
+}
+
+std::string OutputFile::CheckPlanned(const std::string& name, bool replace)
+{
+    struct stat there {};
+    if (fstatat(folder_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return MakeFile(nullptr);
+        return Failure("cannot look at it");
+    }
+    if (S_ISDIR(there.st_mode)) return "is a folder";
+    if (!S_ISREG(there.st_mode))
+        return std::string("is ") + KindOf(there.st_mode) + ", and an output named after its source is only ever "
+                                                            "written as a file of its own";
+    if (there.st_uid != geteuid())
+        return "belongs to another user (uid " + std::to_string(there.st_uid) +
+               "), and an output named after its source replaces only the user's own files";
+    if (!replace) return Exists();
+    return MakeFile(&there);
 }
 
 std::string OutputFile::Resolve(const std::string& path, bool replace)
 {
     struct stat link {};
     if (lstat(path.c_str(), &link) != 0) {
-        if (errno == ENOENT) return MakeFile(path, nullptr);
+        if (errno == ENOENT) return MakeFileBeside(path, nullptr);
         return Failure("cannot look at it");
     }
-    struct stat named = link;
-    if (S_ISLNK(link.st_mode) && stat(path.c_str(), &named) != 0) {
-        if (errno != ENOENT) return Failure("cannot look at the file it links to");
-        return replace ? "is a symbolic link to nothing" : Exists();
-    }
-    if (S_ISDIR(named.st_mode)) return "is a folder";
-    if (!S_ISREG(named.st_mode)) {
-        // No O_CREAT: a name that is no longer there is not made here.
-        int target = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (target < 0) return Failure("cannot open it for writing");
-        struct stat opened {};
-        if (fstat(target, &opened) != 0 || S_ISREG(opened.st_mode)) {
-            close(target);
-            return "changed while it was opened; try again";
-        }
-        return OpenInPlace(target, true);
-    }
+    if (S_ISLNK(link.st_mode)) return ResolveLink(path, replace);
+    if (S_ISDIR(link.st_mode)) return "is a folder";
+    if (!S_ISREG(link.st_mode)) return OpenSpecialFile(path.c_str(), O_NOFOLLOW);
     if (!replace) return Exists();
-    if (!S_ISLNK(link.st_mode)) return MakeFile(path, &named);
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real) return Failure("cannot find the file it links to");
-    std::string target = real;
-    std::free(real);
-    return MakeFile(target, &named);
+    return MakeFileBeside(path, &link);
 }
 
-std::string OutputFile::MakeFile(const std::string& path, const struct stat* replaced)
+// The kernel follows the link (and so applies its rules for links in sticky
+// folders); the file it reaches is then found again by its own folder and name.
+std::string OutputFile::ResolveLink(const std::string& path, bool replace)
 {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    int reached = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (reached < 0) {
+        if (errno == ENOENT) return replace ? "is a symbolic link to nothing" : Exists();
+        return Failure("cannot follow its symbolic link");
+    }
+    struct stat named {};
+    const std::string self = "/proc/self/fd/" + std::to_string(reached);
+    std::string problem;
+    if (fstat(reached, &named) != 0) {
+        problem = Failure("cannot look at the file it links to");
+    } else if (S_ISDIR(named.st_mode)) {
+        problem = "is a folder";
+    } else if (!S_ISREG(named.st_mode)) {
+        problem = OpenSpecialFile(self.c_str(), 0);
+    } else if (!replace) {
+        problem = Exists();
+    } else {
+        char real[PATH_MAX + 1];
+        ssize_t length = readlink(self.c_str(), real, PATH_MAX);
+        if (length <= 0) problem = Failure("cannot find the file it links to");
+        else problem = MakeFileBeside(std::string(real, static_cast<size_t>(length)), &named);
+        struct stat found {};
+        if (problem.empty() && (fstatat(folder_, name_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 ||
+                                !SameFile(found, named))) {
+            Abort();
+            problem = "changed while it was opened; try again";
+        }
+    }
+    close(reached);
+    return problem;
+}
+
+// A FIFO or a device, opened for writing without waiting for a reader and
+// then written as any descriptor is.
+std::string OutputFile::OpenSpecialFile(const char* path, int flags)
+{
+    // No O_CREAT: a name that is no longer there is not made here.
+    int target = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags);
+    if (target < 0) {
+        if (errno == ENXIO) return Failure("is a FIFO that nothing reads (a reader opens it first)");
+        return Failure("cannot open it for writing");
+    }
+    struct stat opened {};
+    const int status = fcntl(target, F_GETFL);
+    if (fstat(target, &opened) != 0 || S_ISREG(opened.st_mode) || status < 0 ||
+        fcntl(target, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(target);
+        return "changed while it was opened; try again";
+    }
+    return OpenInPlace(target);
+}
+
+std::string OutputFile::MakeFileBeside(const std::string& path, const struct stat* replaced)
+{
+    auto [folder, name] = SplitPath(path);
+    name_ = name;
     if (name_.empty() || name_ == "." || name_ == "..") return "is a folder";
     folder_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) return Failure("cannot create it");
+    return MakeFile(replaced);
+}
+
+std::string OutputFile::MakeFile(const struct stat* replaced)
+{
+    unfinished_outputs::RemoveAbandoned(folder_);
     replace_ = replaced != nullptr;
-    const mode_t mode = replaced ? replaced->st_mode & 07777 : kNewFileMode;
-    fd_ = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, replaced ? kPrivateMode : kNewFileMode);
+    const mode_t mode = replaced ? kPrivateMode : kNewFileMode & mostBits_;
+    fd_ = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd_ >= 0) {
         kind_ = Kind::Unnamed;
+        // Held to the end, so that a hidden name it may take on the way is known to be in use.
+        if (flock(fd_, LOCK_EX) != 0) return Failure("cannot create it");
     } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
         // The file system keeps no file without a name.
-        if (std::string problem = MakeNamedFile(replaced ? kPrivateMode : kNewFileMode); !problem.empty())
-            return problem;
+        if (std::string problem = MakeNamedFile(mode); !problem.empty()) return problem;
     } else {
         return Failure("cannot create it");
     }
+    return Adopt(replaced);
+}
+
+// The new file takes the identity of the one it replaces: its owner and group
+// where the process may give them (as root), and its mode, within mostBits.
+std::string OutputFile::Adopt(const struct stat* replaced)
+{
     struct stat made {};
     if (fstat(fd_, &made) != 0) return Failure("cannot create it");
     device_ = made.st_dev;
     inode_ = made.st_ino;
-    if (replaced && fchmod(fd_, mode) != 0) return Failure("cannot give it the mode of the file it replaces");
+    if (!replaced) return "";
+    if ((replaced->st_uid != made.st_uid || replaced->st_gid != made.st_gid) &&
+        fchown(fd_, replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM)
+        return Failure("cannot give it the owner of the file it replaces");
+    if (fchmod(fd_, replaced->st_mode & 07777 & mostBits_) != 0)
+        return Failure("cannot give it the mode of the file it replaces");
     return "";
 }
 
@@ -176,18 +272,30 @@ std::string OutputFile::MakeNamedFile(mode_t mode)
             fd_ = openat(folder_, hidden_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             return fd_ >= 0;
         });
-        if (record_ != 0) break;
-        if (errno != EEXIST) return Failure("cannot create it");
+        if (record_ == 0) {
+            if (errno != EEXIST) return Failure("cannot create it");
+            continue;
+        }
+        // Held to the end; a later run that finds the name unheld knows its writer is gone.
+        if (flock(fd_, LOCK_EX) != 0) return Failure("cannot create it");
+        struct stat made {};
+        if (fstat(fd_, &made) == 0) {
+            device_ = made.st_dev;
+            inode_ = made.st_ino;
+        }
+        if (StillOurs(hidden_)) return "";
+        // Taken for an abandoned file and removed before the lock was ours: another name.
+        unfinished_outputs::Finish(record_, [] { return true; });
+        record_ = 0;
+        CloseIfOpen(fd_);
     }
-    if (record_ == 0) return "cannot find a free hidden name beside it";
-    return "";
+    return "cannot find a free hidden name beside it";
 }
 
-std::string OutputFile::OpenInPlace(int target, bool ownsTarget)
+std::string OutputFile::OpenInPlace(int target)
 {
     kind_ = Kind::InPlace;
     target_ = target;
-    ownsTarget_ = ownsTarget;
     fd_ = memfd_create("output", MFD_CLOEXEC);
     if (fd_ < 0) return Failure("cannot make room for it in memory");
     return "";
@@ -269,7 +377,7 @@ std::string OutputFile::CommitNamed()
     }
     const bool moved = unfinished_outputs::Finish(record_, [&] {
         if (replace_) return renameat(folder_, hidden_.c_str(), folder_, name_.c_str()) == 0;
-        return renameat2(folder_, hidden_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0;
+        return MoveWithoutReplacing();
     });
     if (moved) {
         record_ = 0;
@@ -279,14 +387,24 @@ std::string OutputFile::CommitNamed()
     return Failure("cannot give it its name");
 }
 
+// A rename that refuses to replace; where the file system has none (FUSE),
+// a second link, which also refuses a name that is taken, and the first one
+// removed.
+bool OutputFile::MoveWithoutReplacing() const
+{
+    if (renameat2(folder_, hidden_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (linkat(folder_, hidden_.c_str(), folder_, name_.c_str(), 0) != 0) return false;
+    unlinkat(folder_, hidden_.c_str(), 0);
+    return true;
+}
+
 std::string OutputFile::CommitInPlace()
 {
     if (!CopyAll(fd_, target_)) return Failure("cannot write it");
-    if (ownsTarget_) {
-        int closed = close(target_);
-        target_ = -1;
-        if (closed != 0) return Failure("cannot close it");
-    }
+    int closed = close(target_);
+    target_ = -1;
+    if (closed != 0) return Failure("cannot close it");
     return "";
 }
 
@@ -303,9 +421,7 @@ void OutputFile::Abort()
         record_ = 0;
     }
     CloseIfOpen(folder_);
-    if (ownsTarget_) CloseIfOpen(target_);
-    target_ = -1;
-    ownsTarget_ = false;
+    CloseIfOpen(target_);
     kind_ = Kind::None;
     replace_ = false;
     hidden_.clear();

@@ -15,7 +15,7 @@ constexpr tmsize_t kCodedBufferSize = 64 * 1024;
 Group4Writer::Group4Writer(int32_t width, int32_t length)
     : tiff_(OpenTiffInMemory(file_, "w")), row_((static_cast<size_t>(width) + 7) / 8)
 {
-    if (!tiff_) throw lumpda::Error(ERR_NO_MEMORY, "", "cannot start a Group 4 coder", TakeTiffError());
+    if (!tiff_) throw lumpda::Error(ERR_NO_MEMORY, "", "cannot start a Group 4 coder", tiff_.TakeError());
     TIFF* tiff = tiff_.get();
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(length));
@@ -28,27 +28,26 @@ Group4Writer::Group4Writer(int32_t width, int32_t length)
     // libtiff would make room for the strip's uncompressed size; the coded
     // bytes go out whenever this much has gathered.
     if (!TIFFWriteBufferSetup(tiff, nullptr, kCodedBufferSize))
-        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot start a Group 4 coder", TakeTiffError());
+        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot start a Group 4 coder", tiff_.TakeError());
 }
 
 void Group4Writer::Add(std::span<const uint8_t> row)
 {
     std::copy_n(row.begin(), std::min(row.size(), row_.size()), row_.begin());
     if (TIFFWriteScanline(tiff_.get(), row_.data(), next_++, 0) < 0)
-        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot code the page as Group 4", TakeTiffError());
+        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot code the page as Group 4", tiff_.TakeError());
 }
 
 std::vector<uint8_t> Group4Writer::Finish()
 {
     if (!TIFFWriteDirectory(tiff_.get()))
-        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot code the page as Group 4", TakeTiffError());
+        throw lumpda::Error(ERR_NO_MEMORY, "", "cannot code the page as Group 4", tiff_.TakeError());
     tiff_.reset();
     TiffHandle written = OpenTiffInMemory(file_, "r");
-    uint64_t offset = 0;
-    uint64_t count = 0;
-    if (!written || !StripLocation(written.get(), offset, count) || offset + count > file_.size())
-        throw lumpda::Error(ERR_BAD_FORMAT, "", "cannot read back the Group 4 page", TakeTiffError());
-    return {file_.begin() + static_cast<ptrdiff_t>(offset), file_.begin() + static_cast<ptrdiff_t>(offset + count)};
+    std::vector<uint8_t> coded;
+    std::string problem = written ? ReadStoredStrip(written.get(), coded) : written.TakeError();
+    if (!problem.empty()) throw lumpda::Error(ERR_BAD_FORMAT, "", "cannot read back the Group 4 page", problem);
+    return coded;
 }
 
 namespace lumpda {

@@ -1,28 +1,39 @@
-// TIFF files made of PDA pages and PDA pages made of TIFF pages, below the
-// public ImportTiff and ExportTiff, for callers that place outputs themselves.
+// TIFF pages made into PDA pages and PDA pages into TIFF pages, below the
+// public TiffReader and TiffWriter, for callers that hold a TIFF handle.
 #pragma once
 
-#include <span>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "lumpda.hpp"
 #include "tiff_handle.h"
 
-// Every page of the open TIFF as a PDA page; Error names `shown`, and the
-// page when there are several. `file` is the TIFF's bytes when it lives in
-// memory, else null.
-// Page n (from 1) of the `pages` of the open TIFF as a PDA page.
-lumpda::ImportedPage ImportTiffPage(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit, const std::string& shown,
-                                    int n, int pages);
-std::vector<lumpda::ImportedPage> ImportTiffPages(TIFF* tiff, const std::vector<uint8_t>* file, lumpda::Fit fit,
-                                                  const std::string& shown);
+// Page n (from 1) of the `pages` of the open TIFF as a PDA page. Error names
+// `shown`, and the page when there are several.
+lumpda::ImportedPage ImportTiffPage(TIFF* tiff, lumpda::Fit fit, const std::string& shown, int n, int pages);
 
-// Writes the pages into a TIFF open for writing, one directory each. "" or why not.
-std::string WriteTiffPages(TIFF* tiff, std::span<const lumpda::Page> pages);
-// The same TIFF written through the descriptor (an OutputFile's), which stays open.
-std::string WriteTiffTo(int fd, std::span<const lumpda::Page> pages);
+// PDA pages appended to a TIFF written through `open`, a directory each.
+// The TIFF is opened for the first page a TIFF can carry, so that nothing
+// is written (not even libtiff's header) for none. Errors name `shown` and
+// the page's number.
+class TiffPages {
+public:
+    TiffPages(std::function<TiffHandle()> open, std::string shown);
 
-// A TIFF to import: a local file or standard input ("-"), its strips as
-// stored. Throws lumpda::Error naming `shown`.
-TiffHandle OpenTiffInput(const std::string& name, const std::string& shown);
+    int count() const { return count_; }
+    // Throws lumpda::Error: ERR_INVALID_PARAMETER for attributes a TIFF page
+    // cannot carry (nothing is written), ERR_WRITE_FAILED when writing fails
+    // (the TIFF then takes no more pages).
+    void Append(const lumpda::Page& page);
+    // Writes out what libtiff still holds and closes the TIFF. For a TIFF
+    // on a descriptor: the offset just past its last byte. Throws
+    // lumpda::Error: ERR_INVALID_PARAMETER for a TIFF of no page, ERR_WRITE_FAILED.
+    int64_t Finish();
+
+private:
+    std::function<TiffHandle()> open_;
+    TiffHandle tiff_;
+    std::string shown_;
+    int count_ = 0;
+    std::string failure_; // why writing failed, after which nothing more is written
+};

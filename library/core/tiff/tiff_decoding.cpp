@@ -78,7 +78,7 @@ std::string DecodeTiffRows(TIFF* tiff, const RowTaker& take, std::string& damage
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length);
     const size_t rowBytes = (size_t{width} + 7) / 8;
     if (uint64_t{rowBytes} * length > kMaxBitmapBytes) return "the image is too large to decode";
-    TakeTiffWarning(); // what was said before of the directory is no damage of the data
+    TakeTiffWarning(tiff); // what was said before of the directory is no damage of the data
     RowOut out(take, photometric == PHOTOMETRIC_MINISBLACK, rowBytes);
     std::string problem;
     try {
@@ -87,9 +87,9 @@ std::string DecodeTiffRows(TIFF* tiff, const RowTaker& take, std::string& damage
     } catch (const std::bad_alloc&) {
         return "the image does not fit in memory";
     }
-    damage = TakeTiffWarning();
+    damage = TakeTiffWarning(tiff);
     if (problem.empty()) return "";
-    std::string cause = TakeTiffError();
+    std::string cause = TakeTiffError(tiff);
     return cause.empty() ? problem : problem + " (" + cause + ")";
 }
 

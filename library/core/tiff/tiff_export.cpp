@@ -1,75 +1,48 @@
-// ExportTiff: PDA pages as one TIFF, each page's bytes its directory's strip.
-#include <cerrno>
-
-#include "display_name.h"
-#include "document_failures.h"
-#include "document_names.h"
-#include "output_file.h"
+// TiffPages: PDA pages as the directories of a TIFF, each page's bytes its
+// directory's strip.
 #include "tiff_conversion.h"
 #include "tiff_page_writer.h"
 
-std::string WriteTiffPages(TIFF* tiff, std::span<const lumpda::Page> pages)
-{
-    for (size_t i = 0; i < pages.size(); ++i) {
-        std::string problem = WriteTiffPage(tiff, pages[i].attributes, pages[i].data);
-        if (!problem.empty()) return "page " + std::to_string(i + 1) + ": " + problem;
-    }
-    if (TIFFFlush(tiff) != 1) return "cannot finish the TIFF (" + TakeTiffError() + ")";
-    return "";
-}
-
-std::string WriteTiffTo(int fd, std::span<const lumpda::Page> pages)
-{
-    TiffHandle tiff = OpenTiffOnDescriptor(fd, "output", "w");
-    return tiff ? WriteTiffPages(tiff.get(), pages) : "cannot write a TIFF (" + TakeTiffError() + ")";
-}
-
-namespace lumpda {
+using lumpda::Error;
 
 namespace {
 
-// A TIFF of no pages has no image directory, which no reader takes.
-void CheckSomePages(std::span<const Page> pages, const std::string& shown)
-{
-    if (pages.empty())
-        throw Error(ERR_INVALID_PARAMETER, shown, "cannot write a TIFF of no pages", "a TIFF holds one page or more");
-}
+constexpr const char* kCannotWrite = "cannot write the TIFF";
 
 } // namespace
 
-void ExportTiff(const std::string& name, std::span<const Page> pages, const TiffExportOptions& options)
+TiffPages::TiffPages(std::function<TiffHandle()> open, std::string shown)
+    : open_(std::move(open)), shown_(std::move(shown))
 {
-    const std::string shown = DisplayName(name);
-    if (!NamesLocalFile(name))
-        throw Error(ERR_NOT_SUPPORTED, shown, "cannot write the TIFF", "TIFF files are written to local files");
-    CheckSomePages(pages, shown);
-    OutputFile output;
-    std::string problem = output.Create(name, options.replace);
-    if (output.errorNumber() == EEXIST) throw OutputExists(shown);
-    if (problem.empty()) {
-        ExportTiffTo(output.descriptor(), pages, shown);
-        problem = output.Commit();
+}
+
+void TiffPages::Append(const lumpda::Page& page)
+{
+    const std::string number = "page " + std::to_string(count_ + 1) + ": ";
+    if (!failure_.empty()) throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);
+    if (std::string refusal = TiffPageRefusal(page.attributes); !refusal.empty())
+        throw Error(ERR_INVALID_PARAMETER, shown_, kCannotWrite, number + refusal);
+    if (!tiff_) {
+        tiff_ = open_();
+        if (!tiff_) throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, tiff_.TakeError());
     }
-    if (!problem.empty()) throw Error(ERR_WRITE_FAILED, shown, problem, output.systemReason(), output.errorNumber());
-}
-
-void ExportTiffTo(int fd, std::span<const Page> pages, const std::string& displayName)
-{
-    if (std::string problem = WriteTiffTo(fd, pages); !problem.empty())
-        throw Error(ERR_WRITE_FAILED, displayName, "cannot write the TIFF", problem);
-}
-
-std::vector<uint8_t> ExportTiffToMemory(std::span<const Page> pages)
-{
-    CheckSomePages(pages, "memory");
-    std::vector<uint8_t> file;
-    {
-        TiffHandle tiff = OpenTiffInMemory(file, "w");
-        if (!tiff) throw Error(ERR_NO_MEMORY, "memory", "cannot write the TIFF", TakeTiffError());
-        if (std::string problem = WriteTiffPages(tiff.get(), pages); !problem.empty())
-            throw Error(ERR_WRITE_FAILED, "memory", "cannot write the TIFF", problem);
+    if (std::string problem = WriteTiffPage(tiff_.get(), page.attributes, page.data); !problem.empty()) {
+        failure_ = number + problem;
+        throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);
     }
-    return file;
+    ++count_;
 }
 
-} // namespace lumpda
+int64_t TiffPages::Finish()
+{
+    if (!failure_.empty()) throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);
+    if (count_ == 0)
+        throw Error(ERR_INVALID_PARAMETER, shown_, "cannot write a TIFF of no pages", "a TIFF holds one page or more");
+    if (TIFFFlush(tiff_.get()) != 1) {
+        failure_ = "cannot finish it (" + tiff_.TakeError() + ")";
+        throw Error(ERR_WRITE_FAILED, shown_, kCannotWrite, failure_);
+    }
+    const int64_t end = tiff_.WrittenEnd();
+    tiff_.reset();
+    return end;
+}

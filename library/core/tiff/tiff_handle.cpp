@@ -1,18 +1,44 @@
 #include "tiff_handle.h"
 
-#include <algorithm>
-#include <cerrno>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <utility>
+
+// What one handle reads and writes, and what libtiff said of it. libtiff
+// gets it as the client data of its procedures and as the user data of its
+// error and warning handlers.
+struct TiffClient {
+    // A descriptor, read and written at `start` + the TIFF's offsets...
+    int fd = -1;
+    bool ownsFd = false;
+    off_t start = 0;
+    // ... or bytes in memory.
+    std::vector<uint8_t>* memory = nullptr;
+
+    uint64_t position = 0; // the TIFF's offset that the next read or write takes
+    uint64_t end = 0;      // just past the last byte written
+    void* mapped = nullptr; // a descriptor's mapping, while libtiff holds it
+    size_t mappedBytes = 0;
+
+    std::string lastError;
+    std::string firstWarning;
+
+    ~TiffClient()
+    {
+        if (ownsFd && fd >= 0) close(fd);
+    }
+};
 
 namespace {
 
-thread_local std::string lastTiffError;
-thread_local std::string firstTiffWarning;
+TiffClient& ClientOf(thandle_t handle) { return *static_cast<TiffClient*>(handle); }
 
 std::string MessageText(const char* module, const char* format, va_list args)
 {
@@ -21,144 +47,219 @@ std::string MessageText(const char* module, const char* format, va_list args)
     return module ? std::string(module) + ": " + text : text;
 }
 
-void KeepError(const char* module, const char* format, va_list args)
+// libtiff's handlers for the handle: the message stays with it, and the
+// process-wide handlers are not called (the non-zero return says so).
+int KeepError(TIFF*, void* client, const char* module, const char* format, va_list args)
 {
-    lastTiffError = MessageText(module, format, args);
+    static_cast<TiffClient*>(client)->lastError = MessageText(module, format, args);
+    return 1;
 }
 
-void KeepFirstWarning(const char* module, const char* format, va_list args)
+int KeepFirstWarning(TIFF*, void* client, const char* module, const char* format, va_list args)
 {
-    if (firstTiffWarning.empty()) firstTiffWarning = MessageText(module, format, args);
+    std::string& warning = static_cast<TiffClient*>(client)->firstWarning;
+    if (warning.empty()) warning = MessageText(module, format, args);
+    return 1;
 }
 
-// A growing byte buffer with a position, as libtiff's client procedures see it.
-struct MemoryFile {
-    std::vector<uint8_t>* bytes;
-    uint64_t position = 0;
-};
-
-tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size)
+uint64_t SizeOf(const TiffClient& client)
 {
-    auto* file = static_cast<MemoryFile*>(handle);
-    uint64_t available = file->position < file->bytes->size() ? file->bytes->size() - file->position : 0;
-    uint64_t count = std::min<uint64_t>(available, static_cast<uint64_t>(size));
-    if (count) std::memcpy(buffer, file->bytes->data() + file->position, count);
-    file->position += count;
-    return static_cast<tmsize_t>(count);
+    if (client.memory) return client.memory->size();
+    struct stat file {};
+    if (fstat(client.fd, &file) != 0 || file.st_size < client.start) return 0;
+    return static_cast<uint64_t>(file.st_size - client.start);
 }
 
-tmsize_t MemoryWrite(thandle_t handle, void* buffer, tmsize_t size)
+tmsize_t ClientRead(thandle_t handle, void* buffer, tmsize_t size)
 {
-    auto* file = static_cast<MemoryFile*>(handle);
-    uint64_t end = file->position + static_cast<uint64_t>(size);
-    if (end > file->bytes->size()) file->bytes->resize(end);
-    if (size > 0) std::memcpy(file->bytes->data() + file->position, buffer, static_cast<size_t>(size));
-    file->position = end;
-    return size;
-}
-
-toff_t MemorySeek(thandle_t handle, toff_t offset, int whence)
-{
-    auto* file = static_cast<MemoryFile*>(handle);
-    uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->bytes->size() : 0;
-    file->position = base + offset;
-    return file->position;
-}
-
-int MemoryClose(thandle_t handle)
-{
-    delete static_cast<MemoryFile*>(handle);
-    return 0;
-}
-
-toff_t MemorySize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes->size(); }
-
-// A descriptor as libtiff's client procedures see it; the caller closes it.
-int DescriptorOf(thandle_t handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
-
-tmsize_t DescriptorRead(thandle_t handle, void* buffer, tmsize_t size)
-{
+    TiffClient& client = ClientOf(handle);
+    if (client.memory) {
+        const std::vector<uint8_t>& bytes = *client.memory;
+        const uint64_t available = client.position < bytes.size() ? bytes.size() - client.position : 0;
+        const uint64_t count = std::min<uint64_t>(available, static_cast<uint64_t>(size));
+        if (count) std::memcpy(buffer, bytes.data() + client.position, count);
+        client.position += count;
+        return static_cast<tmsize_t>(count);
+    }
     for (;;) {
-        ssize_t n = read(DescriptorOf(handle), buffer, static_cast<size_t>(size));
-        if (n >= 0 || errno != EINTR) return n;
+        ssize_t n = pread(client.fd, buffer, static_cast<size_t>(size), client.start + static_cast<off_t>(client.position));
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) client.position += static_cast<uint64_t>(n);
+        return n;
     }
 }
 
-tmsize_t DescriptorWrite(thandle_t handle, void* buffer, tmsize_t size)
+tmsize_t ClientWrite(thandle_t handle, void* buffer, tmsize_t size)
 {
+    TiffClient& client = ClientOf(handle);
     const char* bytes = static_cast<const char*>(buffer);
+    if (client.memory) {
+        const uint64_t end = client.position + static_cast<uint64_t>(size);
+        try {
+            if (end > client.memory->size()) client.memory->resize(end);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        if (size > 0) std::memcpy(client.memory->data() + client.position, bytes, static_cast<size_t>(size));
+        client.position = end;
+        client.end = std::max(client.end, end);
+        return size;
+    }
     for (tmsize_t done = 0; done < size;) {
-        ssize_t n = write(DescriptorOf(handle), bytes + done, static_cast<size_t>(size - done));
+        ssize_t n = pwrite(client.fd, bytes + done, static_cast<size_t>(size - done),
+                           client.start + static_cast<off_t>(client.position));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return -1;
         done += n;
+        client.position += static_cast<uint64_t>(n);
     }
+    client.end = std::max(client.end, client.position);
     return size;
 }
 
-toff_t DescriptorSeek(thandle_t handle, toff_t offset, int whence)
+toff_t ClientSeek(thandle_t handle, toff_t offset, int whence)
 {
-    return static_cast<toff_t>(lseek(DescriptorOf(handle), static_cast<off_t>(offset), whence));
+    TiffClient& client = ClientOf(handle);
+    const uint64_t base = whence == SEEK_CUR ? client.position : whence == SEEK_END ? SizeOf(client) : 0;
+    client.position = base + offset;
+    return client.position;
 }
 
-int LeaveOpen(thandle_t) { return 0; }
+int LeaveToOwner(thandle_t) { return 0; } // the handle closes what it owns, after libtiff is done
 
-toff_t DescriptorSize(thandle_t handle)
+toff_t ClientSize(thandle_t handle) { return SizeOf(ClientOf(handle)); }
+
+// libtiff reads a TIFF opened for reading through a mapping when it can, so
+// that a strip needs no buffer of its size: the bytes in memory, or a
+// regular file mapped from the page its first byte lies in.
+int ClientMap(thandle_t handle, void** base, toff_t* size)
 {
-    struct stat s {};
-    return fstat(DescriptorOf(handle), &s) == 0 ? static_cast<toff_t>(s.st_size) : 0;
+    TiffClient& client = ClientOf(handle);
+    if (client.memory) {
+        *base = client.memory->data();
+        *size = client.memory->size();
+        return !client.memory->empty();
+    }
+    struct stat file {};
+    if (fstat(client.fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size <= client.start) return 0;
+    const off_t pageStart = client.start - client.start % sysconf(_SC_PAGESIZE);
+    const size_t bytes = static_cast<size_t>(file.st_size - pageStart);
+    void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, client.fd, pageStart);
+    if (mapped == MAP_FAILED) return 0;
+    client.mapped = mapped;
+    client.mappedBytes = bytes;
+    *base = static_cast<char*>(mapped) + (client.start - pageStart);
+    *size = static_cast<toff_t>(file.st_size - client.start);
+    return 1;
 }
 
-int NoMap(thandle_t, void**, toff_t*) { return 0; }
-void NoUnmap(thandle_t, void*, toff_t) {}
+void ClientUnmap(thandle_t handle, void*, toff_t)
+{
+    TiffClient& client = ClientOf(handle);
+    if (client.mapped) munmap(client.mapped, client.mappedBytes);
+    client.mapped = nullptr;
+}
 
 } // namespace
 
-void InstallTiffMessageHandlers()
+TiffHandle OpenTiff(std::unique_ptr<TiffClient> client, const std::string& name, const char* mode)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TIFFSetErrorHandler(KeepError);
-        TIFFSetWarningHandler(KeepFirstWarning);
-    });
+    TiffHandle handle;
+    TIFFOpenOptions* options = client->lastError.empty() ? TIFFOpenOptionsAlloc() : nullptr;
+    if (!client->lastError.empty()) {
+        // A client that could not be made ready opens nothing; its message says why.
+    } else if (!options) {
+        client->lastError = "cannot make libtiff's open options";
+    } else {
+        TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, client.get());
+        TIFFOpenOptionsSetWarningHandlerExtR(options, KeepFirstWarning, client.get());
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffMaxSingleAllocation);
+        handle.tiff_ = TIFFClientOpenExt(name.c_str(), mode, client.get(), ClientRead, ClientWrite, ClientSeek,
+                                         LeaveToOwner, ClientSize, ClientMap, ClientUnmap, options);
+        TIFFOpenOptionsFree(options);
+    }
+    if (handle.tiff_ && client->fd >= 0) TIFFSetFileno(handle.tiff_, client->fd);
+    handle.client_ = std::move(client);
+    return handle;
 }
 
-std::string TakeTiffError()
+TiffHandle::TiffHandle() = default;
+TiffHandle::~TiffHandle() { reset(); }
+TiffHandle::TiffHandle(TiffHandle&& other) noexcept
+    : client_(std::move(other.client_)), tiff_(std::exchange(other.tiff_, nullptr))
 {
-    std::string error;
-    error.swap(lastTiffError);
-    return error;
 }
 
-std::string TakeTiffWarning()
+TiffHandle& TiffHandle::operator=(TiffHandle&& other) noexcept
 {
-    std::string warning;
-    warning.swap(firstTiffWarning);
-    return warning;
+    if (this != &other) {
+        reset();
+        client_ = std::move(other.client_);
+        tiff_ = std::exchange(other.tiff_, nullptr);
+    }
+    return *this;
 }
 
-TiffHandle OpenTiffFile(const std::string& path, const char* mode)
+void TiffHandle::reset()
 {
-    InstallTiffMessageHandlers();
-    return TiffHandle(TIFFOpen(path.c_str(), mode));
+    if (tiff_) TIFFClose(tiff_);
+    tiff_ = nullptr;
 }
 
-TiffHandle OpenTiffOnDescriptor(int fd, const std::string& name, const char* mode)
+int64_t TiffHandle::WrittenEnd() const
 {
-    InstallTiffMessageHandlers();
-    auto* handle = reinterpret_cast<thandle_t>(static_cast<intptr_t>(fd));
-    TIFF* tiff = TIFFClientOpen(name.c_str(), mode, handle, DescriptorRead, DescriptorWrite, DescriptorSeek,
-                                LeaveOpen, DescriptorSize, NoMap, NoUnmap);
-    if (tiff) TIFFSetFileno(tiff, fd);
-    return TiffHandle(tiff);
+    return client_ ? static_cast<int64_t>(client_->start) + static_cast<int64_t>(client_->end) : 0;
+}
+
+std::string TiffHandle::TakeError() { return client_ ? std::exchange(client_->lastError, {}) : ""; }
+
+std::string TiffHandle::TakeWarning() { return client_ ? std::exchange(client_->firstWarning, {}) : ""; }
+
+std::string TakeTiffError(TIFF* tiff) { return std::exchange(ClientOf(TIFFClientdata(tiff)).lastError, {}); }
+
+std::string TakeTiffWarning(TIFF* tiff) { return std::exchange(ClientOf(TIFFClientdata(tiff)).firstWarning, {}); }
+
+TiffHandle OpenTiffOnDescriptor(int fd, bool owned, const std::string& name, const char* mode)
+{
+    auto client = std::make_unique<TiffClient>();
+    client->fd = fd;
+    client->ownsFd = owned;
+    client->start = lseek(fd, 0, SEEK_CUR);
+    if (client->start < 0) client->lastError = name + ": cannot seek in it (" + std::strerror(errno) + ")";
+    return OpenTiff(std::move(client), name, mode);
 }
 
 TiffHandle OpenTiffInMemory(std::vector<uint8_t>& bytes, const char* mode)
 {
-    InstallTiffMessageHandlers();
-    auto* file = new MemoryFile{&bytes};
-    TIFF* tiff = TIFFClientOpen("memory", mode, file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
-                                MemorySize, NoMap, NoUnmap);
-    if (!tiff) delete file; // libtiff does not call the close procedure when the open fails
-    return TiffHandle(tiff);
+    auto client = std::make_unique<TiffClient>();
+    client->memory = &bytes;
+    return OpenTiff(std::move(client), "memory", mode);
+}
+
+std::string ReadTiffBytes(TIFF* tiff, uint64_t offset, uint64_t count, std::vector<uint8_t>& bytes)
+{
+    TiffClient& client = ClientOf(TIFFClientdata(tiff));
+    // A damaged byte count may claim far more than the file holds: it is
+    // checked before room is made for it.
+    const uint64_t size = SizeOf(client);
+    if (offset > size || count > size - offset) return "the file ends inside the strip";
+    try {
+        bytes.resize(count);
+    } catch (const std::bad_alloc&) {
+        return "the strip of " + std::to_string(count) + " bytes does not fit in memory";
+    }
+    const uint64_t kept = client.position;
+    client.position = offset;
+    uint64_t done = 0;
+    while (done < count) {
+        const tmsize_t got = ClientRead(&client, bytes.data() + done, static_cast<tmsize_t>(count - done));
+        if (got < 0) {
+            client.position = kept;
+            return std::string("cannot read the strip: ") + std::strerror(errno);
+        }
+        if (got == 0) break;
+        done += static_cast<uint64_t>(got);
+    }
+    client.position = kept;
+    return done == count ? "" : "the file ends inside the strip";
 }

@@ -10,7 +10,7 @@ void SetPosition(TIFF* tiff, ttag_t tag, int32_t pixels, double resolution)
 
 } // namespace
 
-std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& a, std::span<const uint8_t> data)
+std::string TiffPageRefusal(const lumpda::PageAttributes& a)
 {
     using lumpda::Compression;
     if (a.width <= 0 || a.length <= 0) return "the page is empty";
@@ -18,6 +18,13 @@ std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& a, std::span
         a.compression != Compression::Group4)
         return "the page has compression " + std::to_string(static_cast<int32_t>(a.compression)) +
                ", which TIFF cannot carry here";
+    return "";
+}
+
+std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& a, std::span<const uint8_t> data)
+{
+    using lumpda::Compression;
+    if (std::string refusal = TiffPageRefusal(a); !refusal.empty()) return refusal;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(a.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(a.length));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
@@ -38,6 +45,6 @@ std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& a, std::span
     // libtiff's raw write takes a buffer it does not change.
     void* bytes = const_cast<uint8_t*>(data.data());
     if (TIFFWriteRawStrip(tiff, 0, bytes, static_cast<tmsize_t>(data.size())) < 0 || !TIFFWriteDirectory(tiff))
-        return "cannot write the TIFF page (" + TakeTiffError() + ")";
+        return "cannot write the TIFF page (" + TakeTiffError(tiff) + ")";
     return "";
 }

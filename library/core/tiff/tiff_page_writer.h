@@ -9,5 +9,9 @@
 #include "lumpda.hpp"
 #include "tiff_handle.h"
 
-// Adds the page as the next directory of a TIFF open for writing. "" or why not.
+// Why a TIFF page cannot carry a page of these attributes, or "".
+std::string TiffPageRefusal(const lumpda::PageAttributes& attributes);
+
+// Adds the page as the next directory of a TIFF open for writing. "" or why
+// not (the refusal above, before anything is written).
 std::string WriteTiffPage(TIFF* tiff, const lumpda::PageAttributes& attributes, std::span<const uint8_t> data);

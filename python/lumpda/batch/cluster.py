@@ -10,6 +10,9 @@ already is reached with the security settings Dask's own programs take.
 import contextlib
 import logging
 import os
+import signal
+
+from .worker_signals import SignalsLeftToTheBatch
 
 
 def default_workers():
@@ -42,6 +45,7 @@ def dask_client(workers=None, scheduler=None, security=None):
         with Client(scheduler, security=security_of() if security is None else security) as client:
             yield client
         return
+    _start_resource_tracker_deaf_to_hangups()
     # The HTTP servers always start; on ports of their own choosing, so that
     # a second batch (or any other program on 8787) is no conflict.
     with LocalCluster(n_workers=workers or default_workers(), threads_per_worker=1, processes=True,
@@ -49,4 +53,19 @@ def dask_client(workers=None, scheduler=None, security=None):
                       scheduler_kwargs={"dashboard": False}, worker_dashboard_address="127.0.0.1:0",
                       silence_logs=logging.CRITICAL) as cluster:
         with Client(cluster) as client:
+            client.register_worker_plugin(SignalsLeftToTheBatch())
             yield client
+
+
+def _start_resource_tracker_deaf_to_hangups():
+    """Starts multiprocessing's resource tracker (the process that cleans up
+    after the workers' semaphores) ignoring SIGHUP, as it ignores SIGINT and
+    SIGTERM itself: a terminal's hangup reaches it too, and would end it under
+    the batch (its successor then complains of semaphores it never knew)."""
+    from multiprocessing import resource_tracker
+
+    kept = signal.signal(signal.SIGHUP, signal.SIG_IGN)
+    try:
+        resource_tracker.ensure_running()
+    finally:
+        signal.signal(signal.SIGHUP, kept)

@@ -2,8 +2,8 @@
 [--tls-ca-file FILE --tls-cert FILE --tls-key FILE]] [--force] [--report FILE.json]
 
 Exit status: 0 when every job converted or was skipped, 1 when any failed
-(or the cluster could not be reached), 2 on bad usage, 130 and 143 when
-interrupted by SIGINT or SIGTERM.
+(or the cluster could not be reached), 2 on bad usage, 128 + the signal's
+number when SIGINT, SIGTERM or SIGHUP ended it (130, 143, 129).
 """
 import argparse
 import os
@@ -23,8 +23,12 @@ EXIT_FAILED = 1
 EXIT_USAGE = 2
 
 
+# The signals that end a batch: Ctrl-C, kill's default, and the terminal's hangup.
+ENDING_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
 class Interrupted(BaseException):
-    """SIGINT or SIGTERM arrived: like KeyboardInterrupt, no handler of
+    """An ending signal arrived: like KeyboardInterrupt, no handler of
     Exception takes it for a failure of the work."""
 
     def __init__(self, number):
@@ -33,19 +37,34 @@ class Interrupted(BaseException):
 
 
 class _Interruption:
-    """SIGINT and SIGTERM end the batch. The handler raises Interrupted where
-    the main thread is; but Python drops an exception raised in a finalizer
-    (Dask's futures release themselves in one), so the signal is kept too,
-    and the batch stops at the next result or at its end."""
+    """The ending signals end the batch, with its summary and its report.
+
+    Until the work is under way, the handler raises Interrupted where the
+    main thread is. Once it is (stop_gently()), the first signal only asks
+    the batch to stop: no task starts any more, those running end after
+    their current job, and what they did is counted; a second signal raises
+    at once. Python drops an exception raised in a finalizer (Dask's futures
+    release themselves in one), so the signal is kept too and raised again
+    at the end (raise_if_caught())."""
 
     def __init__(self):
         self.number = None
-        for number in (signal.SIGINT, signal.SIGTERM):
+        self._gently = False
+        for number in ENDING_SIGNALS:
             signal.signal(number, self._caught)
 
     def _caught(self, number, _frame):
-        self.number = number
-        raise Interrupted(number)
+        first = self.number is None
+        if first:
+            self.number = number
+        if not (first and self._gently):
+            raise Interrupted(number)
+
+    def stop_gently(self):
+        self._gently = True
+
+    def caught(self):
+        return self.number is not None
 
     def raise_if_caught(self):
         if self.number is not None:
@@ -61,7 +80,7 @@ def parse_arguments(arguments):
                     "from SRC's own name on (SRC/box/letter/ gives DST/SRC/box/letter.pdf). Outputs are written "
                     "whole: those already there are skipped unless --force, so an interrupted batch resumes.",
         epilog="Exit status: 0 when every output was made or was there, 1 when any failed, 2 on bad usage, "
-               "130 or 143 when interrupted by SIGINT or SIGTERM.")
+               "128 + the signal's number when SIGINT, SIGTERM or SIGHUP ended it (130, 143, 129).")
     parser.add_argument("source", metavar="SRC", help="a folder (or one file) to convert")
     parser.add_argument("destination", metavar="DST", help="the folder the outputs go to")
     parser.add_argument("--to", required=True, choices=TARGETS, help="the output format")
@@ -90,6 +109,10 @@ def parse_arguments(arguments):
     for file in filter(None, tls_files):
         if not os.path.isfile(file):
             parser.error(f"{shown(file)}: no such file")
+    options.security = security_of(*tls_files) if options.scheduler else None
+    if options.scheduler and options.scheduler.startswith("tls://") and not options.security.tls_client_cert:
+        parser.error(f"{shown(options.scheduler)} takes the cluster's certificate files: --tls-ca-file, --tls-cert "
+                     "and --tls-key, or Dask's TLS configuration")
     return options
 
 
@@ -109,13 +132,12 @@ def main(arguments=None):
     summary = Summary()
     watcher = _Watcher(sys.stderr, interruption)
     try:
-        security = security_of(options.tls_ca_file, options.tls_cert, options.tls_key) if options.scheduler else None
-        with dask_client(options.workers, options.scheduler, security) as client:
+        with dask_client(options.workers, options.scheduler, options.security) as client:
             convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary)
         interruption.raise_if_caught()
-    except Interrupted as interrupted:
+    except Interrupted:
         _finish(watcher, options, summary, "interrupted: ")
-        return 128 + interrupted.number
+        return 128 + interruption.number
     except OSError as error:  # the scheduler cannot be reached, a worker cannot start
         where = options.scheduler or "the local cluster"
         print(f"{PROGRAM}: {where}: {error}", file=sys.stderr)
@@ -127,7 +149,8 @@ def main(arguments=None):
 
 
 class _Watcher:
-    """Prints each failure as it comes, and the progress bar on a terminal."""
+    """Prints each failure as it comes, and the progress bar on a terminal;
+    once the work is under way, a signal asks the batch to stop (stopping())."""
 
     def __init__(self, stream, interruption):
         self._stream = stream
@@ -135,6 +158,7 @@ class _Watcher:
         self._bar = None
 
     def planned(self, plan):
+        self._interruption.stop_gently()
         for file, what in plan.failures:
             self._say(f"{file}: {what}")
         if self._stream.isatty():
@@ -152,7 +176,9 @@ class _Watcher:
             # A skipped document's pages are done too, where their number is known.
             done = len(result.job.inputs) if result.status == "skipped" and result.job.target != "pda" else converted
             self._bar.advance(done, converted)
-        self._interruption.raise_if_caught()
+
+    def stopping(self):
+        return self._interruption.caught()
 
     def close(self):
         if self._bar:
@@ -163,15 +189,22 @@ class _Watcher:
 
 
 def _finish(watcher, options, summary, prefix):
-    """Ends the bar, prints the summary line and writes the report; False when the report failed."""
+    """Writes the report, ends the bar and prints the summary line; False when
+    the report failed. The report comes first: after a hangup the terminal
+    may take no more."""
+    problem = _write_report(options, summary)
     watcher.close()
     print(f"{PROGRAM}: {prefix}{summary.line()}")
-    if not options.report:
-        return True
-    try:
-        write_report(options.report, summary)
-    except OSError as error:
-        print(f"{PROGRAM}: {shown(options.report)}: cannot write the report: {error.strerror or error}",
-              file=sys.stderr)
-        return False
-    return True
+    if problem:
+        print(f"{PROGRAM}: {shown(options.report)}: cannot write the report: {problem}", file=sys.stderr)
+    return not problem
+
+
+def _write_report(options, summary):
+    """Writes the report where one is asked for; why it could not be, or None."""
+    if options.report:
+        try:
+            write_report(options.report, summary)
+        except OSError as error:
+            return error.strerror or str(error)
+    return None

@@ -3,11 +3,16 @@ whole, or why not. convert_jobs() is what the workers run; it never raises
 for a job that fails but reports it, so that one bad page costs its own
 document only."""
 import os
+import time
 from dataclasses import dataclass, field
 
 from lumpda import _lumpda
 
 from .planning import Job, notes_of
+
+# Seconds between a task's questions whether the batch is stopping: each is
+# a round trip to the scheduler, which a small page need not wait for.
+_STOP_ASKED_EVERY = 0.1
 
 
 @dataclass
@@ -25,16 +30,25 @@ class Result:
     warnings: list = field(default_factory=list)  # (file, what)
 
 
-def convert_jobs(jobs, force):
-    """The Result of each job, in order. Outputs that exist are complete
+def convert_jobs(jobs, force, stop=None):
+    """The Result of each job done, in order: of every job, or of those done
+    before `stop` (a Dask Event) was set. Outputs that exist are complete
     (they are only ever written whole): they are skipped unless `force`."""
-    return [convert(job, force) for job in jobs]
+    results = []
+    asked = None
+    for job in jobs:
+        if stop is not None and (asked is None or time.monotonic() - asked >= _STOP_ASKED_EVERY):
+            if stop.is_set():
+                break
+            asked = time.monotonic()
+        results.append(convert(job, force))
+    return results
 
 
 def convert(job, force):
     status, pages, _outputs, failures, warnings = _lumpda.convert(
         job.target, [os.fsencode(name) for name in job.inputs], os.fsencode(job.output),
-        os.fsencode(job.page_pattern), job.title, force)
+        os.fsencode(job.page_pattern), job.title, os.fsencode(job.output_root), force)
     return Result(job, status, pages, notes_of(failures), notes_of(warnings))
 
 

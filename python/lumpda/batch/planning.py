@@ -29,6 +29,7 @@ class Job:
     output: str
     page_pattern: str = ""
     title: str = ""
+    output_root: str = ""  # the destination folder, under which the library lays the output out
 
 
 @dataclass(frozen=True)
@@ -44,10 +45,10 @@ def plan(source, destination, target):
     return Plan([_job(target, *job) for job in jobs], notes_of(failures), pda_pages)
 
 
-def _job(target, inputs, output, page_pattern, title):
+def _job(target, inputs, output, page_pattern, title, output_root):
     inputs = tuple(os.fsdecode(name) for name in inputs)
     source = os.path.dirname(inputs[0]) if target in DOCUMENT_TARGETS else inputs[0]
-    return Job(target, source, inputs, os.fsdecode(output), os.fsdecode(page_pattern), title)
+    return Job(target, source, inputs, os.fsdecode(output), os.fsdecode(page_pattern), title, os.fsdecode(output_root))
 
 
 def notes_of(notes):

@@ -1,5 +1,6 @@
 """Running a batch's jobs on a Dask cluster and counting what became of them."""
 import time
+import uuid
 from dataclasses import dataclass, field
 
 from .conversions import convert_jobs, failed
@@ -56,9 +57,10 @@ def convert_tree(client, source, destination, target, force=False, watcher=None,
 
     `watcher`, when given, hears of the jobs as they are planned
     (watcher.planned(plan)) and of each Result as it comes in
-    (watcher.finished(result)). The counts go into `summary` (a new Summary
-    when none is given) as the results come, so that an interrupted batch
-    still has its counts."""
+    (watcher.finished(result)); where it has a stopping() that turns True,
+    the batch ends early, as run_jobs() says. The counts go into `summary`
+    (a new Summary when none is given) as the results come, so that an
+    interrupted batch still has its counts."""
     start = time.monotonic()
     summary = Summary() if summary is None else summary
     planned = plan(source, destination, target)
@@ -66,7 +68,6 @@ def convert_tree(client, source, destination, target, force=False, watcher=None,
         summary.count_unplanned(file, what)
     if watcher:
         watcher.planned(planned)
-
     places = {job: place for place, job in enumerate(planned.jobs)}
 
     def take(result):
@@ -75,44 +76,71 @@ def convert_tree(client, source, destination, target, force=False, watcher=None,
         if watcher:
             watcher.finished(result)
 
-    run_jobs(client, planned.jobs, force, take, per_task=1 if target in DOCUMENT_TARGETS else None)
+    run_jobs(client, planned.jobs, force, take, per_task=1 if target in DOCUMENT_TARGETS else None,
+             stopping=getattr(watcher, "stopping", None))
     summary.seconds = time.monotonic() - start
     return summary
 
 
-def run_jobs(client, jobs, force, take, per_task=None):
+def run_jobs(client, jobs, force, take, per_task=None, stopping=None):
     """Runs the jobs on the cluster, handing each Result to `take` as it comes.
 
     A task that fails as a whole (its worker died, or cannot import lumpda)
-    fails each of its jobs with the reason. Interrupted, the tasks still
-    waiting are cancelled."""
-    from distributed import as_completed
+    fails each of its jobs with the reason. When `stopping()` (asked after
+    each result) turns True, no task starts any more, those running end
+    after the job they are at, and their results are taken before this
+    returns: the counts are those of the work done, and no output is
+    written once the batch has ended. Interrupted by an exception, it waits
+    for the running tasks the same way, without their results; a second
+    exception then ends the wait, and the tasks still running stop at their
+    next job."""
+    from distributed import Event, as_completed, wait
 
     threads = max(1, sum(client.nthreads().values()))
     if per_task is None:
         per_task = max(1, min(_MOST_FILES_PER_TASK, len(jobs) // (threads * _TASKS_IN_FLIGHT_PER_THREAD)))
     tasks = iter([jobs[i:i + per_task] for i in range(0, len(jobs), per_task)])
+    stop = Event(f"lumpda-batch-stop-{uuid.uuid4().hex}", client=client)
     running = {}
     completed = as_completed()
 
     def submit_next():
         task = next(tasks, None)
         if task is not None:
-            future = client.submit(convert_jobs, task, force, pure=False)
+            future = client.submit(convert_jobs, task, force, stop, pure=False)
             running[future] = task
             completed.add(future)
 
+    def take_results(future):
+        for result in _results_of(future, running.pop(future)):
+            take(result)
+
     try:
-        for _ in range(threads * _TASKS_IN_FLIGHT_PER_THREAD):
-            submit_next()
-        for future in completed:
-            task = running.pop(future)
-            for result in _results_of(future, task):
-                take(result)
-            submit_next()
+        try:
+            for _ in range(threads * _TASKS_IN_FLIGHT_PER_THREAD):
+                if stopping and stopping():
+                    break
+                submit_next()
+            for future in completed:
+                take_results(future)
+                if stopping and stopping():
+                    break
+                submit_next()
+        except BaseException:
+            if running:
+                stop.set()
+                wait(list(running))
+                running.clear()
+            raise
+        if running:
+            stop.set()
+            for future in completed:
+                take_results(future)
     finally:
         if running:
-            client.cancel(list(running))
+            client.cancel(list(running))  # the stop stays set for those that are still running
+        else:
+            stop.clear()
 
 
 def _results_of(future, task):

@@ -217,12 +217,16 @@ def archive_table(results):
     key = "items_per_second"
     lines = ["### Archives: PDFs of PDA pages, pages per second (medians)", "",
              "| figure | pdatool | baseline | ratio | spread |", "|---|---|---|---|---|"]
-    pdf = {n.split("/")[1]: e for n, e in results.items() if n.split("/")[1] in ("to-pdf", "tiff2pdf")}
-    ours, theirs = pdf.get("to-pdf"), pdf.get("tiff2pdf")
-    pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
-    ratio = ratio_of(ours, theirs, key)
-    lines.append(f"| to-pdf, {pages} PDA files into one PDF, vs tiff2pdf of one {pages}-page G4 TIFF | "
-                 f"{text(rate(ours, key))} | {text(rate(theirs, key))} | {ratio_text(ratio)} | {spread_text(ratio)} |")
+    sizes = sorted({int(n.split("/")[3]) for n in results if n.split("/")[1] == "to-pdf" and len(n.split("/")) > 3})
+    for size in sizes:
+        pdf = {n.split("/")[1]: e for n, e in results.items()
+               if n.split("/")[1] in ("to-pdf", "tiff2pdf") and n.split("/")[3:4] == [str(size)]}
+        ours, theirs = pdf.get("to-pdf"), pdf.get("tiff2pdf")
+        pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
+        ratio = ratio_of(ours, theirs, key)
+        lines.append(f"| to-pdf, {pages} PDA files of {size // 1024} KiB pages into one PDF, vs tiff2pdf of one"
+                     f" {pages}-page G4 TIFF | {text(rate(ours, key))} | {text(rate(theirs, key))} | "
+                     f"{ratio_text(ratio)} | {spread_text(ratio)} |")
     tree = {int(n.split("jobs:")[1]): e for n, e in results.items() if "/tree/" in n}
     if tree:
         most = max(tree)

@@ -83,5 +83,6 @@ int main(int argc, char** argv)
     if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);
     if (options.command == "to-pdf") return RunConversion(options, lumpda::Target::Pdf);
     if (options.command == "from-tiff") return RunConversion(options, lumpda::Target::Pda);
+    if (options.command == "ocr") return RunRecognition(options);
     return RunConversion(options, lumpda::Target::Png);
 }

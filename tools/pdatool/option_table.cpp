@@ -18,8 +18,9 @@ constexpr CommandSet kToTiff = 1 << 2;
 constexpr CommandSet kToPdf = 1 << 3;
 constexpr CommandSet kFromTiff = 1 << 4;
 constexpr CommandSet kRender = 1 << 5;
+constexpr CommandSet kOcr = 1 << 6;
 constexpr CommandSet kReaders = kInfo | kCheck;
-constexpr CommandSet kConversions = kToTiff | kToPdf | kFromTiff | kRender;
+constexpr CommandSet kConversions = kToTiff | kToPdf | kFromTiff | kRender | kOcr;
 constexpr CommandSet kEvery = kReaders | kConversions;
 constexpr CommandSet kNoCommand = 0;
 
@@ -32,6 +33,8 @@ constexpr CommandRow kCommands[] = {
     {"from-tiff", kFromTiff, false, "from-tiff IN.tif... [-o OUT.pda]",
      "one PDA file per TIFF page (OUT-1.pda, OUT-2.pda, ...)"},
     {"render", kRender, false, "render IN.pda... [-o OUT.png]", "decode the page and write it as a PNG"},
+    {"ocr", kOcr, true, "ocr IN.pda... [-o OUT.txt]",
+     "recognise the text of the pages, as one text file\n(plain, or OUT.hocr: hOCR, OUT.json: words with boxes)"},
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -71,6 +74,13 @@ std::string StorePages(Options& o, const std::string& value)
     }
 }
 
+std::string StoreTextFormat(Options& o, const std::string& value)
+{
+    o.textFormat = value;
+    if (value == "text" || value == "hocr" || value == "json") return "";
+    return "--format takes text, hocr or json, not '" + value + "'";
+}
+
 std::string StorePageName(Options& o, const std::string& value)
 {
     o.pageName = value;
@@ -95,6 +105,10 @@ const OptionRow kOptions[] = {
      StorePageName},
     {"lossy", '\0', nullptr, kFromTiff, "store the nearest value the format holds, and warn", Set<&Options::lossy>},
     {"scale", '\0', "FACTOR", kRender, "scale the picture (1/64 to 16; default 1)", StoreScale},
+    {"format", '\0', "FORMAT", kOcr, "text, hocr or json (default: by the extension of -o, else text)",
+     StoreTextFormat},
+    {"lang", 'l', "LANGS", kOcr, "the languages of the text, + between them (default eng;\ndeu+eng reads German and English)",
+     Set<&Options::languages>},
     {"json", '\0', nullptr, kReaders, "the results as a JSON array, for scripts", Set<&Options::json>},
     {"output", 'o', "FILE", kConversions,
      "the output, for one input, or of to-tiff and to-pdf for all\n(else each output is named after its input)",
@@ -105,7 +119,7 @@ const OptionRow kOptions[] = {
      "replace output files that exist (they keep their mode;\na link stays, the file it names is replaced)",
      Set<&Options::force>},
     {"report", '\0', "FILE.json", kConversions, "write the counts and every failure as JSON", Set<&Options::report>},
-    {"pages", '\0', "LIST", kToTiff | kToPdf | kFromTiff, "take these pages only (1-3,5,8-)", StorePages},
+    {"pages", '\0', "LIST", kToTiff | kToPdf | kFromTiff | kOcr, "take these pages only (1-3,5,8-)", StorePages},
     {"verify", '\0', nullptr, kToTiff | kToPdf | kFromTiff,
      "decode each page as it goes in: a page whose data does not\ndecode whole fails its output (kept as it is)",
      Set<&Options::verify>},

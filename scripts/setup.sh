@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev googletest libbenchmark-dev
-  libcurl4-openssl-dev libssl-dev libtiff-dev libtiff-tools libpng-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev libtiff-dev libtiff-tools libpng-dev libjpeg-dev zlib1g-dev
+  libcpp-httplib-dev
   python3 python3-pyftpdlib openssl
   qpdf poppler-utils
   pybind11-dev python3-dev python3-pil python3-numpy python3-distributed python3-cryptography python3-psutil python3-pytest

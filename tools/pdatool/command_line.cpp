@@ -94,6 +94,9 @@ std::string CheckCommand(const Options& o, const std::vector<const OptionRow*>& 
     for (const OptionRow* option : given)
         if (!(option->commands & row->bit)) return std::string("--") + option->longName + " does not go with " + o.command;
     if (o.inputs.empty()) return o.command + " needs at least one file";
+    if (o.command == "serve" && o.inputs.size() != 1) return "serve shows one archive folder";
+    if (o.command == "serve" && !NamesLocalFile(o.inputs[0]))
+        return "serve shows a local folder (a path or a file:// name), not '" + DisplayName(o.inputs[0]) + "'";
     if (!row->gathers && !o.output.empty() && o.inputs.size() > 1)
         return "-o names the output of one file; with several, each output is named after its input";
     if (!o.output.empty() && !o.outputDir.empty()) return "-o and -O do not go together: -o names one output";

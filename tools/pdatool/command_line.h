@@ -16,6 +16,9 @@ struct Options {
     std::string languages = "eng"; // --lang: ocr's languages, "deu+eng"
     double scale = 1.0;   // --scale: render's scale factor
     int jobs = 1;         // -j: files worked on at once
+    int port = 8000;      // --port: serve's port, 0 for any free one
+    std::string bind = "127.0.0.1"; // --bind: the address serve listens on
+    int timeout = 5;      // --timeout: seconds after which serve drops a stalled client
     bool force = false;   // --force: replace existing outputs
     bool json = false;    // --json: info for scripts
     bool verify = false;  // --verify: decode each page as it goes in; a damaged one fails its output

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kMaxJobs = 256;
+constexpr int kMaxPort = 65535;
+constexpr int kMaxTimeout = 3600;
 constexpr double kMinScale = 1.0 / 64;
 constexpr double kMaxScale = 16;
 
@@ -18,7 +20,8 @@ constexpr CommandSet kToTiff = 1 << 2;
 constexpr CommandSet kToPdf = 1 << 3;
 constexpr CommandSet kFromTiff = 1 << 4;
 constexpr CommandSet kRender = 1 << 5;
-constexpr CommandSet kOcr = 1 << 6;
+constexpr CommandSet kServe = 1 << 6;
+constexpr CommandSet kOcr = 1 << 7;
 constexpr CommandSet kReaders = kInfo | kCheck;
 constexpr CommandSet kConversions = kToTiff | kToPdf | kFromTiff | kRender | kOcr;
 constexpr CommandSet kEvery = kReaders | kConversions;
@@ -35,6 +38,8 @@ constexpr CommandRow kCommands[] = {
     {"render", kRender, false, "render IN.pda... [-o OUT.png]", "decode the page and write it as a PNG"},
     {"ocr", kOcr, true, "ocr IN.pda... [-o OUT.txt]",
      "recognise the text of the pages, as one text file\n(plain, or OUT.hocr: hOCR, OUT.json: words with boxes)"},
+    {"serve", kServe, false, "serve ARCHIVE [--port N] [--bind ADDR]",
+     "show the folder tree over HTTP, read only, through IIIF\n(the top collection at /iiif/collection.json)"},
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -61,6 +66,19 @@ std::string StoreScale(Options& o, const std::string& value)
 {
     if (ParseScale(value, o.scale)) return "";
     return "--scale takes a factor from 1/64 to 16, not '" + value + "'";
+}
+
+std::string StorePort(Options& o, const std::string& value)
+{
+    if (ParseInt(value, o.port) && o.port >= 0 && o.port <= kMaxPort) return "";
+    return "--port takes a port number from 1 to " + std::to_string(kMaxPort) + " (0 for any free one), not '" +
+           value + "'";
+}
+
+std::string StoreTimeout(Options& o, const std::string& value)
+{
+    if (ParseInt(value, o.timeout) && o.timeout >= 1 && o.timeout <= kMaxTimeout) return "";
+    return "--timeout takes a number of seconds from 1 to " + std::to_string(kMaxTimeout) + ", not '" + value + "'";
 }
 
 std::string StorePages(Options& o, const std::string& value)
@@ -109,6 +127,11 @@ const OptionRow kOptions[] = {
      StoreTextFormat},
     {"lang", 'l', "LANGS", kOcr, "the languages of the text, + between them (default eng;\ndeu+eng reads German and English)",
      Set<&Options::languages>},
+    {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
+    {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
+     Set<&Options::bind>},
+    {"timeout", '\0', "SECONDS", kServe, "drop a client that stalls this long as it sends or reads\n(default 5)",
+     StoreTimeout},
     {"json", '\0', nullptr, kReaders, "the results as a JSON array, for scripts", Set<&Options::json>},
     {"output", 'o', "FILE", kConversions,
      "the output, for one input, or of to-tiff and to-pdf for all\n(else each output is named after its input)",

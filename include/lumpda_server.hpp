@@ -1,0 +1,55 @@
+// The archive server of the application library (liblumpdaxx_server.so):
+// a folder tree of PDA pages shown over HTTP through IIIF, read only.
+//
+//   /iiif/collection.json   the top collection: each folder of folders a
+//                           collection, each folder of pages a manifest
+//                           (Presentation API 3.0), its pages in natural order
+//   /iiif/image/ID/...      each page's image service (Image API 3.0,
+//                           level 2: info.json, regions, sizes, rotation by
+//                           90s, default, gray and bitonal quality, PNG and JPEG)
+//
+// Names are resolved only inside the archive (no "..", however encoded, and
+// no link followed); nothing is written. Workers serve several connections
+// at once, and a client that stalls while it sends or reads is dropped after
+// a timeout, so that slow clients cannot hold every worker for long. An image is made from the page's
+// rows as they decode, so that its memory is bounded by the image's size
+// (at most maxArea pixels), not the page's.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lumpda.hpp"
+
+namespace lumpda {
+
+struct ServerOptions {
+    std::string archive;              // the folder shown
+    std::string address = "127.0.0.1"; // the address listened on
+    int port = 8000;                  // 0: a free port, chosen by the system
+    int workers = 32;                 // connections served at once
+    int imagesAtOnce = 8;             // images made at once (each up to maxArea bytes, twice)
+    int timeoutSeconds = 5;           // a client silent this long, reading or sending, is dropped
+};
+
+class LUMPDAXX_API ArchiveServer {
+public:
+    // Opens the archive and listens. Throws Error: ERR_OPEN_FAILED when the
+    // archive is no folder that can be read or the address cannot be listened on.
+    explicit ArchiveServer(const ServerOptions& options);
+    ~ArchiveServer();
+    ArchiveServer(const ArchiveServer&) = delete;
+    ArchiveServer& operator=(const ArchiveServer&) = delete;
+
+    // The port listened on (the one chosen when the options said 0).
+    int port() const;
+    // Answers requests until Stop is called (from another thread).
+    void Run();
+    void Stop();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace lumpda

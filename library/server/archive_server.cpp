@@ -1,0 +1,224 @@
+// The HTTP side of the server: cpp-httplib's listener and workers, and the
+// routing of each GET to the IIIF document or image it names.
+#include <httplib.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <semaphore>
+
+#include "archive_folder.h"
+#include "iiif_addresses.h"
+#include "iiif_documents.h"
+#include "image_encoding.h"
+#include "image_request.h"
+#include "lumpda_server.hpp"
+#include "region_image.h"
+
+namespace lumpda {
+
+namespace {
+
+using server::ArchiveFolder;
+using server::FolderListing;
+
+constexpr int kBadRequest = 400;
+constexpr int kNotFound = 404;
+constexpr int kSeeOther = 303;
+constexpr int kServerError = 500;
+constexpr time_t kKeepAliveSeconds = 2;
+constexpr const char* kJsonLd = "application/ld+json";
+
+void Refuse(httplib::Response& response, int status, const std::string& why)
+{
+    response.status = status;
+    response.set_content(why + "\n", "text/plain; charset=utf-8");
+}
+
+// The path's components, each percent-decoded; false for a bad escape or a NUL.
+bool PathComponents(const std::string& target, std::vector<std::string>& components)
+{
+    const std::string path = target.substr(0, target.find('?'));
+    components.clear();
+    if (path.empty() || path[0] != '/') return false;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string decoded;
+        if (!server::PercentDecoded(path.substr(start, end - start), decoded)) return false;
+        if (decoded.find('\0') != std::string::npos) return false;
+        components.push_back(decoded);
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string Joined(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last)
+{
+    std::string name;
+    for (auto it = first; it != last; ++it) {
+        if (it != first) name += '/';
+        name += *it;
+    }
+    return name;
+}
+
+std::string LastComponent(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// One of the turns to make an image, held while it lives.
+class ImageTurn {
+public:
+    explicit ImageTurn(std::counting_semaphore<>& turns) : turns_(turns) { turns_.acquire(); }
+    ~ImageTurn() { turns_.release(); }
+    ImageTurn(const ImageTurn&) = delete;
+    ImageTurn& operator=(const ImageTurn&) = delete;
+
+private:
+    std::counting_semaphore<>& turns_;
+};
+
+bool IsHostText(const std::string& host)
+{
+    if (host.empty()) return false;
+    for (unsigned char c : host)
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return false;
+    return true;
+}
+
+} // namespace
+
+struct ArchiveServer::State {
+    ServerOptions options;
+    ArchiveFolder archive;
+    std::string archiveLabel;
+    httplib::Server http;
+    int port = 0;
+    // The images made at once: what bounds the memory of requests, as workers wait on clients.
+    std::counting_semaphore<> imageTurns;
+
+    explicit State(const ServerOptions& o)
+        : options(o), archive(o.archive), archiveLabel(ArchiveLabel(o.archive)), imageTurns(std::max(1, o.imagesAtOnce))
+    {
+    }
+
+    static std::string ArchiveLabel(std::string path)
+    {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        return LastComponent(path);
+    }
+
+    // Ids begin with the address the client asked for, so that they resolve
+    // from where it stands; the listening address when its Host is not a plain name.
+    std::string Base(const httplib::Request& request) const
+    {
+        const std::string host = request.get_header_value("Host");
+        if (IsHostText(host)) return "http://" + host;
+        return "http://" + options.address + ":" + std::to_string(port);
+    }
+
+    void Answer(const httplib::Request& request, httplib::Response& response)
+    {
+        response.set_header("Access-Control-Allow-Origin", "*");
+        std::vector<std::string> path;
+        if (!PathComponents(request.target, path)) return Refuse(response, kBadRequest, "the path is not well formed");
+        if (path.size() == 1 && path[0].empty()) return response.set_redirect("/iiif/collection.json", kSeeOther);
+        if (path.size() < 2 || path[0] != "iiif") return Refuse(response, kNotFound, "nothing is served there");
+        if (path.size() == 2 && path[1] == "collection.json") return Folder(request, response, "", true);
+        if (path.size() == 2 && path[1] == "manifest.json") return Folder(request, response, "", false);
+        if (path.size() >= 4 && path[1] == "folders" && (path.back() == "collection.json" || path.back() == "manifest.json"))
+            return Folder(request, response, Joined(path.begin() + 2, path.end() - 1), path.back() == "collection.json");
+        if (path[1] == "image" && path.size() == 3)
+            return response.set_redirect(server::ImageServicePath(path[2]) + "/info.json", kSeeOther);
+        if (path[1] == "image" && path.size() == 4 && path[3] == "info.json") return Information(request, response, path[2]);
+        if (path[1] == "image" && path.size() == 7) return Image(response, path);
+        Refuse(response, kNotFound, "nothing is served there");
+    }
+
+    void SendJson(const httplib::Request& request, httplib::Response& response, const std::string& json,
+                  const char* context)
+    {
+        // JSON-LD when the client asks for it, with the API's context as its profile.
+        if (request.get_header_value("Accept").find(kJsonLd) != std::string::npos)
+            response.set_content(json, std::string(kJsonLd) + ";profile=\"" + context + "\"");
+        else
+            response.set_content(json, "application/json");
+    }
+
+    void Folder(const httplib::Request& request, httplib::Response& response, const std::string& folder, bool collection)
+    {
+        FolderListing listing;
+        if (!archive.List(folder, listing)) return Refuse(response, kNotFound, "no such folder in the archive");
+        const std::string label = folder.empty() ? archiveLabel : LastComponent(folder);
+        if (collection)
+            return SendJson(request, response, server::Collection(Base(request), archive, folder, listing, label),
+                            "http://iiif.io/api/presentation/3/context.json");
+        if (listing.pages.empty()) return Refuse(response, kNotFound, "the folder holds no pages");
+        SendJson(request, response, server::Manifest(Base(request), archive, folder, listing, label),
+                 "http://iiif.io/api/presentation/3/context.json");
+    }
+
+    void Information(const httplib::Request& request, httplib::Response& response, const std::string& page)
+    {
+        PageAttributes attributes;
+        if (!server::ReadPageAttributes(archive, page, attributes))
+            return Refuse(response, kNotFound, "no such page in the archive");
+        SendJson(request, response, server::ImageInformation(Base(request), page, attributes),
+                 "http://iiif.io/api/image/3/context.json");
+    }
+
+    void Image(httplib::Response& response, const std::vector<std::string>& path)
+    {
+        try {
+            std::optional<Document> document = server::OpenPage(archive, path[2]);
+            if (!document) return Refuse(response, kNotFound, "no such page in the archive");
+            const PageAttributes& attributes = document->attributes();
+            server::ImageRequest asked;
+            const std::string problem =
+                server::ParseImageRequest(path[3], path[4], path[5], path[6], attributes.width, attributes.length, asked);
+            if (!problem.empty()) return Refuse(response, kBadRequest, problem);
+            RowDecoder rows = document->Rows();
+            const ImageTurn turn(imageTurns);
+            const server::GreyImage image = server::MakeRegionImage(rows, asked);
+            if (asked.format == server::ImageFormat::Png) response.set_content(server::EncodePng(image), "image/png");
+            else response.set_content(server::EncodeJpeg(image), "image/jpeg");
+        } catch (const Error&) {
+            Refuse(response, kNotFound, "the page is no PDA document that can be read");
+        }
+    }
+};
+
+ArchiveServer::ArchiveServer(const ServerOptions& options) : state_(std::make_unique<State>(options))
+{
+    State& s = *state_;
+    const size_t workers = static_cast<size_t>(std::max(1, options.workers));
+    s.http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    s.http.set_read_timeout(options.timeoutSeconds, 0);
+    s.http.set_write_timeout(options.timeoutSeconds, 0);
+    s.http.set_keep_alive_timeout(std::min<time_t>(kKeepAliveSeconds, options.timeoutSeconds));
+    s.http.set_payload_max_length(0);
+    s.http.Get(".*", [&s](const httplib::Request& request, httplib::Response& response) { s.Answer(request, response); });
+    s.http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        Refuse(response, kServerError, "the server could not answer this request");
+    });
+    const int bound = options.port == 0 ? s.http.bind_to_any_port(options.address)
+                                        : (s.http.bind_to_port(options.address, options.port) ? options.port : -1);
+    if (bound < 0)
+        throw Error(ERR_OPEN_FAILED, options.address + ":" + std::to_string(options.port), "cannot listen there",
+                    std::strerror(errno), errno);
+    s.port = bound;
+}
+
+ArchiveServer::~ArchiveServer() = default;
+
+int ArchiveServer::port() const { return state_->port; }
+
+void ArchiveServer::Run() { state_->http.listen_after_bind(); }
+
+void ArchiveServer::Stop() { state_->http.stop(); }
+
+} // namespace lumpda

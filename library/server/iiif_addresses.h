@@ -1,0 +1,30 @@
+// Where the server shows each thing, and the one place that spells its
+// addresses: names of the archive (relative, '/' between components) made
+// into URLs and back.
+//
+//   /iiif/collection.json               the archive's top folder as a collection
+//   /iiif/manifest.json                 its pages, when it holds any, as a manifest
+//   /iiif/folders/NAME/collection.json  the folder NAME's subfolders
+//   /iiif/folders/NAME/manifest.json    the folder NAME's pages
+//   /iiif/image/ID/...                  the image service of a page, ID its
+//                                       name with '/' as %2F
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumpda::server {
+
+// The text with every byte but letters, digits and -._~ as %XX.
+std::string PercentEncoded(const std::string& text);
+// The text with each %XX as its byte; false for a '%' not followed by two hex digits.
+bool PercentDecoded(const std::string& text, std::string& decoded);
+
+std::string CollectionPath(const std::string& folder);
+std::string ManifestPath(const std::string& folder);
+std::string ImageServicePath(const std::string& page);
+
+// The name, and the folder it lies in ("" for the top).
+std::string JoinedName(const std::string& folder, const std::string& entry);
+
+} // namespace lumpda::server

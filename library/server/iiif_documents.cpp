@@ -1,0 +1,183 @@
+#include "iiif_documents.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "iiif_addresses.h"
+#include "image_request.h"
+
+namespace lumpda::server {
+
+namespace {
+
+constexpr int32_t kTileSide = 512;
+constexpr int32_t kSmallestSize = 64;
+constexpr const char* kProfile = "level2";
+
+// The text as a JSON string; bytes that are not printable UTF-8 as \xHH.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : PrintableText(text)) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The item added to a list separated by commas.
+void Append(std::string& list, const std::string& item)
+{
+    if (!list.empty()) list += ',';
+    list += item;
+}
+
+std::string Label(const std::string& text) { return "{\"none\":[" + Quoted(text) + "]}"; }
+
+std::string Size(int32_t width, int32_t height)
+{
+    return "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}";
+}
+
+std::string Decimal(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+int32_t Divided(int32_t size, int32_t factor) { return (size + factor - 1) / factor; }
+
+// The page halved again and again, smallest first, each within the limits.
+std::string Sizes(int32_t width, int32_t height)
+{
+    std::vector<std::string> sizes;
+    for (int32_t factor = 1; factor <= std::max(width, height); factor *= 2) {
+        const int32_t w = Divided(width, factor), h = Divided(height, factor);
+        if (w > kMaxSide || h > kMaxSide || int64_t{w} * h > kMaxArea) continue;
+        sizes.push_back(Size(w, h));
+        if (std::max(w, h) <= kSmallestSize) break;
+    }
+    std::string list;
+    for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) Append(list, *size);
+    return "[" + list + "]";
+}
+
+std::string ScaleFactors(int32_t width, int32_t height)
+{
+    std::string factors;
+    for (int32_t factor = 1;; factor *= 2) {
+        Append(factors, std::to_string(factor));
+        if (Divided(std::max(width, height), factor) <= kTileSide) break;
+    }
+    return "[" + factors + "]";
+}
+
+
+std::string LastComponent(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string Canvas(const std::string& base, const std::string& page, const PageAttributes& attributes)
+{
+    const std::string canvas = base + "/iiif/canvas/" + PercentEncoded(page);
+    const std::string service = base + ImageServicePath(page);
+    int32_t width = 0, height = 0;
+    FitWithinLimits(attributes.width, attributes.length, width, height);
+    return "{\"id\":" + Quoted(canvas) + ",\"type\":\"Canvas\",\"label\":" + Label(LastComponent(page)) +
+           ",\"width\":" + std::to_string(attributes.width) + ",\"height\":" + std::to_string(attributes.length) +
+           ",\"items\":[{\"id\":" + Quoted(canvas + "/page") + ",\"type\":\"AnnotationPage\",\"items\":[{\"id\":" +
+           Quoted(canvas + "/page/image") + ",\"type\":\"Annotation\",\"motivation\":\"painting\",\"target\":" +
+           Quoted(canvas) + ",\"body\":{\"id\":" + Quoted(service + "/full/max/0/default.png") +
+           ",\"type\":\"Image\",\"format\":\"image/png\",\"width\":" + std::to_string(width) +
+           ",\"height\":" + std::to_string(height) + ",\"service\":[{\"id\":" + Quoted(service) +
+           ",\"type\":\"ImageService3\",\"profile\":\"" + kProfile + "\"}]}}]}]}";
+}
+
+std::string Reference(const std::string& base, const std::string& path, const char* type, const std::string& label)
+{
+    return "{\"id\":" + Quoted(base + path) + ",\"type\":\"" + type + "\",\"label\":" + Label(label) + "}";
+}
+
+} // namespace
+
+std::optional<Document> OpenPage(const ArchiveFolder& archive, const std::string& page)
+{
+    const int fd = IsPageName(page) ? archive.OpenFile(page) : -1;
+    if (fd < 0) return std::nullopt;
+    // The document reads through a descriptor of its own.
+    struct Closing {
+        int fd;
+        ~Closing() { close(fd); }
+    } closing{fd};
+    return Document::FromDescriptor(fd, page);
+}
+
+bool ReadPageAttributes(const ArchiveFolder& archive, const std::string& page, PageAttributes& attributes)
+{
+    try {
+        std::optional<Document> document = OpenPage(archive, page);
+        if (!document) return false;
+        attributes = document->attributes();
+        return attributes.width > 0 && attributes.length > 0;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+std::string ImageInformation(const std::string& base, const std::string& page, const PageAttributes& attributes)
+{
+    const int32_t width = attributes.width, height = attributes.length;
+    const std::string id = base + ImageServicePath(page);
+    return "{\"@context\":\"http://iiif.io/api/image/3/context.json\",\"id\":" + Quoted(id) +
+           ",\"type\":\"ImageService3\",\"protocol\":\"http://iiif.io/api/image\",\"profile\":\"" + kProfile +
+           "\",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+           ",\"maxWidth\":" + std::to_string(kMaxSide) + ",\"maxHeight\":" + std::to_string(kMaxSide) +
+           ",\"maxArea\":" + std::to_string(kMaxArea) + ",\"sizes\":" + Sizes(width, height) +
+           ",\"tiles\":[{\"width\":" + std::to_string(kTileSide) + ",\"scaleFactors\":" + ScaleFactors(width, height) +
+           "}],\"preferredFormats\":[\"png\"],\"extraQualities\":[\"gray\",\"bitonal\"]"
+           ",\"extraFeatures\":[\"mirroring\",\"sizeUpscaling\"],\"service\":[{\"@id\":" + Quoted(id + "#resolution") +
+           ",\"@type\":\"PhysicalDimensions\",\"profile\":\"http://iiif.io/api/annex/services/physdim\""
+           ",\"physicalScale\":" + Decimal(1.0 / attributes.resolution.dpi()) +
+           ",\"physicalUnits\":\"in\"}]}";
+}
+
+std::string Manifest(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
+                     const FolderListing& listing, const std::string& label)
+{
+    std::string canvases;
+    for (const std::string& entry : listing.pages) {
+        const std::string page = JoinedName(folder, entry);
+        PageAttributes attributes;
+        if (!ReadPageAttributes(archive, page, attributes)) continue;
+        Append(canvases, Canvas(base, page, attributes));
+    }
+    return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\",\"id\":" +
+           Quoted(base + ManifestPath(folder)) + ",\"type\":\"Manifest\",\"label\":" + Label(label) +
+           ",\"items\":[" + canvases + "]}";
+}
+
+std::string Collection(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
+                       const FolderListing& listing, const std::string& label)
+{
+    std::string items;
+    auto add = [&items](const std::string& item) { Append(items, item); };
+    if (!listing.pages.empty()) add(Reference(base, ManifestPath(folder), "Manifest", label));
+    for (const std::string& entry : listing.folders) {
+        const std::string sub = JoinedName(folder, entry);
+        FolderListing inside;
+        if (!archive.List(sub, inside)) continue;
+        if (!inside.folders.empty()) add(Reference(base, CollectionPath(sub), "Collection", entry));
+        else if (!inside.pages.empty()) add(Reference(base, ManifestPath(sub), "Manifest", entry));
+    }
+    return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\",\"id\":" +
+           Quoted(base + CollectionPath(folder)) + ",\"type\":\"Collection\",\"label\":" + Label(label) +
+           ",\"items\":[" + items + "]}";
+}
+
+} // namespace lumpda::server

@@ -1,0 +1,35 @@
+// The JSON documents of IIIF: a page's image information (Image API 3.0),
+// a folder's pages as a manifest and its subfolders as a collection
+// (Presentation API 3.0). `base` is the server's address ("http://host:port"),
+// which every id begins with, so that a viewer reaches everything by
+// following ids from the top collection.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "archive_folder.h"
+#include "lumpda.hpp"
+
+namespace lumpda::server {
+
+std::string ImageInformation(const std::string& base, const std::string& page, const PageAttributes& attributes);
+
+// The folder's pages that open as PDA documents, in natural order.
+std::string Manifest(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
+                     const FolderListing& listing, const std::string& label);
+
+// The folder's own manifest when it holds pages, then for each subfolder its
+// collection when it holds folders, else its manifest when it holds pages.
+std::string Collection(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
+                       const FolderListing& listing, const std::string& label);
+
+// The PDA document of the page of that name; nothing when the archive holds
+// no such file (or the name is no page's). Throws Error when it is no PDA document.
+std::optional<Document> OpenPage(const ArchiveFolder& archive, const std::string& page);
+
+// The attributes of the page of that name; false when it is no PDA document
+// inside the archive.
+bool ReadPageAttributes(const ArchiveFolder& archive, const std::string& page, PageAttributes& attributes);
+
+} // namespace lumpda::server

@@ -40,9 +40,10 @@
 // final name once complete, so an output that exists is complete
 // (OutputIsComplete). With ConversionOptions::skipComplete, a job whose
 // outputs exist is skipped: a batch run again after an interruption goes on
-// where it stopped. Such a batch keeps beside each output a small hidden
-// record of what it was made from (".NAME.made": its sources' names, sizes
-// and times, the pages and options), and an output made from something else
+// where it stopped. Such a batch keeps with each output a record of what it
+// was made from (its sources' names, sizes and times, the pages and options:
+// an extended attribute of the file, or a hidden ".NAME.made" beside it where
+// the file system keeps none), and an output made from something else
 // (a part of the pages, a folder that has gained pages since) is made again.
 // `replace` converts them all again.
 #pragma once

@@ -1,5 +1,5 @@
-// Archives: pdatool to-pdf putting 1000 single-page PDA documents into one
-// PDF, against tiff2pdf making a PDF of the same pages held as one
+// Archives: pdatool to-pdf putting 1000 single-page PDA documents (pages of
+// 50 KiB, and of 200 KiB) into one PDF, against tiff2pdf making a PDF of the same pages held as one
 // multi-page Group 4 TIFF (both pass the CCITT bytes through); and a tree of
 // 1000 folders of 10 pages, one PDF a folder, with one job and with one job
 // per processor. Each iteration is one run of the program; items are pages.
@@ -29,14 +29,15 @@ struct Archive {
 };
 
 // A page of its own bytes a document; the tree's folders link to the same files.
-Archive MakeArchive(size_t pages, size_t folders, size_t pagesPerFolder)
+Archive MakeArchive(size_t pageBytes, size_t pages, size_t folders, size_t pagesPerFolder)
 {
     Archive archive;
-    const std::string flat = BenchFolder().File("flat");
+    const std::string size = std::to_string(pageBytes);
+    const std::string flat = BenchFolder().File("flat-" + size);
     archive.tree = BenchFolder().File("tree");
     fs::create_directories(flat);
     for (size_t i = 0; i < pages && archive.fault.empty(); ++i) {
-        const std::vector<uint8_t> page = MakePageBytes(kTypicalFaxPageBytes + i);
+        const std::vector<uint8_t> page = MakePageBytes(pageBytes + i);
         archive.pages.push_back(flat + "/page" + std::to_string(i + 1) + ".pda");
         if (WritePdaInput(archive.pages.back().c_str(), page.data(), page.size(), page.size()) != 0)
             archive.fault = "cannot write page " + std::to_string(i + 1);
@@ -48,7 +49,7 @@ Archive MakeArchive(size_t pages, size_t folders, size_t pagesPerFolder)
             fs::create_hard_link(archive.pages[(f * pagesPerFolder + p) % archive.pages.size()],
                                  folder + "/" + std::to_string(p + 1) + ".pda");
     }
-    archive.multiPageTiff = BenchFolder().File("pages.tif");
+    archive.multiPageTiff = BenchFolder().File("pages-" + size + ".tif");
     std::vector<std::string> args = {"to-tiff", "-o", archive.multiPageTiff};
     args.insert(args.end(), archive.pages.begin(), archive.pages.end());
     if (archive.fault.empty() && RunProgram(PDATOOL_PATH, args).exitStatus != 0)
@@ -76,22 +77,37 @@ void RunEach(benchmark::State& state, const std::string& fault, const std::strin
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pages));
 }
 
+// to-pdf of the archive's pages into one PDF, and tiff2pdf of the same pages;
+// named .../PAGES/PAGE_BYTES.
+void RegisterOnePdf(const Archive& archive, size_t pageBytes)
+{
+    const auto name = [&](const char* command) {
+        std::string text = "archive/";
+        text.append(command).append("/").append(std::to_string(archive.pages.size()));
+        return text.append("/").append(std::to_string(pageBytes));
+    };
+    const std::string onePdf = BenchFolder().File("one.pdf");
+    std::vector<std::string> toPdf = {"to-pdf", "-o", onePdf};
+    toPdf.insert(toPdf.end(), archive.pages.begin(), archive.pages.end());
+    benchmark::RegisterBenchmark(name("to-pdf").c_str(), [&archive, toPdf, onePdf](benchmark::State& state) {
+        RunEach(state, archive.fault, PDATOOL_PATH, toPdf, onePdf, archive.pages.size());
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("tiff2pdf").c_str(), [&archive, onePdf](benchmark::State& state) {
+        RunEach(state, archive.fault, "tiff2pdf", {"-o", onePdf, archive.multiPageTiff}, onePdf, archive.pages.size());
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 void RegisterBenchmarks()
 {
     const bool shortMode = BenchShortMode();
-    static const Archive archive = shortMode ? MakeArchive(20, 10, 2) : MakeArchive(1000, 1000, 10);
-    const std::string pages = std::to_string(archive.pages.size());
-    const std::string onePdf = BenchFolder().File("one.pdf");
-    std::vector<std::string> toPdf = {"to-pdf", "-o", onePdf};
-    toPdf.insert(toPdf.end(), archive.pages.begin(), archive.pages.end());
-    benchmark::RegisterBenchmark(("archive/to-pdf/" + pages).c_str(), [toPdf, onePdf](benchmark::State& state) {
-        RunEach(state, archive.fault, PDATOOL_PATH, toPdf, onePdf, archive.pages.size());
-    })->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("archive/tiff2pdf/" + pages).c_str(), [onePdf](benchmark::State& state) {
-        RunEach(state, archive.fault, "tiff2pdf", {"-o", onePdf, archive.multiPageTiff}, onePdf, archive.pages.size());
-    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    constexpr size_t kLargePageBytes = 200 * 1024;
+    static const Archive archive = shortMode ? MakeArchive(kTypicalFaxPageBytes, 20, 10, 2)
+                                             : MakeArchive(kTypicalFaxPageBytes, 1000, 1000, 10);
+    static const Archive large = MakeArchive(kLargePageBytes, shortMode ? 20 : 1000, 0, 0);
+    RegisterOnePdf(archive, kTypicalFaxPageBytes);
+    RegisterOnePdf(large, kLargePageBytes);
 
     const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const std::string out = BenchFolder().File("out");

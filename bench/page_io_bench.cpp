@@ -126,20 +126,22 @@ void RegisterReads(size_t size, size_t hostCall, const std::string& driverFault)
     });
 }
 
-// libtiff reads a raw strip whole, and the plain calls read the whole file,
-// so each has one read case per size.
+// libtiff reads a raw strip whole (from its mapping of the file, and by
+// read(2)), and the plain calls read the whole file: one read case per size each.
 void RegisterWholeReads(size_t size)
 {
     const std::string path = PdaFileOfSize(size), tiffPath = TiffFileOfSize(size);
     RegisterCase(CaseName("read", "plain", size, size), size, {}, [=](benchmark::State& state) {
         Measure(state, size, [&] { return PlainReadFile(path.c_str()) > 0 ? 0 : -1; });
     });
-    RegisterCase(CaseName("read", "libtiff", size, size), size, {}, [=](benchmark::State& state) {
-        std::vector<uint8_t> strip(size);
-        Measure(state, size, [&] {
-            return TiffReadPage(tiffPath.c_str(), strip.data(), strip.size()) == static_cast<int64_t>(size) ? 0 : -1;
+    for (const auto& [variant, access] : {std::pair{"libtiff", TiffAccess::mapped}, std::pair{"libtiff-read", TiffAccess::read}})
+        RegisterCase(CaseName("read", variant, size, size), size, {}, [=](benchmark::State& state) {
+            std::vector<uint8_t> strip(size);
+            Measure(state, size, [&] {
+                return TiffReadPage(tiffPath.c_str(), strip.data(), strip.size(), access) == static_cast<int64_t>(size)
+                           ? 0 : -1;
+            });
         });
-    });
 }
 } // namespace
 

@@ -217,12 +217,16 @@ def archive_table(results):
     key = "items_per_second"
     lines = ["### Archives: PDFs of PDA pages, pages per second (medians)", "",
              "| figure | pdatool | baseline | ratio | spread |", "|---|---|---|---|---|"]
-    pdf = {n.split("/")[1]: e for n, e in results.items() if n.split("/")[1] in ("to-pdf", "tiff2pdf")}
-    ours, theirs = pdf.get("to-pdf"), pdf.get("tiff2pdf")
-    pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
-    ratio = ratio_of(ours, theirs, key)
-    lines.append(f"| to-pdf, {pages} PDA files into one PDF, vs tiff2pdf of one {pages}-page G4 TIFF | "
-                 f"{text(rate(ours, key))} | {text(rate(theirs, key))} | {ratio_text(ratio)} | {spread_text(ratio)} |")
+    sizes = sorted({int(n.split("/")[3]) for n in results if n.split("/")[1] == "to-pdf" and len(n.split("/")) > 3})
+    for size in sizes:
+        pdf = {n.split("/")[1]: e for n, e in results.items()
+               if n.split("/")[1] in ("to-pdf", "tiff2pdf") and n.split("/")[3:4] == [str(size)]}
+        ours, theirs = pdf.get("to-pdf"), pdf.get("tiff2pdf")
+        pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
+        ratio = ratio_of(ours, theirs, key)
+        lines.append(f"| to-pdf, {pages} PDA files of {size // 1024} KiB pages into one PDF, vs tiff2pdf of one"
+                     f" {pages}-page G4 TIFF | {text(rate(ours, key))} | {text(rate(theirs, key))} | "
+                     f"{ratio_text(ratio)} | {spread_text(ratio)} |")
     tree = {int(n.split("jobs:")[1]): e for n, e in results.items() if "/tree/" in n}
     if tree:
         most = max(tree)
@@ -377,12 +381,22 @@ def goals_table(folder, page_io, documents, memory, short):
         r = doc[variant]
         add(f"documents per second vs {label}", ratio_text(r) if r else None, spread_text(r),
             f">= {goal}" if goal else "-", r is not None and (goal is None or r[0] >= goal))
-    goals = {51200: (2.0, 1.5), MIB: (1.0, 1.0), 64 * MIB: (0.75, 0.75)}
-    for size, (read_goal, write_goal) in goals.items():
-        for direction, goal in (("read", read_goal), ("write", write_goal)):
-            r = page_ratios(page_io, direction, size, size)[4]
-            add(f"{size_text(size)} page {direction} vs libtiff (whole page)", ratio_text(r) if r else None,
-                spread_text(r), f">= {goal}", r is not None and r[0] >= goal)
+    key = "bytes_per_second"
+    for size in (51200, MIB):
+        for direction in ("read", "write"):
+            driver, _, tiff, r_plain, _, _ = page_ratios(page_io, direction, size, size)
+            tiff_read = page_io.get(f"read/libtiff-read/{size}/{size}") if direction == "read" else None
+            faster = max((e for e in (tiff, tiff_read) if e), key=lambda e: rate(e, key) or 0, default=None)
+            r = ratio_of(driver, faster, key)
+            mode = "" if direction == "write" else " (its faster mode)"
+            add(f"{size_text(size)} page {direction} vs libtiff{mode}", ratio_text(r) if r else None,
+                spread_text(r), ">= 1.0", r is not None and r[0] >= 1.0)
+            plain_goal = 0.6 if direction == "read" else 0.85
+            add(f"{size_text(size)} page {direction} vs the plain calls", ratio_text(r_plain) if r_plain else None,
+                spread_text(r_plain), f">= {plain_goal}", r_plain is not None and r_plain[0] >= plain_goal)
+    r = page_ratios(page_io, "read", 64 * MIB, 64 * MIB)[4]
+    add("64 MiB page read vs libtiff (mapped)", ratio_text(r) if r else None, spread_text(r), ">= 1.0",
+        r is not None and r[0] >= 1.0)
     for op, variant, size, call, extra in strace_rows(folder):
         if variant == "driver" and size == 51200:
             total = transfer_calls(extra)

@@ -15,6 +15,10 @@
 //     CCITT codec.
 //   - ImportTiff / ExportTiff: pages to and from TIFF files, whole; TiffReader
 //     and TiffWriter a page at a time.
+//   - Output / WritePlannedOutput: any local file made whole or not at all;
+//     an output under a name a program planned, kept to the user's own files
+//     and folders, with a record of what it was made from.
+//   - Resolution (Dpi, Divisor): the page's one resolution, 1200 / divisor.
 //   - Error: every failure, as an exception carrying the status, its name,
 //     the document's name and the system's reason.
 //

@@ -17,6 +17,14 @@ constexpr char kPdaEndOfData = 0x0B;
 // length that is not four digits, or the read's status.
 int32_t PdaReadChunk(PdaInstanceRecord& instance, int32_t* carry, void* buffer, int32_t capacity);
 
+// Delivers at most capacity payload bytes of the chunks from the current one
+// on, as PdaReadChunk but across chunks: a request of a whole window or more
+// takes what the window holds and reads on straight into the buffer, up to the
+// end-of-data mark or until less than a window of room is left; any other
+// is one PdaReadChunk. Returns the count delivered, or a status as PdaReadChunk.
+// The buffer's bytes past those delivered may have been written.
+int32_t PdaReadChunks(PdaInstanceRecord& instance, int32_t* carry, void* buffer, int32_t capacity);
+
 // Gathers one chunk of the first min(count, 2048) bytes (PdaGatherBytes; the
 // caller flushes): that count, or a negative status.
 int32_t PdaWriteChunk(PdaInstanceRecord& instance, const void* bytes, int32_t count);

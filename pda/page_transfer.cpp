@@ -33,7 +33,7 @@ int32_t LumPdaPageRead(PdaPage page, void* buffer, int32_t count)
     auto* bytes = static_cast<char*>(buffer);
     int32_t total = 0;
     while (total < count) {
-        int32_t delivered = PdaReadChunk(instance, &page->chunkLeft, bytes + total, count - total);
+        int32_t delivered = PdaReadChunks(instance, &page->chunkLeft, bytes + total, count - total);
         if (delivered == ERR_END_OF_DATA) {
             instance.position = kEndMet;
             break;

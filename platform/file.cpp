@@ -18,6 +18,7 @@ struct File {
     int fd; // may allow more than access: CREATE_ALWAYS writes to empty a file
     uint32_t access; // what the handle's transfers may do
     int64_t position; // the descriptor's offset, which no one else moves
+    bool regular;     // a regular file: a read that comes back short met its end
 };
 
 struct FileLink {
@@ -29,6 +30,7 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;     // less the umask, as for any new file
 constexpr mode_t kReadonlyFileMode = 0444;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr size_t kMostOneReadMoves = 0x7ffff000; // Linux moves no more in one call
 
 bool Fail(uint32_t code)
 {
@@ -156,9 +158,9 @@ bool IsKnownDisposition(uint32_t disposition)
     return disposition == kCreateNew || disposition == kCreateAlways || disposition == kOpenExisting;
 }
 
-File* NewFile(int fd, uint32_t access)
+File* NewFile(int fd, uint32_t access, const struct stat& st)
 {
-    File* file = new (std::nothrow) File{fd, access, 0};
+    File* file = new (std::nothrow) File{fd, access, 0, S_ISREG(st.st_mode)};
     if (!file) SetLastError(kErrorOutOfMemory);
     return file;
 }
@@ -174,7 +176,7 @@ File* FinishOpen(int fd, uint32_t access, uint32_t share, bool created, uint32_t
         SetLastErrorFromErrno(errno);
     else if (CheckOpenable(st, access, overwrite) && ClearNonBlocking(fd, st) && ClaimShareMode(fd, access, share) &&
              (!overwrite || Overwrite(fd, st, attributes)))
-        file = NewFile(fd, access);
+        file = NewFile(fd, access, st);
     if (!file) {
         const uint32_t error = GetLastError();
         close(fd);
@@ -237,7 +239,8 @@ bool ReadFile(File* file, void* buffer, uint32_t count, uint32_t* moved)
     const uint32_t wanted = room < count ? static_cast<uint32_t>(room) : count;
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (*moved < wanted) {
-        const ssize_t n = read(file->fd, bytes + *moved, wanted - *moved);
+        const size_t asked = wanted - *moved;
+        const ssize_t n = read(file->fd, bytes + *moved, asked);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -247,6 +250,9 @@ bool ReadFile(File* file, void* buffer, uint32_t count, uint32_t* moved)
         }
         *moved += static_cast<uint32_t>(n);
         file->position += n;
+        // A regular file reads short only at its end (or past the most one
+        // read(2) moves): asking again would only hear 0.
+        if (file->regular && static_cast<size_t>(n) < asked && asked <= kMostOneReadMoves) break;
     }
     return true;
 }

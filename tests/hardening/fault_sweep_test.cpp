@@ -101,12 +101,14 @@ protected:
         if (read.Succeeded()) ExpectIntact(read, page, fault.description);
     }
 
+    void SweepRoundTrip(const PageSpec& page);
+
     std::unique_ptr<StreamBackend> backend_;
 };
 
-TEST_P(FaultSweep, EveryStreamCallOfARoundTripFailsInTurn)
+// Every call of a clean round trip of the page fails in turn.
+void FaultSweep::SweepRoundTrip(const PageSpec& page)
 {
-    const PageSpec page = TypicalPage();
     backend_->Reset();
     FaultyStreams::Install(backend_->Table());
     const std::string name = backend_->DocumentName();
@@ -130,6 +132,20 @@ TEST_P(FaultSweep, EveryStreamCallOfARoundTripFailsInTurn)
         RunUnder(fault, page);
         if (HasFatalFailure()) return;
     }
+}
+
+TEST_P(FaultSweep, EveryStreamCallOfARoundTripFailsInTurn) { SweepRoundTrip(TypicalPage()); }
+
+// A page longer than two read windows, written and read whole in one call:
+// the read goes straight into the host's buffer.
+TEST_P(FaultSweep, EveryStreamCallOfALongPageReadWholeFailsInTurn)
+{
+    PageSpec page = TypicalPage();
+    page.data.resize(200000);
+    for (size_t i = 0; i < page.data.size(); ++i) page.data[i] = static_cast<uint8_t>(i * 13 + i / 509);
+    page.writeSize = static_cast<int32_t>(page.data.size());
+    page.readSize = 1 << 20;
+    SweepRoundTrip(page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, FaultSweep, ::testing::ValuesIn(AvailableBackends()),

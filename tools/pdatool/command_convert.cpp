@@ -126,7 +126,7 @@ bool WriteReport(const std::string& path, Tally& tally)
 
 } // namespace
 
-int RunConversion(const Options& options, lumpda::Target target)
+int RunConversion(const Options& options, lumpda::Target target, const lumpda::PageTextOutputs& pageText)
 {
     lumpda::ConversionPlan plan;
     try {
@@ -150,6 +150,7 @@ int RunConversion(const Options& options, lumpda::Target target)
         return 1;
     }
     conversion.onPages = [&bar](int64_t pages) { bar.PagesDone(pages); };
+    conversion.pageText = pageText;
     bool ok = RunJobs(
         plan.jobs.size(), options.jobs,
         [&](size_t i) {

@@ -21,8 +21,11 @@ namespace lumpda {
 
 namespace {
 
-// Bytes asked for per page read: transfers report their count in 16 bits.
+// Bytes of the pieces that whole reads go through.
 constexpr int32_t kTransferSize = 16 * 2048;
+// The most one page read asks for: the driver returns the whole count, and a
+// long read goes straight into the caller's buffer.
+constexpr size_t kLargestTransfer = INT32_MAX;
 // The longest name the driver takes; a local file of a longer path is opened
 // here and read through its descriptor, under this name.
 constexpr size_t kMaxDriverName = 260;
@@ -78,7 +81,7 @@ struct Document::State {
     size_t ReadPiece(uint8_t* buffer, size_t room)
     {
         if (ended || room == 0) return 0;
-        int32_t ask = static_cast<int32_t>(std::min<size_t>(room, kTransferSize));
+        int32_t ask = static_cast<int32_t>(std::min(room, kLargestTransfer));
         int32_t got = Driver().PageRead(page, buffer, ask);
         if (got < 0) {
             int32_t status = instance.LastStatus();

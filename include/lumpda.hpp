@@ -158,6 +158,10 @@ LUMPDAXX_API std::string DisplayName(const std::string& name);
 // UTF-8 that cannot move a terminal's cursor or start a line of its own, and
 // showing it again changes nothing.
 LUMPDAXX_API std::string PrintableText(std::string_view text);
+// The text as a quoted JSON string by PrintableText's rule (valid UTF-8
+// whatever its bytes, so that a name reads the same on a terminal and in
+// JSON), quotes and backslashes escaped.
+LUMPDAXX_API std::string JsonString(std::string_view text);
 // True for a local path or a file:// name (in any letter case); false for
 // mem:// names and URLs.
 LUMPDAXX_API bool NamesLocalFile(const std::string& name);

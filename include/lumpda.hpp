@@ -15,6 +15,10 @@
 //     CCITT codec.
 //   - ImportTiff / ExportTiff: pages to and from TIFF files, whole; TiffReader
 //     and TiffWriter a page at a time.
+//   - Output / WritePlannedOutput: any local file made whole or not at all;
+//     an output under a name a program planned, kept to the user's own files
+//     and folders, with a record of what it was made from.
+//   - Resolution (Dpi, Divisor): the page's one resolution, 1200 / divisor.
 //   - Error: every failure, as an exception carrying the status, its name,
 //     the document's name and the system's reason.
 //
@@ -154,6 +158,10 @@ LUMPDAXX_API std::string DisplayName(const std::string& name);
 // UTF-8 that cannot move a terminal's cursor or start a line of its own, and
 // showing it again changes nothing.
 LUMPDAXX_API std::string PrintableText(std::string_view text);
+// The text as a quoted JSON string by PrintableText's rule (valid UTF-8
+// whatever its bytes, so that a name reads the same on a terminal and in
+// JSON), quotes and backslashes escaped.
+LUMPDAXX_API std::string JsonString(std::string_view text);
 // True for a local path or a file:// name (in any letter case); false for
 // mem:// names and URLs.
 LUMPDAXX_API bool NamesLocalFile(const std::string& name);

@@ -40,9 +40,10 @@
 // final name once complete, so an output that exists is complete
 // (OutputIsComplete). With ConversionOptions::skipComplete, a job whose
 // outputs exist is skipped: a batch run again after an interruption goes on
-// where it stopped. Such a batch keeps beside each output a small hidden
-// record of what it was made from (".NAME.made": its sources' names, sizes
-// and times, the pages and options), and an output made from something else
+// where it stopped. Such a batch keeps with each output a record of what it
+// was made from (its sources' names, sizes and times, the pages and options:
+// an extended attribute of the file, or a hidden ".NAME.made" beside it where
+// the file system keeps none), and an output made from something else
 // (a part of the pages, a folder that has gained pages since) is made again.
 // `replace` converts them all again.
 #pragma once
@@ -53,6 +54,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,12 +68,17 @@ enum class Target {
     Png,  // an 8-bit grey PNG of one PDA page, with its resolution
     Pda,  // a PDA document for each page of a TIFF
     Pdf,  // a PDF of PDA pages, the compressed bytes embedded as they are
+    // The recognised text of PDA pages, one file for a document's pages:
+    // written by ConversionOptions::pageText (see lumpda_recognition.hpp).
+    Text,  // plain text, pages apart by a form feed
+    Hocr,  // hOCR, the HTML of words with their boxes that OCR tools exchange
+    Words, // JSON: each page's words with their boxes and confidences
 };
-// "tiff", "png", "pda", "pdf".
+// "tiff", "png", "pda", "pdf", "text", "hocr", "words".
 LUMPDAXX_API const char* TargetName(Target target);
 // The target of that name; throws Error (ERR_INVALID_PARAMETER) for another name.
 LUMPDAXX_API Target TargetNamed(std::string_view name);
-// The extension of its outputs: ".tif", ".png", ".pda", ".pdf".
+// The extension of its outputs: ".tif", ".png", ".pda", ".pdf", ".txt", ".hocr", ".json".
 LUMPDAXX_API const char* TargetExtension(Target target);
 
 // True when `a` comes before `b` in natural order: runs of digits compare by
@@ -184,6 +191,27 @@ struct NamedDescriptor {
     int fd = -1;
 };
 
+// Writes the recognised text of a document's pages, for the targets Text,
+// Hocr and Words, into one output: a page at a time, then Finish.
+class PageTextWriter {
+public:
+    virtual ~PageTextWriter() = default;
+    // `source` names the page as the job does.
+    virtual void AddPage(Document& page, const std::string& source) = 0;
+    virtual void Finish() = 0;
+};
+
+// What reads the text of pages: the recognition library makes it
+// (lumpda::RecognitionText), so that the conversions need no engine.
+struct PageTextOutputs {
+    // What the text depends on (the languages), kept in the record of what
+    // an output was made from: an output of other settings is made again.
+    std::string settings;
+    // A writer of the target's format to the descriptor, which stays open;
+    // `title` as ConversionJob::title.
+    std::function<std::unique_ptr<PageTextWriter>(Target target, int fd, const std::string& title)> open;
+};
+
 struct ConversionOptions {
     bool replace = false;      // outputs that exist are made again (and replaced)
     bool skipComplete = false; // outputs that exist are kept and the job (or page) is skipped
@@ -206,6 +234,9 @@ struct ConversionOptions {
     // just done; it must be safe to call from several threads at once when
     // jobs run on several.
     std::function<void(int64_t pages)> onPages;
+    // Text, Hocr, Words: how the pages' text is read and written; a job of
+    // those targets fails without it.
+    PageTextOutputs pageText;
 };
 
 struct ConversionResult {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "lumpda.hpp" // first: it says so when the standard is older than C++20
+#include "lumpda_batch.hpp"
 
 #if __cplusplus >= 202002L
 
@@ -91,6 +92,13 @@ LUMPDAXX_API RecognizedPage Recognize(const Bitmap& bitmap, Resolution resolutio
 // page is read as far as it decodes.
 LUMPDAXX_API RecognizedPage Recognize(const Page& page, const RecognitionOptions& options = {});
 LUMPDAXX_API RecognizedPage Recognize(Document& document, const RecognitionOptions& options = {});
+
+// The text of pages for the conversions' text targets (Target::Text, Hocr,
+// Words; ConversionOptions::pageText), each page read in these languages:
+//   lumpda::ConversionOptions convert;
+//   convert.pageText = lumpda::RecognitionText({"deu+eng"});
+//   lumpda::Convert(job, convert);
+LUMPDAXX_API PageTextOutputs RecognitionText(const RecognitionOptions& options = {});
 
 } // namespace lumpda
 

@@ -52,7 +52,10 @@ public:
         try {
             switch (job_.target) {
             case Target::Tiff:
-            case Target::Pdf: MakeDocument(); break;
+            case Target::Pdf:
+            case Target::Text:
+            case Target::Hocr:
+            case Target::Words: MakeDocument(); break;
             case Target::Png: Render(); break;
             case Target::Pda: ImportPages(); break;
             }
@@ -183,13 +186,19 @@ private:
                 pages.push_back(job_.sources[i]);
             }
         const Place place = PlaceOf(job_.output);
-        PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()), pages);
+        PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()) +
+                                          (ReadsText() ? "\ntext " + options_.pageText.settings : ""),
+                                      pages);
         if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         if (selected.empty())
             return Refuse(Error(ERR_INVALID_PARAMETER, DisplayName(job_.output), "no page is selected for it"),
                           NoteKind::NoPageSelected);
+        if (ReadsText() && !options_.pageText.open)
+            return Refuse(Error(ERR_NOT_SUPPORTED, DisplayName(job_.output), "no text recognition was given for it"),
+                          NoteKind::Other);
         const bool written = Write(place, how, [&](int fd) {
             if (job_.target == Target::Pdf) return WriteSelectedAsPdf(selected, fd);
+            if (ReadsText()) return WriteSelectedAsText(selected, fd);
             TiffWriter tiff = TiffWriter::ToDescriptor(fd, DisplayName(job_.output));
             for (size_t i : selected) {
                 const Page page = OpenSource(job_.sources[i]).ReadPage();
@@ -201,6 +210,22 @@ private:
         });
         if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
+    }
+
+    bool ReadsText() const
+    {
+        return job_.target == Target::Text || job_.target == Target::Hocr || job_.target == Target::Words;
+    }
+
+    void WriteSelectedAsText(const std::vector<size_t>& selected, int fd)
+    {
+        std::unique_ptr<PageTextWriter> writer = options_.pageText.open(job_.target, fd, job_.title);
+        for (size_t i : selected) {
+            Document page = OpenSource(job_.sources[i]);
+            writer->AddPage(page, DisplayName(job_.sources[i]));
+            PagesDone(1);
+        }
+        writer->Finish();
     }
 
     void WriteSelectedAsPdf(const std::vector<size_t>& selected, int fd)

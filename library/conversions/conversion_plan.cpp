@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // TIFF files are read from TIFF sources; every other target reads PDA documents.
 bool ReadsTiff(Target target) { return target == Target::Pda; }
 // Tiff and Pdf make one document of many pages; Png and Pda map a file to a file.
-bool MakesDocuments(Target target) { return target == Target::Tiff || target == Target::Pdf; }
+bool MakesDocuments(Target target) { return target != Target::Png && target != Target::Pda; }
 
 bool HasExtension(const std::string& name, const char* extension)
 {

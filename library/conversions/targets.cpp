@@ -16,6 +16,9 @@ constexpr TargetRow kTargets[] = {
     {Target::Png, "png", ".png"},
     {Target::Pda, "pda", ".pda"},
     {Target::Pdf, "pdf", ".pdf"},
+    {Target::Text, "text", ".txt"},
+    {Target::Hocr, "hocr", ".hocr"},
+    {Target::Words, "words", ".json"},
 };
 
 const TargetRow& RowOf(Target target)
@@ -35,7 +38,7 @@ Target TargetNamed(std::string_view name)
 {
     for (const TargetRow& row : kTargets)
         if (name == row.name) return row.target;
-    throw Error(ERR_INVALID_PARAMETER, "", "there is no target '" + std::string(name) + "'", "tiff, png, pda or pdf");
+    throw Error(ERR_INVALID_PARAMETER, "", "there is no target '" + std::string(name) + "'", "tiff, png, pda, pdf, text, hocr or words");
 }
 
 } // namespace lumpda

@@ -91,3 +91,13 @@ std::string lumpda::PrintableText(std::string_view text)
     }
     return out;
 }
+
+std::string lumpda::JsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : PrintableText(text)) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}

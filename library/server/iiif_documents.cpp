@@ -17,17 +17,6 @@ constexpr int32_t kTileSide = 512;
 constexpr int32_t kSmallestSize = 64;
 constexpr const char* kProfile = "level2";
 
-// The text as a JSON string; bytes that are not printable UTF-8 as \xHH.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : PrintableText(text)) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // The item added to a list separated by commas.
 void Append(std::string& list, const std::string& item)
 {
@@ -35,7 +24,7 @@ void Append(std::string& list, const std::string& item)
     list += item;
 }
 
-std::string Label(const std::string& text) { return "{\"none\":[" + Quoted(text) + "]}"; }
+std::string Label(const std::string& text) { return "{\"none\":[" + JsonString(text) + "]}"; }
 
 std::string Size(int32_t width, int32_t height)
 {
@@ -89,19 +78,19 @@ std::string Canvas(const std::string& base, const std::string& page, const PageA
     const std::string service = base + ImageServicePath(page);
     int32_t width = 0, height = 0;
     FitWithinLimits(attributes.width, attributes.length, width, height);
-    return "{\"id\":" + Quoted(canvas) + ",\"type\":\"Canvas\",\"label\":" + Label(LastComponent(page)) +
+    return "{\"id\":" + JsonString(canvas) + ",\"type\":\"Canvas\",\"label\":" + Label(LastComponent(page)) +
            ",\"width\":" + std::to_string(attributes.width) + ",\"height\":" + std::to_string(attributes.length) +
-           ",\"items\":[{\"id\":" + Quoted(canvas + "/page") + ",\"type\":\"AnnotationPage\",\"items\":[{\"id\":" +
-           Quoted(canvas + "/page/image") + ",\"type\":\"Annotation\",\"motivation\":\"painting\",\"target\":" +
-           Quoted(canvas) + ",\"body\":{\"id\":" + Quoted(service + "/full/max/0/default.png") +
+           ",\"items\":[{\"id\":" + JsonString(canvas + "/page") + ",\"type\":\"AnnotationPage\",\"items\":[{\"id\":" +
+           JsonString(canvas + "/page/image") + ",\"type\":\"Annotation\",\"motivation\":\"painting\",\"target\":" +
+           JsonString(canvas) + ",\"body\":{\"id\":" + JsonString(service + "/full/max/0/default.png") +
            ",\"type\":\"Image\",\"format\":\"image/png\",\"width\":" + std::to_string(width) +
-           ",\"height\":" + std::to_string(height) + ",\"service\":[{\"id\":" + Quoted(service) +
+           ",\"height\":" + std::to_string(height) + ",\"service\":[{\"id\":" + JsonString(service) +
            ",\"type\":\"ImageService3\",\"profile\":\"" + kProfile + "\"}]}}]}]}";
 }
 
 std::string Reference(const std::string& base, const std::string& path, const char* type, const std::string& label)
 {
-    return "{\"id\":" + Quoted(base + path) + ",\"type\":\"" + type + "\",\"label\":" + Label(label) + "}";
+    return "{\"id\":" + JsonString(base + path) + ",\"type\":\"" + type + "\",\"label\":" + Label(label) + "}";
 }
 
 } // namespace
@@ -134,14 +123,14 @@ std::string ImageInformation(const std::string& base, const std::string& page, c
 {
     const int32_t width = attributes.width, height = attributes.length;
     const std::string id = base + ImageServicePath(page);
-    return "{\"@context\":\"http://iiif.io/api/image/3/context.json\",\"id\":" + Quoted(id) +
+    return "{\"@context\":\"http://iiif.io/api/image/3/context.json\",\"id\":" + JsonString(id) +
            ",\"type\":\"ImageService3\",\"protocol\":\"http://iiif.io/api/image\",\"profile\":\"" + kProfile +
            "\",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
            ",\"maxWidth\":" + std::to_string(kMaxSide) + ",\"maxHeight\":" + std::to_string(kMaxSide) +
            ",\"maxArea\":" + std::to_string(kMaxArea) + ",\"sizes\":" + Sizes(width, height) +
            ",\"tiles\":[{\"width\":" + std::to_string(kTileSide) + ",\"scaleFactors\":" + ScaleFactors(width, height) +
            "}],\"preferredFormats\":[\"png\"],\"extraQualities\":[\"gray\",\"bitonal\"]"
-           ",\"extraFeatures\":[\"mirroring\",\"sizeUpscaling\"],\"service\":[{\"@id\":" + Quoted(id + "#resolution") +
+           ",\"extraFeatures\":[\"mirroring\",\"sizeUpscaling\"],\"service\":[{\"@id\":" + JsonString(id + "#resolution") +
            ",\"@type\":\"PhysicalDimensions\",\"profile\":\"http://iiif.io/api/annex/services/physdim\""
            ",\"physicalScale\":" + Decimal(1.0 / attributes.resolution.dpi()) +
            ",\"physicalUnits\":\"in\"}]}";
@@ -158,7 +147,7 @@ std::string Manifest(const std::string& base, const ArchiveFolder& archive, cons
         Append(canvases, Canvas(base, page, attributes));
     }
     return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\",\"id\":" +
-           Quoted(base + ManifestPath(folder)) + ",\"type\":\"Manifest\",\"label\":" + Label(label) +
+           JsonString(base + ManifestPath(folder)) + ",\"type\":\"Manifest\",\"label\":" + Label(label) +
            ",\"items\":[" + canvases + "]}";
 }
 
@@ -176,7 +165,7 @@ std::string Collection(const std::string& base, const ArchiveFolder& archive, co
         else if (!inside.pages.empty()) add(Reference(base, ManifestPath(sub), "Manifest", entry));
     }
     return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\",\"id\":" +
-           Quoted(base + CollectionPath(folder)) + ",\"type\":\"Collection\",\"label\":" + Label(label) +
+           JsonString(base + CollectionPath(folder)) + ",\"type\":\"Collection\",\"label\":" + Label(label) +
            ",\"items\":[" + items + "]}";
 }
 

@@ -2,6 +2,7 @@
 for each target, failures and their report, skipping and --force."""
 import json
 import os
+import stat
 import subprocess
 
 import numpy
@@ -183,6 +184,36 @@ def test_the_report_has_pdatools_schema_for_the_same_failures(client, archive, t
     # In the order planned, whichever was done first.
     assert [failure["output"] for failure in reports["batch"]["failures"]] == ["archive/box 1/Prüfung.pdf",
                                                                               "archive/box 1/letter.pdf"]
+
+
+@pytest.mark.parametrize("kind", ["device", "link", "fifo without reader"])
+def test_the_report_goes_where_pdatools_would(client, archive, tmp_path, kind):
+    """A report named by the user is written as pdatool writes it: a device in
+    place, a link followed, a FIFO that nothing reads refused at once; none of
+    them is replaced by a file."""
+    source, _inks = archive
+    report = tmp_path / "report.json"
+    if kind == "device":
+        os.mknod(report, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # a null device of the test's own
+    elif kind == "link":
+        (tmp_path / "target.json").write_text("{}")  # last run's report
+        report.symlink_to("target.json")
+    else:
+        os.mkfifo(report)
+
+    done = batch(source, tmp_path / "out", "--to", "pdf", "--scheduler", client.scheduler.address, "--report", report)
+
+    if kind == "device":
+        assert done.returncode == 0, done.stderr
+        assert stat.S_ISCHR(os.lstat(report).st_mode)
+    elif kind == "link":
+        assert done.returncode == 0, done.stderr
+        assert report.is_symlink()
+        assert json.loads((tmp_path / "target.json").read_text())["converted"] == 4
+    else:
+        assert done.returncode == 1
+        assert stat.S_ISFIFO(os.lstat(report).st_mode)
+        assert "cannot write the report" in done.stderr
 
 
 def test_names_are_shown_with_control_bytes_and_bytes_that_are_no_utf8_escaped(client, tmp_path):

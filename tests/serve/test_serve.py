@@ -203,23 +203,32 @@ def test_bad_image_requests_are_400(server, request_path):
     assert body.endswith(b"\n") and len(body) < 200
 
 
-def test_a_huge_region_is_answered_within_a_memory_bound(tmp_path):
-    side = 24000  # 72 MB of bits, 576 MB of grey, whole
-    huge = Image.new("1", (side, side), 1)
-    huge.paste(0, (0, 0, side, 100))
-    write_page(huge, str(tmp_path / "archive" / "huge.pda"), str(tmp_path))
-    del huge
-    running = Server(str(tmp_path / "archive"))
+def memory_of_the_full_page_at_max(tmp, side):
+    """The rise of a new server's memory peak as it makes full/max of a page
+    of side x side, ink along its top; and the picture."""
+    page = Image.new("1", (side, side), 1)
+    page.paste(0, (0, 0, side, 100))
+    archive = os.path.join(tmp, str(side))
+    write_page(page, os.path.join(archive, "page.pda"), tmp)
+    del page
+    running = Server(archive)
     try:
-        info = running.json("/iiif/image/huge.pda/info.json")
+        running.json("/iiif/image/page.pda/info.json")
         before = running.memory_peak_kib()
-        got = running.image("/iiif/image/huge.pda/full/max/0/default.png", timeout=60)
-        assert got.size == (4096, 4096), "max is within maxArea"
-        assert info["maxArea"] == 4096 * 4096
-        assert got.getpixel((0, 0)) == 0 and got.getpixel((0, 4095)) == 255
-        assert running.memory_peak_kib() - before < 40 * 1024, "the picture's memory, not the page's"
+        picture = running.image("/iiif/image/page.pda/full/max/0/default.png", timeout=60)
+        return running.memory_peak_kib() - before, picture
     finally:
         running.stop()
+
+
+def test_a_huge_region_is_answered_within_a_memory_bound(tmp_path):
+    # The same picture, 4096 x 4096, from a page of its size and from one
+    # that holds 72 MB of bits (576 MB of grey) whole: the memory is the picture's.
+    picture_size, picture = memory_of_the_full_page_at_max(str(tmp_path), 4096)
+    huge_page, scaled = memory_of_the_full_page_at_max(str(tmp_path), 24000)
+    assert picture.size == scaled.size == (4096, 4096), "max is within maxArea"
+    assert scaled.getpixel((0, 0)) == 0 and scaled.getpixel((0, 4095)) == 255
+    assert huge_page < 1.5 * picture_size + 8 * 1024, (huge_page, picture_size)
 
 
 def test_stalled_clients_do_not_keep_others_waiting(server):

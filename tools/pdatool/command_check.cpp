@@ -10,7 +10,6 @@
 #include "display_name.h"
 #include "document_list.h"
 #include "job_runner.h"
-#include "json_text.h"
 #include "messages.h"
 #include "standard_input.h"
 
@@ -33,8 +32,8 @@ std::string ProblemOf(const std::string& name, std::string& status)
 
 std::string JsonResult(const std::string& name, const std::string& problem, const std::string& status)
 {
-    std::string text = "  {\"file\": " + JsonString(DisplayName(name)) + ", \"ok\": " + (problem.empty() ? "true" : "false");
-    if (!problem.empty()) text += ", \"error\": " + JsonString(status) + ", \"message\": " + JsonString(problem);
+    std::string text = "  {\"file\": " + lumpda::JsonString(DisplayName(name)) + ", \"ok\": " + (problem.empty() ? "true" : "false");
+    if (!problem.empty()) text += ", \"error\": " + lumpda::JsonString(status) + ", \"message\": " + lumpda::JsonString(problem);
     return text + "}";
 }
 

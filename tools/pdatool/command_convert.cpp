@@ -12,7 +12,6 @@
 #include "commands.h"
 #include "advice.h"
 #include "job_runner.h"
-#include "json_text.h"
 #include "lumpda_batch.hpp"
 #include "messages.h"
 #include "output_step.h"
@@ -59,9 +58,9 @@ public:
         std::string text = "{\"converted\": " + std::to_string(converted_) + ", \"skipped\": " +
                            std::to_string(skipped_) + ", \"failed\": " + std::to_string(failed_) + ",\n \"failures\": [";
         for (size_t i = 0; i < failures_.size(); ++i)
-            text += std::string(i ? ",\n  " : "\n  ") + "{\"output\": " + JsonString(failures_[i].output) +
-                    ", \"file\": " + JsonString(failures_[i].note.file) + ", \"message\": " +
-                    JsonString(AdvisedText(failures_[i].note)) + "}";
+            text += std::string(i ? ",\n  " : "\n  ") + "{\"output\": " + lumpda::JsonString(failures_[i].output) +
+                    ", \"file\": " + lumpda::JsonString(failures_[i].note.file) + ", \"message\": " +
+                    lumpda::JsonString(AdvisedText(failures_[i].note)) + "}";
         return text + (failures_.empty() ? "]}\n" : "\n ]}\n");
     }
 
@@ -127,7 +126,7 @@ bool WriteReport(const std::string& path, Tally& tally)
 
 } // namespace
 
-int RunConversion(const Options& options, lumpda::Target target)
+int RunConversion(const Options& options, lumpda::Target target, const lumpda::PageTextOutputs& pageText)
 {
     lumpda::ConversionPlan plan;
     try {
@@ -151,6 +150,7 @@ int RunConversion(const Options& options, lumpda::Target target)
         return 1;
     }
     conversion.onPages = [&bar](int64_t pages) { bar.PagesDone(pages); };
+    conversion.pageText = pageText;
     bool ok = RunJobs(
         plan.jobs.size(), options.jobs,
         [&](size_t i) {

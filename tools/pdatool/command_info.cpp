@@ -6,7 +6,6 @@
 #include "display_name.h"
 #include "document_list.h"
 #include "job_runner.h"
-#include "json_text.h"
 #include "messages.h"
 #include "standard_input.h"
 
@@ -66,8 +65,8 @@ std::string Field(const char* key, long long value) { return std::string(", \"")
 std::string JsonObject(const std::string& name, const PageFacts& page)
 {
     const lumpda::PageAttributes& a = page.attributes;
-    return "  {\"file\": " + JsonString(DisplayName(name)) + Field("compression", static_cast<int32_t>(a.compression)) +
-           ", \"compressionName\": " + JsonString(lumpda::CompressionName(a.compression)) + Field("width", a.width) +
+    return "  {\"file\": " + lumpda::JsonString(DisplayName(name)) + Field("compression", static_cast<int32_t>(a.compression)) +
+           ", \"compressionName\": " + lumpda::JsonString(lumpda::CompressionName(a.compression)) + Field("width", a.width) +
            Field("length", a.length) + Field("xResolution", WholeDpi(a)) + Field("yResolution", WholeDpi(a)) +
            Field("divisor", a.resolution.divisor()) + ", \"dpi\": " + ExactDpi(a) + Field("xPosition", a.xPosition) +
            Field("yPosition", a.yPosition) + Field("fillOrder", a.fillOrder) +
@@ -76,8 +75,8 @@ std::string JsonObject(const std::string& name, const PageFacts& page)
 
 std::string JsonError(const std::string& name, const lumpda::Error& failure)
 {
-    return "  {\"file\": " + JsonString(DisplayName(name)) + ", \"error\": " + JsonString(failure.statusName()) +
-           ", \"message\": " + JsonString(failure.description()) + "}";
+    return "  {\"file\": " + lumpda::JsonString(DisplayName(name)) + ", \"error\": " + lumpda::JsonString(failure.statusName()) +
+           ", \"message\": " + lumpda::JsonString(failure.description()) + "}";
 }
 
 } // namespace

@@ -12,6 +12,8 @@ struct Options {
     std::string pageName;  // --page-name: from-tiff's name for page N, with %d (or %03d ...) for N
     std::string pages;     // --pages: the pages to take, "1-3,5,8-"
     std::string report;    // --report: a JSON file with the counts and every failure
+    std::string textFormat; // --format: ocr's output, "text", "hocr" or "json" ("" for by the output's extension)
+    std::string languages = "eng"; // --lang: ocr's languages, "deu+eng"
     double scale = 1.0;   // --scale: render's scale factor
     int jobs = 1;         // -j: files worked on at once
     int port = 8000;      // --port: serve's port, 0 for any free one

@@ -11,4 +11,7 @@ int RunCheck(const Options& options);
 // from the inputs (files, and folder trees with -r) and run at once.
 // serve: the archive over HTTP until pdatool is stopped (SIGINT, SIGTERM).
 int RunServe(const Options& options);
-int RunConversion(const Options& options, lumpda::Target target);
+// Text targets read the pages through `pageText`.
+int RunConversion(const Options& options, lumpda::Target target, const lumpda::PageTextOutputs& pageText = {});
+// ocr: the conversion to text, hOCR or JSON words, by --format or the output's extension.
+int RunRecognition(const Options& options);

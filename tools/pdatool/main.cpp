@@ -84,5 +84,6 @@ int main(int argc, char** argv)
     if (options.command == "to-pdf") return RunConversion(options, lumpda::Target::Pdf);
     if (options.command == "serve") return RunServe(options);
     if (options.command == "from-tiff") return RunConversion(options, lumpda::Target::Pda);
+    if (options.command == "ocr") return RunRecognition(options);
     return RunConversion(options, lumpda::Target::Png);
 }

@@ -21,8 +21,9 @@ constexpr CommandSet kToPdf = 1 << 3;
 constexpr CommandSet kFromTiff = 1 << 4;
 constexpr CommandSet kRender = 1 << 5;
 constexpr CommandSet kServe = 1 << 6;
+constexpr CommandSet kOcr = 1 << 7;
 constexpr CommandSet kReaders = kInfo | kCheck;
-constexpr CommandSet kConversions = kToTiff | kToPdf | kFromTiff | kRender;
+constexpr CommandSet kConversions = kToTiff | kToPdf | kFromTiff | kRender | kOcr;
 constexpr CommandSet kEvery = kReaders | kConversions;
 constexpr CommandSet kNoCommand = 0;
 
@@ -35,6 +36,8 @@ constexpr CommandRow kCommands[] = {
     {"from-tiff", kFromTiff, false, "from-tiff IN.tif... [-o OUT.pda]",
      "one PDA file per TIFF page (OUT-1.pda, OUT-2.pda, ...)"},
     {"render", kRender, false, "render IN.pda... [-o OUT.png]", "decode the page and write it as a PNG"},
+    {"ocr", kOcr, true, "ocr IN.pda... [-o OUT.txt]",
+     "recognise the text of the pages, as one text file\n(plain, or OUT.hocr: hOCR, OUT.json: words with boxes)"},
     {"serve", kServe, false, "serve ARCHIVE [--port N] [--bind ADDR]",
      "show the folder tree over HTTP, read only, through IIIF\n(the top collection at /iiif/collection.json)"},
 };
@@ -89,6 +92,13 @@ std::string StorePages(Options& o, const std::string& value)
     }
 }
 
+std::string StoreTextFormat(Options& o, const std::string& value)
+{
+    o.textFormat = value;
+    if (value == "text" || value == "hocr" || value == "json") return "";
+    return "--format takes text, hocr or json, not '" + value + "'";
+}
+
 std::string StorePageName(Options& o, const std::string& value)
 {
     o.pageName = value;
@@ -113,6 +123,10 @@ const OptionRow kOptions[] = {
      StorePageName},
     {"lossy", '\0', nullptr, kFromTiff, "store the nearest value the format holds, and warn", Set<&Options::lossy>},
     {"scale", '\0', "FACTOR", kRender, "scale the picture (1/64 to 16; default 1)", StoreScale},
+    {"format", '\0', "FORMAT", kOcr, "text, hocr or json (default: by the extension of -o, else text)",
+     StoreTextFormat},
+    {"lang", 'l', "LANGS", kOcr, "the languages of the text, + between them (default eng;\ndeu+eng reads German and English)",
+     Set<&Options::languages>},
     {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
     {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
      Set<&Options::bind>},
@@ -128,7 +142,7 @@ const OptionRow kOptions[] = {
      "replace output files that exist (they keep their mode;\na link stays, the file it names is replaced)",
      Set<&Options::force>},
     {"report", '\0', "FILE.json", kConversions, "write the counts and every failure as JSON", Set<&Options::report>},
-    {"pages", '\0', "LIST", kToTiff | kToPdf | kFromTiff, "take these pages only (1-3,5,8-)", StorePages},
+    {"pages", '\0', "LIST", kToTiff | kToPdf | kFromTiff | kOcr, "take these pages only (1-3,5,8-)", StorePages},
     {"verify", '\0', nullptr, kToTiff | kToPdf | kFromTiff,
      "decode each page as it goes in: a page whose data does not\ndecode whole fails its output (kept as it is)",
      Set<&Options::verify>},

@@ -1,0 +1,46 @@
+// pdatool ocr: the pages' recognised text, planned and run as the other
+// conversions are, in the format --format names or the output's extension
+// tells (.hocr, .json), plain text otherwise.
+#include <cstdio>
+
+#include "commands.h"
+#include "lumpda_recognition.hpp"
+#include "lumpda_status.h"
+#include "messages.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+lumpda::Target TextTarget(const Options& options)
+{
+    if (options.textFormat == "hocr" || (options.textFormat.empty() && EndsWith(options.output, ".hocr")))
+        return lumpda::Target::Hocr;
+    if (options.textFormat == "json" || (options.textFormat.empty() && EndsWith(options.output, ".json")))
+        return lumpda::Target::Words;
+    return lumpda::Target::Text;
+}
+
+} // namespace
+
+int RunRecognition(const Options& options)
+{
+    try {
+        // The languages are loaded once before any page is read (a blank
+        // page reads in no time): one not installed fails the run, not each output.
+        lumpda::Recognize(lumpda::Bitmap(64, 64), lumpda::Dpi(300), {options.languages});
+    } catch (const lumpda::Error& failure) {
+        if (failure.status() != ERR_INVALID_PARAMETER) {
+            std::fputs(Message("--lang " + options.languages + ": " + failure.description()).c_str(), stderr);
+            return 1;
+        }
+        std::fputs((Message("--lang: " + failure.description()) + "Try 'pdatool --help'.\n").c_str(), stderr);
+        return kExitUsage;
+    }
+    return RunConversion(options, TextTarget(options), lumpda::RecognitionText({options.languages}));
+}

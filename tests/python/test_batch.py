@@ -140,6 +140,20 @@ def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive
     assert failure["file"] == str(damaged) and failure["message"].startswith("the document is cut short (")
 
 
+def test_a_picture_of_a_page_with_damaged_data_is_drawn_again_and_warned_of_each_run(client, archive, tmp_path):
+    source, _inks = archive
+    page = source / "box 1" / "letter" / "page2.pda"
+    stored = lumpda.open(page)
+    lumpda.write(page, stored.data[:len(stored.data) // 2], dpi=200, size=stored.size, overwrite=True)
+    destination = tmp_path / "out"
+
+    for summary in (f"{len(ARCHIVE)} converted, 0 skipped, 0 failed", f"1 converted, {len(ARCHIVE) - 1} skipped, 0 failed"):
+        done = batch(source, destination, "--to", "png", "--scheduler", client.scheduler.address)
+        assert done.returncode == 0, done.stderr
+        assert summary in done.stdout
+        assert f"lumpda.batch: {page}: warning: " in done.stderr
+
+
 def reports_of_batch_and_pdatool(client, source, tmp_path):
     """The --report of the batch and of pdatool to-pdf -r over the same tree,
     each output relative to its program's destination; and their standard errors."""

@@ -268,6 +268,21 @@ def pdf_table(results):
     return "\n".join(lines) + "\n"
 
 
+def recognition_table(results):
+    """Pages per second of recognition on one thread and on two, each with its own engine."""
+    one, two = results.get("recognition/threads/real_time/threads:1"), results.get("recognition/threads/real_time/threads:2")
+    if one is None and two is None:
+        return ""
+    text = lambda e: "n/a" if rate(e, "items_per_second") is None else f"{rate(e, 'items_per_second'):.2f}"
+    words = rate(one, "words_per_page")
+    return "\n".join([
+        f"### Text recognition, a 300 dpi page of {words:.0f} words, pages per second" if words
+        else "### Text recognition, pages per second", "",
+        "| 1 thread | 2 threads | 2 threads / 1 thread (goal >= 1.6) |", "|---|---|---|",
+        f"| {text(one)} | {text(two)} | {quotient_text(rate(two, 'items_per_second'), rate(one, 'items_per_second'))} |",
+        "", "Each thread keeps its own engine, its parallel loops held to the thread."]) + "\n"
+
+
 def calls_table(results):
     lines = ["### Stream calls per page (counting stream table)", "",
              "| op | page | host calls | chunks | reads | writes | seeks | opens | closes |",
@@ -475,7 +490,8 @@ def main():
              documents_table(documents),
              mem_streams_table(load(folder, "mem_streams")), urls_table(load(folder, "urls")),
              pdatool_table(load(folder, "pdatool")), archive_table(load(folder, "archive")),
-             pdf_table(load(folder, "pdf")), calls_table(load(folder, "syscalls")),
+             pdf_table(load(folder, "pdf")), recognition_table(load(folder, "recognition")),
+             calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(memory)]
     print("\n".join(part for part in parts if part))
     if picture:

@@ -44,6 +44,8 @@ run archive "${repeated[@]}"
 run syscalls "${flags[@]}"
 # Peak memory: one run of each size is the figure.
 run pdf "${flags[@]}"
+# A page takes about a second: few rounds.
+if [ $short = 1 ]; then run recognition "${flags[@]}"; else run recognition --benchmark_repetitions=3 --benchmark_display_aggregates_only=true; fi
 [ -x "$build/bin/bench_memory" ] && run memory "${flags[@]}"
 
 # System calls as the kernel sees them, for one page, less the program's start-up.

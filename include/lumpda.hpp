@@ -202,7 +202,8 @@ LUMPDAXX_API Resolution Divisor(int32_t divisor);
 
 // The resolution of that many dots per inch. With Fit::Exact it must be
 // 1200 / d for a whole d from 1 to 99 (300, 600, 200, 1200 / 7, 1200 / 39
-// ...), every one of which a page stores and reads back exactly: Dpi(250)
+// ...) as closely as a float carries it (30.769229888916016 is 1200 / 39,
+// 30.7698 is not), every one of which a page stores and reads back exactly: Dpi(250)
 // is refused (Error, ERR_INVALID_PARAMETER), naming 240 as the nearest.
 // With Fit::Nearest the nearest such one is returned. Any other dpi (0, negative, not a number) is refused either way.
 LUMPDAXX_API Resolution Dpi(double dpi, Fit fit = Fit::Exact);
@@ -535,6 +536,9 @@ struct PlannedWriting {
     // or, on a file system that keeps none, a hidden file beside it
     // (".NAME.made"); it names the file it describes by its size and time.
     std::string madeFrom;
+    // Asked once `write` has returned: true when a page of the output was
+    // found damaged, which its record then says (PlannedState::Damaged).
+    std::function<bool()> foundDamage;
 };
 
 // Makes the folders, then calls `write` with the descriptor of the output
@@ -552,6 +556,7 @@ enum class PlannedState {
     Missing,       // nothing an output could be (it is made; whatever is there is refused then)
     Complete,      // a file of the user's made from what `madeFrom` says, or without a record (made otherwise)
     MadeFromOther, // a file of the user's whose record says it was made from something else, or since changed
+    Damaged,       // a file of the user's made from the same, kept although a page of it was found damaged
 };
 LUMPDAXX_API PlannedState StateOfPlannedOutput(const PlannedOutput& output, const std::string& madeFrom);
 

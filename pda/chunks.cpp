@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "decimal.h"
+#include "file.h"
 #include "record_io.h"
 
 namespace {
@@ -50,4 +51,29 @@ int32_t PdaWriteChunk(PdaInstanceRecord& instance, const void* bytes, int32_t co
     if (status != 0) return status;
     status = PdaGatherBytes(instance, bytes, payload);
     return status != 0 ? status : payload;
+}
+
+int32_t PdaWriteChunkRun(PdaInstanceRecord& instance, const void* bytes, int32_t count)
+{
+    // A batch of chunks for one call: the most pieces one system call takes.
+    constexpr int kBatchChunks = 512;
+    const auto* from = static_cast<const char*>(bytes);
+    int32_t done = 0;
+    while (done < count) {
+        char lengths[kBatchChunks][kPdaChunkLengthWidth];
+        platform::FilePiece pieces[2 * kBatchChunks];
+        int used = 0;
+        int32_t batch = 0; // payload bytes in this batch
+        for (int chunk = 0; chunk < kBatchChunks && done + batch < count; ++chunk) {
+            const int32_t payload = std::min(count - done - batch, kPdaChunkPayloadMax);
+            PdaFormatDecimal(lengths[chunk], payload, kPdaChunkLengthWidth); // 2048 always fits
+            pieces[used++] = {lengths[chunk], kPdaChunkLengthWidth};
+            pieces[used++] = {from + done + batch, static_cast<uint32_t>(payload)};
+            batch += payload;
+        }
+        const int32_t status = PdaWritePieces(instance, pieces, used, batch + used / 2 * kPdaChunkLengthWidth);
+        if (status != 0) return status;
+        done += batch;
+    }
+    return done;
 }

@@ -28,3 +28,9 @@ int32_t PdaReadChunks(PdaInstanceRecord& instance, int32_t* carry, void* buffer,
 // Gathers one chunk of the first min(count, 2048) bytes (PdaGatherBytes; the
 // caller flushes): that count, or a negative status.
 int32_t PdaWriteChunk(PdaInstanceRecord& instance, const void* bytes, int32_t count);
+
+// Writes the bytes as chunks of 2048 (the last one shorter) straight from
+// the caller's bytes, through the stream's own path for several pieces
+// (PdaStreamTakesPieces must hold): count, or a negative status with the
+// chunks of the batches before the failure written.
+int32_t PdaWriteChunkRun(PdaInstanceRecord& instance, const void* bytes, int32_t count);

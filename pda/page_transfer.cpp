@@ -14,6 +14,24 @@ int32_t Fail(PdaInstanceRecord& instance, int32_t status)
     return -1;
 }
 
+// The bytes as chunks gathered into as few Write calls as the buffer allows,
+// all written before it returns: count, or the earliest failure.
+int32_t GatherChunks(PdaInstanceRecord& instance, const char* bytes, int32_t count)
+{
+    int32_t total = 0;
+    while (total < count) {
+        int32_t written = PdaWriteChunk(instance, bytes + total, count - total);
+        if (written < 0) {
+            // The chunks gathered before the failure still go to the stream.
+            const int32_t flushed = PdaFlushWrites(instance);
+            return flushed != 0 ? flushed : written;
+        }
+        total += written;
+    }
+    const int32_t flushed = PdaFlushWrites(instance);
+    return flushed != 0 ? flushed : total;
+}
+
 } // namespace
 
 extern "C" {
@@ -48,10 +66,12 @@ int32_t LumPdaPageRead(PdaPage page, void* buffer, int32_t count)
     return total;
 }
 
-// Appends the bytes as chunks of at most 2048, gathered into as few Write
-// calls as the buffer allows and all written before it returns: the count
-// written, or -1 with the status recorded. Chunks a failed write had already
-// written stay in the stream but are not counted as the page's.
+// Appends the bytes as chunks of at most 2048, written straight from the
+// host's bytes where the stream takes several pieces in one call, else
+// gathered into as few Write calls as the buffer allows; all written before
+// it returns: the count written, or -1 with the status recorded. Chunks a
+// failed write had already written stay in the stream but are not counted
+// as the page's.
 int32_t LumPdaPageWrite(PdaPage page, const void* buffer, int32_t count)
 {
     if (!page) return ERR_INVALID_HANDLE;
@@ -60,20 +80,9 @@ int32_t LumPdaPageWrite(PdaPage page, const void* buffer, int32_t count)
     if (count < 0 || (!buffer && count > 0)) return Fail(instance, ERR_INVALID_PARAMETER);
     if (PdaSeekExactly(instance, page->dataPos) != 0) return Fail(instance, ERR_SEEK_FAILED);
 
-    const auto* bytes = static_cast<const char*>(buffer);
-    int32_t total = 0;
-    while (total < count) {
-        int32_t written = PdaWriteChunk(instance, bytes + total, count - total);
-        if (written < 0) {
-            // The chunks gathered before the failure still go to the stream;
-            // the earliest failure is the call's.
-            const int32_t flushed = PdaFlushWrites(instance);
-            return Fail(instance, flushed != 0 ? flushed : written);
-        }
-        total += written;
-    }
-    const int32_t flushed = PdaFlushWrites(instance);
-    if (flushed != 0) return Fail(instance, flushed);
+    const int32_t total = PdaStreamTakesPieces(instance) ? PdaWriteChunkRun(instance, buffer, count)
+                                                         : GatherChunks(instance, static_cast<const char*>(buffer), count);
+    if (total < 0) return Fail(instance, total);
     page->dataPos = page->dataEnd = instance.position;
     page->bytesWritten += total;
     return total;

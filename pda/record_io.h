@@ -33,6 +33,14 @@ int32_t PdaWriteBytes(PdaInstanceRecord& instance, const void* bytes, int32_t co
 int32_t PdaGatherBytes(PdaInstanceRecord& instance, const void* bytes, int32_t count);
 int32_t PdaFlushWrites(PdaInstanceRecord& instance);
 
+// The default local stream's own path for writing several pieces with one
+// call: PdaStreamTakesPieces says whether the instance's stream has it, and
+// PdaWritePieces writes the pieces (total bytes) at the engine's position,
+// as PdaWriteBytes would write their bytes.
+namespace platform { struct FilePiece; }
+bool PdaStreamTakesPieces(const PdaInstanceRecord& instance);
+int32_t PdaWritePieces(PdaInstanceRecord& instance, const platform::FilePiece* pieces, int count, int32_t total);
+
 // Moves the engine to an absolute offset: 0, or ERR_SEEK_FAILED for a
 // negative one. No stream call: the stream follows when a transfer needs it.
 int32_t PdaSeekExactly(PdaInstanceRecord& instance, int32_t offset);

@@ -4,6 +4,9 @@
 // the operation returns.
 #include <cstring>
 
+#include "default_stream_table.h"
+#include "file.h"
+
 #include "record_io.h"
 #include "stream_steps.h"
 
@@ -99,5 +102,28 @@ int32_t PdaGatherBytes(PdaInstanceRecord& instance, const void* bytes, int32_t c
         from += piece;
         count -= piece;
     }
+    return 0;
+}
+
+bool PdaStreamTakesPieces(const PdaInstanceRecord& instance)
+{
+    return DefaultStreamTakesPieces(instance.ioFns, instance.stream);
+}
+
+int32_t PdaWritePieces(PdaInstanceRecord& instance, const platform::FilePiece* pieces, int count, int32_t total)
+{
+    if (total == 0) return 0;
+    int32_t status = Refusal(instance, total);
+    if (status == 0) status = PdaFlushWrites(instance);
+    if (status != 0) return status;
+    StartGather(instance.buffer, instance.position); // empty: drops the window
+    if (PdaBringStreamTo(instance, instance.position) != 0) return Failed(instance, ERR_SEEK_FAILED);
+    status = DefaultStreamWritePieces(instance.stream, pieces, count, static_cast<uint32_t>(total));
+    if (status < 0) {
+        instance.streamPos = -1;
+        return Failed(instance, status);
+    }
+    instance.position += total;
+    instance.streamPos = instance.position;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -272,6 +273,40 @@ bool WriteFile(File* file, const void* buffer, uint32_t count, uint32_t* moved)
         if (n == 0) return Fail(kErrorDiskFull);
         *moved += static_cast<uint32_t>(n);
         file->position += n;
+    }
+    return true;
+}
+
+bool WriteFilePieces(File* file, const FilePiece* pieces, int count, uint32_t* moved)
+{
+    *moved = 0;
+    int64_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!pieces[i].bytes && pieces[i].count > 0) return Fail(kErrorInvalidParameter);
+        total += pieces[i].count;
+    }
+    if (!CheckTransfer(file, nullptr, 0, kGenericWrite)) return false;
+    if (file->position + total > kMaxFilePosition) return Fail(kErrorFileTooLarge);
+    int next = 0;        // the first piece not yet written whole
+    uint32_t within = 0; // bytes of it already written
+    while (next < count) {
+        iovec vector[IOV_MAX];
+        int used = 0;
+        for (int i = next; i < count && used < IOV_MAX; ++i, ++used) {
+            const size_t skip = i == next ? within : 0;
+            vector[used] = {const_cast<char*>(static_cast<const char*>(pieces[i].bytes)) + skip, pieces[i].count - skip};
+        }
+        ssize_t n = writev(file->fd, vector, used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return FailFromErrno();
+        }
+        if (n == 0 && total > *moved) return Fail(kErrorDiskFull);
+        *moved += static_cast<uint32_t>(n);
+        file->position += n;
+        // Step past what was written: whole pieces, then part of one.
+        for (n += within; next < count && static_cast<size_t>(n) >= pieces[next].count; ++next) n -= pieces[next].count;
+        within = static_cast<uint32_t>(n);
     }
     return true;
 }

@@ -55,6 +55,14 @@ File* CreateFile(const char* path, uint32_t access, uint32_t share, uint32_t dis
 bool ReadFile(File* file, void* buffer, uint32_t count, uint32_t* moved);
 bool WriteFile(File* file, const void* buffer, uint32_t count, uint32_t* moved);
 
+// Writes the pieces one after the other, as one WriteFile of their bytes
+// would, with as few system calls as the system allows.
+struct FilePiece {
+    const void* bytes;
+    uint32_t count;
+};
+bool WriteFilePieces(File* file, const FilePiece* pieces, int count, uint32_t* moved);
+
 // Moves the position by distance from the start, the current position or the
 // end (methods 0, 1, 2; any other is ERROR_INVALID_PARAMETER) and returns the
 // new position, or kInvalidSetFilePointer with the last error set.

@@ -84,7 +84,11 @@ int32_t LocalStreamClose(StreamRecord* record)
     return closed ? 0 : MapLastError(ERR_CLOSE_FAILED);
 }
 
-int32_t LocalStreamWrite(StreamRecord* record, const void* buffer, uint32_t count)
+namespace {
+
+// Writes through the record's file once a pending reopen is made: 0 or a status.
+template <typename Transfer>
+int32_t WriteThrough(StreamRecord* record, uint32_t count, Transfer transfer)
 {
     if (!record->file) return NoFile();
     if (record->writePending) {
@@ -92,13 +96,29 @@ int32_t LocalStreamWrite(StreamRecord* record, const void* buffer, uint32_t coun
         if (status != 0) return status;
     }
     uint32_t written = 0;
-    if (!platform::WriteFile(record->file, buffer, count, &written)) {
+    if (!transfer(&written)) {
         if (platform::GetLastError() == platform::kErrorDiskFull) return ERR_DISK_FULL;
         return MapLastError(ERR_WRITE_FAILED);
     }
     if (written < count) return ERR_DISK_FULL;
     record->writePending = 0;
     return 0;
+}
+
+} // namespace
+
+int32_t LocalStreamWrite(StreamRecord* record, const void* buffer, uint32_t count)
+{
+    return WriteThrough(record, count, [&](uint32_t* written) {
+        return platform::WriteFile(record->file, buffer, count, written);
+    });
+}
+
+int32_t LocalStreamWritePieces(StreamRecord* record, const platform::FilePiece* pieces, int count, uint32_t total)
+{
+    return WriteThrough(record, total, [&](uint32_t* written) {
+        return platform::WriteFilePieces(record->file, pieces, count, written);
+    });
 }
 
 int32_t LocalStreamRead(StreamRecord* record, void* buffer, uint32_t count)

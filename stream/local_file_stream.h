@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct StreamRecord;
+namespace platform { struct FilePiece; }
 
 // Create, local file: creates path as the attributes word says. 0 or a status.
 int32_t LocalStreamCreate(StreamRecord* record, const char* path, uint32_t attributes);
@@ -18,6 +19,8 @@ int32_t LocalStreamOpen(StreamRecord* record, const char* path);
 int32_t LocalStreamClose(StreamRecord* record);
 
 int32_t LocalStreamWrite(StreamRecord* record, const void* buffer, uint32_t count);
+// Write of the pieces one after the other, total bytes in all, as one Write.
+int32_t LocalStreamWritePieces(StreamRecord* record, const platform::FilePiece* pieces, int count, uint32_t total);
 int32_t LocalStreamRead(StreamRecord* record, void* buffer, uint32_t count);
 int32_t LocalStreamSeek(StreamRecord* record, int32_t offset, int32_t origin);
 

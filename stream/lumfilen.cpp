@@ -248,3 +248,17 @@ constexpr IOFns kDefaultTable = {IOFNS_VERSION, StreamCreate, StreamDelete, Stre
 } // namespace
 
 const IOFns& DefaultStreamTable() { return kDefaultTable; }
+
+bool DefaultStreamTakesPieces(const IOFns& table, StreamHandle handle)
+{
+    if (table.Write != StreamWrite) return false;
+    const StreamRecord* record = FindStreamRecord(handle);
+    return record && !record->scheme && !IsInternetStream(record);
+}
+
+int32_t DefaultStreamWritePieces(StreamHandle handle, const platform::FilePiece* pieces, int count, uint32_t total)
+{
+    StreamRecord* record = FindStreamRecord(handle);
+    if (!record) return InvalidHandle();
+    return LocalStreamWritePieces(record, pieces, count, total);
+}

@@ -100,10 +100,12 @@ private:
 
     // How the output is written: never more readable than its source files
     // (a source read from a descriptor has no file to look at); in a batch,
-    // with the record of what it is made from (`what` and the sources).
+    // with the record of what it is made from (`what` and the sources), which
+    // says whether a page was found damaged from here on.
     PlannedWriting WritingOf(const std::string& what, const std::vector<std::string>& sources) const
     {
         PlannedWriting how;
+        how.foundDamage = [this, before = result_.damaged.size()] { return result_.damaged.size() > before; };
         how.replace = options_.replace;
         std::vector<std::string> files;
         for (const std::string& source : sources)
@@ -114,14 +116,16 @@ private:
     }
 
     // True when the output is kept as it is; an output of this user's made
-    // from other sources or options is made again, replacing it.
+    // from other sources or options, or kept with a damaged page, is made
+    // again, replacing it (and its damage is found and told again).
     bool Skips(const Place& place, PlannedWriting& how) const
     {
         if (!options_.skipComplete || options_.replace) return false;
         if (place.named) return OutputIsComplete(place.planned.name);
         switch (StateOfPlannedOutput(place.planned, how.madeFrom)) {
         case PlannedState::Complete: return true;
-        case PlannedState::MadeFromOther: how.replace = true; break;
+        case PlannedState::MadeFromOther:
+        case PlannedState::Damaged: how.replace = true; break;
         case PlannedState::Missing: break;
         }
         return false;
@@ -264,16 +268,15 @@ private:
         const Place place = PlaceOf(job_.output);
         PlannedWriting how = WritingOf("scale " + std::to_string(options_.scale), {source});
         if (Skips(place, how)) return Skipped(1);
-        std::string damage;
         const bool written = Write(place, how, [&](int fd) {
             Document document = OpenSource(source);
             RowDecoder rows = document.Rows();
             std::string problem = WritePng(rows, options_.scale, document.attributes().resolution.dpi(), fd);
             if (!problem.empty()) throw Error(ERR_WRITE_FAILED, DisplayName(job_.output), problem);
-            damage = DescribeProblems(rows);
+            if (std::string damage = DescribeProblems(rows); !damage.empty())
+                result_.damaged.push_back(Note(source, damage));
         });
         if (!written) return Skipped(1);
-        if (!damage.empty()) result_.damaged.push_back(Note(source, damage));
         PagesDone(1);
         Written(job_.output, 1);
     }

@@ -135,6 +135,21 @@ void BindAttributes(py::module_& m)
             }));
 }
 
+// An output made whole or not at all, as the library makes its own: a link
+// is followed as the kernel follows it, a FIFO or a device is written in
+// place, and a file takes its name only once complete.
+void BindOutput(py::module_& m)
+{
+    py::class_<lumpda::Output>(m, "Output", "A local file made whole or not at all.")
+        .def(py::init([](const std::string& name, bool replace) {
+                 return lumpda::Output(name, {.replace = replace});
+             }),
+             py::arg("name"), py::arg("replace"))
+        .def_property_readonly("descriptor", &lumpda::Output::descriptor,
+                               "The descriptor to write through; never to be closed.")
+        .def("commit", &lumpda::Output::Commit, "Gives the file its name once its bytes are on the disk.");
+}
+
 } // namespace
 
 PYBIND11_MODULE(_lumpda, m)
@@ -144,6 +159,7 @@ PYBIND11_MODULE(_lumpda, m)
     BindAttributes(m);
     BindBatchConversions(m);
     BindPartialReading(m);
+    BindOutput(m);
 
     m.def("read_page", &ReadPage, py::arg("name"), "(Attributes, data bytes) of the document's page.");
     m.def("read_page_from_memory", &ReadPageFromMemory, py::arg("document"), py::arg("display_name"),

@@ -182,20 +182,36 @@ TEST(Resolutions, ExactDpiOrTheNearestWhenAsked)
         int32_t exact; // 0: refused
         int32_t nearest;
     } const rows[] = {{300, 4, 4}, {600, 2, 2}, {1200, 1, 1}, {1200.0 / 7, 7, 7}, {200, 6, 6}, {250, 0, 5},
-                      {72, 0, 17}, {5000, 0, 1}, {1200.0 / 49, 49, 49}, {1200.0 / 39, 39, 39}, {1, 0, 99}};
+                      {72, 0, 17}, {5000, 0, 1}, {1200.0 / 49, 49, 49}, {1200.0 / 39, 39, 39}, {1, 0, 99},
+                      // 1200 / d as a float carries it, and just beyond what a float's rounding comes to
+                      {static_cast<float>(1200.0 / 39), 39, 39}, {static_cast<float>(1200.0 / 99), 99, 99},
+                      {1200.0 / 39 * (1 + 2e-5), 0, 39}, {1200.0 / 39 * (1 - 2e-5), 0, 39}};
     for (const auto& row : rows) {
         EXPECT_EQ(lumpda::Dpi(row.dpi, lumpda::Fit::Nearest), lumpda::Divisor(row.nearest)) << row.dpi;
         if (row.exact) EXPECT_EQ(lumpda::Dpi(row.dpi).divisor(), row.exact) << row.dpi;
         else EXPECT_THROW(lumpda::Dpi(row.dpi), lumpda::Error) << row.dpi;
     }
+    for (int32_t d = 1; d <= lumpda::kMaxDivisor; ++d)
+        EXPECT_EQ(lumpda::Dpi(static_cast<float>(1200.0 / d)).divisor(), d) << "a float of 1200 / " << d;
     for (double bad : {0.0, -300.0, std::nan("")})
         EXPECT_THROW(lumpda::Dpi(bad, lumpda::Fit::Nearest), lumpda::Error) << bad;
-    try {
-        lumpda::Dpi(250);
-        FAIL() << "250 dpi taken";
-    } catch (const lumpda::Error& e) {
-        EXPECT_STREQ(e.what(), "cannot store a resolution of 250 dpi (a page holds 1200 / d dpi for a whole d up to "
-                               "99: the nearest is 240 dpi; ERR_INVALID_PARAMETER)");
+    // The nearest is named with digits enough to tell it from the value refused.
+    struct {
+        double dpi;
+        const char* message;
+    } const refusals[] = {
+        {250, "cannot store a resolution of 250 dpi (a page holds 1200 / d dpi for a whole d up to 99: the nearest "
+              "is 240 dpi; ERR_INVALID_PARAMETER)"},
+        {30.7698, "cannot store a resolution of 30.7698 dpi (a page holds 1200 / d dpi for a whole d up to 99: the "
+                  "nearest is 30.76923 dpi (1200 / 39); ERR_INVALID_PARAMETER)"},
+    };
+    for (const auto& refusal : refusals) {
+        try {
+            lumpda::Dpi(refusal.dpi);
+            ADD_FAILURE() << refusal.dpi << " dpi taken";
+        } catch (const lumpda::Error& e) {
+            EXPECT_STREQ(e.what(), refusal.message);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 // The engine over real files in a temporary folder, through the default
 // stream table.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -80,6 +83,71 @@ TEST_F(Files, AFileHeldWithoutSharingIsNotTruncated)
     }
     table.Close(holder);
     EXPECT_EQ(Contents(path), original);
+}
+
+// The default table with a Write of its own: the engine gathers the chunks
+// of a page write for it, where it writes the default table's straight
+// from the host's bytes.
+int32_t ForwardedWrite(StreamHandle handle, const void* bytes, uint32_t count)
+{
+    return PdaHost::DefaultTable().Write(handle, bytes, count);
+}
+
+IOFns GatheringTable()
+{
+    IOFns table = PdaHost::DefaultTable();
+    table.Write = ForwardedWrite;
+    return table;
+}
+
+TEST_F(Files, PagesWrittenStraightFromTheHostsBytesAreTheGatheredOnesByteForByte)
+{
+    PdaHost::Attributes a;
+    a.width = 1728;
+    a.compression = 4;
+    const size_t kOneCallOfChunks = 512 * 2048; // what one system call takes
+    struct Case {
+        size_t size;
+        std::vector<size_t> writeSizes;
+    } const cases[] = {
+        {0, {}}, {1, {}}, {2048, {}}, {2049, {}}, {100000, {}}, {100000, {3000, 1, 96999}},
+        {kOneCallOfChunks, {}}, {2 * kOneCallOfChunks + 5, {}},
+        {2 * kOneCallOfChunks + 5, {kOneCallOfChunks + 1, kOneCallOfChunks + 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes in " + std::to_string(c.writeSizes.size()) + " calls");
+        const Bytes data = Payload(c.size, static_cast<uint32_t>(c.size));
+        const std::string straight = dir_.File("straight.pda"), gathered = dir_.File("gathered.pda");
+        std::remove(straight.c_str());
+        std::remove(gathered.c_str());
+        ASSERT_EQ(PdaHost::WriteDocument(PdaHost::DefaultTable(), straight, a, data, c.writeSizes), 0);
+        ASSERT_EQ(PdaHost::WriteDocument(GatheringTable(), gathered, a, data, c.writeSizes), 0);
+        EXPECT_EQ(Contents(straight), Contents(gathered));
+        Bytes back;
+        PdaHost::Attributes read;
+        ASSERT_EQ(PdaHost::ReadDocument(PdaHost::DefaultTable(), straight, &read, &back), 0);
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST_F(Files, AWriteThatMeetsTheFileSizeLimitFailsAsTheGatheredOneDoes)
+{
+    PdaHost::Attributes a;
+    a.compression = 4;
+    const Bytes data = Payload(300000);
+    std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit limit = was;
+    limit.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int32_t straight = PdaHost::WriteDocument(PdaHost::DefaultTable(), dir_.File("straight.pda"), a, data);
+    const int32_t gathered = PdaHost::WriteDocument(GatheringTable(), dir_.File("gathered.pda"), a, data);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_LT(straight, 0);
+    EXPECT_EQ(straight, gathered);
+    EXPECT_EQ(Contents(dir_.File("straight.pda")).size(), 100000u) << "what fitted was written";
 }
 
 } // namespace

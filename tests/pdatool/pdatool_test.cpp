@@ -278,6 +278,42 @@ TEST(DamagedData, VerifyFindsItAsItGoesInAndKeepsTheBytes)
     EXPECT_TRUE(FileExists(dir.File("out/box.pdf")));
 }
 
+// An output kept with its damaged page is not complete: a batch run again
+// makes it again and tells the damage again, where the good page beside it
+// is skipped.
+TEST(DamagedData, ABatchRunAgainTellsTheDamageAgain)
+{
+    TempDir dir;
+    WriteCutTiff(dir, "97", 0);
+    fs::create_directories(dir.File("box"));
+    fs::create_directories(dir.File("scans"));
+    fs::copy_file(dir.File("cut.tif"), dir.File("scans/cut.tif"));
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("cut.tif"), "-o", dir.File("box/cut.pda")}), "from-tiff");
+    ExpectSucceeded(Pdatool({"from-tiff", dir.File("source.tif"), "-o", dir.File("box/good.pda")}), "from-tiff");
+    struct {
+        std::vector<std::string> command;
+        std::string first, again;
+    } const rows[] = {
+        {{"to-pdf", "--verify", "-r", dir.File("box")}, "0 converted, 0 skipped, 1 failed", "0 converted, 0 skipped, 1 failed"},
+        {{"to-tiff", "--verify", "-r", dir.File("box")}, "0 converted, 0 skipped, 1 failed", "0 converted, 0 skipped, 1 failed"},
+        {{"render", "-r", dir.File("box")}, "1 converted, 0 skipped, 1 failed", "0 converted, 1 skipped, 1 failed"},
+        {{"from-tiff", "--verify", "-r", dir.File("scans")}, "0 converted, 0 skipped, 1 failed",
+         "0 converted, 0 skipped, 1 failed"},
+    };
+    for (const auto& row : rows) {
+        const std::string out = dir.File("out-" + row.command[0]);
+        std::vector<std::string> command = row.command;
+        command.insert(command.end(), {"-O", out});
+        for (const std::string& summary : {row.first, row.again}) {
+            RunResult run = Pdatool(command);
+            EXPECT_EQ(run.exitStatus, 1) << row.command[0] << ": " << run.err;
+            EXPECT_TRUE(Says(run, "pdatool: " + summary + "\n")) << row.command[0] << ": " << run.err;
+            EXPECT_TRUE(Says(run, ": the image data is damaged (")) << row.command[0] << ": " << run.err;
+        }
+        EXPECT_FALSE(fs::is_empty(out)) << row.command[0] << ": the output stays";
+    }
+}
+
 // A page whose length says fewer rows than its data holds decodes whole to
 // its last row: check says that the data goes on.
 TEST(DamagedData, CheckSaysTheDataGoesOnPastTheLastRow)

@@ -2,6 +2,7 @@
 for each target, failures and their report, skipping and --force."""
 import json
 import os
+import stat
 import subprocess
 
 import numpy
@@ -139,6 +140,20 @@ def test_a_damaged_page_fails_its_document_alone_and_is_reported(client, archive
     assert failure["file"] == str(damaged) and failure["message"].startswith("the document is cut short (")
 
 
+def test_a_picture_of_a_page_with_damaged_data_is_drawn_again_and_warned_of_each_run(client, archive, tmp_path):
+    source, _inks = archive
+    page = source / "box 1" / "letter" / "page2.pda"
+    stored = lumpda.open(page)
+    lumpda.write(page, stored.data[:len(stored.data) // 2], dpi=200, size=stored.size, overwrite=True)
+    destination = tmp_path / "out"
+
+    for summary in (f"{len(ARCHIVE)} converted, 0 skipped, 0 failed", f"1 converted, {len(ARCHIVE) - 1} skipped, 0 failed"):
+        done = batch(source, destination, "--to", "png", "--scheduler", client.scheduler.address)
+        assert done.returncode == 0, done.stderr
+        assert summary in done.stdout
+        assert f"lumpda.batch: {page}: warning: " in done.stderr
+
+
 def reports_of_batch_and_pdatool(client, source, tmp_path):
     """The --report of the batch and of pdatool to-pdf -r over the same tree,
     each output relative to its program's destination; and their standard errors."""
@@ -169,6 +184,36 @@ def test_the_report_has_pdatools_schema_for_the_same_failures(client, archive, t
     # In the order planned, whichever was done first.
     assert [failure["output"] for failure in reports["batch"]["failures"]] == ["archive/box 1/Prüfung.pdf",
                                                                               "archive/box 1/letter.pdf"]
+
+
+@pytest.mark.parametrize("kind", ["device", "link", "fifo without reader"])
+def test_the_report_goes_where_pdatools_would(client, archive, tmp_path, kind):
+    """A report named by the user is written as pdatool writes it: a device in
+    place, a link followed, a FIFO that nothing reads refused at once; none of
+    them is replaced by a file."""
+    source, _inks = archive
+    report = tmp_path / "report.json"
+    if kind == "device":
+        os.mknod(report, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # a null device of the test's own
+    elif kind == "link":
+        (tmp_path / "target.json").write_text("{}")  # last run's report
+        report.symlink_to("target.json")
+    else:
+        os.mkfifo(report)
+
+    done = batch(source, tmp_path / "out", "--to", "pdf", "--scheduler", client.scheduler.address, "--report", report)
+
+    if kind == "device":
+        assert done.returncode == 0, done.stderr
+        assert stat.S_ISCHR(os.lstat(report).st_mode)
+    elif kind == "link":
+        assert done.returncode == 0, done.stderr
+        assert report.is_symlink()
+        assert json.loads((tmp_path / "target.json").read_text())["converted"] == 4
+    else:
+        assert done.returncode == 1
+        assert stat.S_ISFIFO(os.lstat(report).st_mode)
+        assert "cannot write the report" in done.stderr
 
 
 def test_names_are_shown_with_control_bytes_and_bytes_that_are_no_utf8_escaped(client, tmp_path):

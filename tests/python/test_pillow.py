@@ -6,7 +6,7 @@ import pytest
 from PIL import Image, ImageFile, UnidentifiedImageError
 
 import lumpda
-from support import pda_document, test_pattern
+from support import pda_document, pdatool, test_pattern
 
 INK = test_pattern(157, 111)
 
@@ -32,6 +32,17 @@ def test_save_and_open_round_trip_with_dpi(tmp_path, dpi):
     with Image.open(name) as image:
         assert image.info["dpi"] == (float(dpi[0]), float(dpi[1]))
         numpy.testing.assert_array_equal(~numpy.asarray(image), INK)
+
+
+def test_a_tiff_of_every_resolution_a_page_holds_saves_as_that_resolution(tmp_path):
+    # to-tiff writes 1200 / d exactly; Pillow gives it back as a float.
+    for divisor in (7, 39, 98, 99):
+        page, tiff, again = (tmp_path / f"d{divisor}.{kind}" for kind in ("pda", "tif", "again.pda"))
+        lumpda.write(page, INK, dpi=1200 / divisor)
+        pdatool("to-tiff", page, "-o", tiff)
+        with Image.open(tiff) as image:
+            image.save(again)
+        assert lumpda.open(again).dpi == pytest.approx(1200 / divisor, rel=1e-12), divisor
 
 
 def test_save_by_format_name_into_memory_takes_the_images_own_dpi():

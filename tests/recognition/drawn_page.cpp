@@ -1,8 +1,7 @@
 #include "drawn_page.h"
 
-#include <gtest/gtest.h>
-
 #include <sstream>
+#include <stdexcept>
 
 #include "program_run.h"
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "lumpda.hpp"
 
@@ -22,6 +23,14 @@ int32_t DriverDpiOf(int32_t divisor);
 int32_t NearestDivisor(double dpi);
 // The resolution of a page with the divisor, in dots per inch.
 double PageDpiOf(int32_t divisor);
+// True when a resolution given as a decimal number is the page's with the
+// divisor: 1200 / d comes only rounded, and often as a float (Pillow's, or
+// a TIFF rational made from one), so what is as close as a float can carry
+// is that resolution, not another.
+bool IsPageDpi(double dpi, int32_t divisor);
+// A resolution in dots per inch for a message, with digits enough that one
+// that IsPageDpi refuses never reads as the page's: "240", "30.76923".
+std::string DpiText(double dpi);
 // The resolution of a page for which the driver reports the whole dpi. The
 // driver reports 12 to 1200 (1200 / 99 to 1200 / 1); 12 stands for 97 to 99
 // alike and comes as 99, the nearest divisor a page holds.

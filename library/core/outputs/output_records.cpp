@@ -24,6 +24,9 @@ constexpr uint64_t kNameBasis = 0xcbf29ce484222325ULL;  // FNV-1a's own
 constexpr uint64_t kSecondBasis = 0x84222325cbf29ce4ULL; // another start, for a second half of the key
 constexpr const char* kAttributeName = "user.lumpda.made-from";
 constexpr const char* kFirstLine = "lumpda output record 1";
+// The last line of the record of an output with a damaged page (a version
+// that knows no such line finds a record unlike its own and makes it again).
+constexpr const char* kDamagedLine = "damaged pages\n";
 
 // 64-bit FNV-1a, started from `basis`: two such give a key that tells
 // sources apart (not a defence: a record is only ever the user's own file).
@@ -56,9 +59,9 @@ std::string Identity(const struct stat& output)
            std::to_string(output.st_mtim.tv_nsec) + "\n";
 }
 
-std::string RecordText(const std::string& key, const struct stat& output)
+std::string RecordText(const std::string& key, const struct stat& output, bool damaged)
 {
-    return std::string(kFirstLine) + "\nkey " + key + "\n" + Identity(output);
+    return std::string(kFirstLine) + "\nkey " + key + "\n" + Identity(output) + (damaged ? kDamagedLine : "");
 }
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -125,15 +128,16 @@ Recorded RecordOf(int folder, const std::string& name, const struct stat& output
     if (!ReadAttribute(folder, name, text, beside) && !(beside && ReadRecord(folder, name, text)))
         return Recorded::Nothing;
     if (!text.starts_with(std::string(kFirstLine) + "\nkey " + key + "\n")) return Recorded::Other;
-    if (ofThisFile && text != RecordText(key, output)) return Recorded::Other;
-    return Recorded::Same;
+    const bool damaged = text.ends_with(kDamagedLine);
+    if (ofThisFile && text != RecordText(key, output, damaged)) return Recorded::Other;
+    return damaged ? Recorded::Damaged : Recorded::Same;
 }
 
-std::string WriteRecord(int folder, const std::string& name, int output, const std::string& key)
+std::string WriteRecord(int folder, const std::string& name, int output, const std::string& key, bool damaged)
 {
     struct stat made {};
     if (fstat(output, &made) != 0) return "cannot look at the output";
-    const std::string text = RecordText(key, made);
+    const std::string text = RecordText(key, made, damaged);
     if (fsetxattr(output, kAttributeName, text.data(), text.size(), 0) == 0) return "";
     if (!NoAttributesHere(errno)) return "cannot keep the record of what it is made from";
     OutputFile record;

@@ -12,7 +12,9 @@
 // time: an output without a record was made otherwise (by an earlier
 // version, by hand, by a single conversion) and is taken as complete, as
 // before; an output whose record describes another file, or other sources,
-// is made again.
+// is made again. An output kept although a page of it was found damaged
+// says so in its record and is made again too, so that the next run finds
+// the damage and tells it again rather than taking the output as complete.
 #pragma once
 
 #include <sys/stat.h>
@@ -26,6 +28,7 @@ enum class Recorded {
     Nothing, // no record of this user's beside it
     Same,    // made from what the key says
     Other,   // made from something else, or the file was changed or replaced since
+    Damaged, // made from what the key says, and a page of it was found damaged
 };
 // What the record beside the output `name` in the folder says of it; with
 // `ofThisFile` false, only whether its key is the same (whatever the file).
@@ -33,5 +36,7 @@ Recorded RecordOf(int folder, const std::string& name, const struct stat& output
                   bool ofThisFile = true);
 
 // Writes the record of the output (open as `output`, its bytes complete),
-// `name` in the folder being where it goes; "" or why not.
-std::string WriteRecord(int folder, const std::string& name, int output, const std::string& key);
+// `name` in the folder being where it goes, `damaged` when a page of it was
+// found damaged; "" or why not.
+std::string WriteRecord(int folder, const std::string& name, int output, const std::string& key,
+                        bool damaged = false);

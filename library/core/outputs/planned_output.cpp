@@ -79,7 +79,8 @@ bool WritePlannedOutput(const PlannedOutput& place, const PlannedWriting& how, c
         }
         write(output.descriptor());
         if (!how.madeFrom.empty())
-            if (std::string problem = WriteRecord(folders.folder(), name, output.descriptor(), how.madeFrom);
+            if (std::string problem = WriteRecord(folders.folder(), name, output.descriptor(), how.madeFrom,
+                                                  how.foundDamage && how.foundDamage());
                 !problem.empty())
                 throw Error(ERR_CREATE_FAILED, DisplayName(place.name), problem);
         if (std::string problem = output.Commit(); !problem.empty()) {
@@ -109,6 +110,7 @@ PlannedState StateOfPlannedOutput(const PlannedOutput& place, const std::string&
     switch (RecordOf(folders.folder(), name, there, madeFrom)) {
     case Recorded::Nothing:
     case Recorded::Same: return PlannedState::Complete;
+    case Recorded::Damaged: return PlannedState::Damaged;
     case Recorded::Other: break;
     }
     return PlannedState::MadeFromOther;

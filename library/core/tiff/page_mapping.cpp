@@ -7,7 +7,6 @@ namespace {
 
 constexpr double kCentimetresPerInch = 2.54;
 constexpr double kWholeTolerance = 1e-3;
-constexpr double kResolutionTolerance = 1e-5; // relative; a TIFF rational from a float is this close
 constexpr int32_t kLossyDefaultResolution = 300;
 
 bool IsWhole(double value) { return std::fabs(value - std::round(value)) < kWholeTolerance; }
@@ -17,11 +16,6 @@ std::string Number(double value)
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
-}
-
-bool IsStorableResolution(double dpi, int32_t divisor)
-{
-    return std::fabs(PageDpiOf(divisor) - dpi) <= dpi * kResolutionTolerance;
 }
 
 class Mapper {
@@ -104,14 +98,14 @@ private:
                            "stored as " + std::to_string(kLossyDefaultResolution) + " dpi");
         }
         divisor_ = NearestDivisor(x);
-        const std::string stored = Number(PageDpiOf(divisor_));
+        const std::string stored = DpiText(PageDpiOf(divisor_));
         bool same = std::fabs(x - y) < kWholeTolerance;
-        if (same && IsStorableResolution(x, divisor_)) return true;
+        if (same && IsPageDpi(x, divisor_)) return true;
         if (!same)
             return Inexact("x resolution " + Number(x) + " and y resolution " + Number(y) +
                                " dpi differ (a PDA page has one resolution)",
                            "both stored as " + stored + " dpi");
-        return Inexact("resolution " + Number(x) + " dpi is not 1200 divided by a whole number up to 99",
+        return Inexact("resolution " + DpiText(x) + " dpi is not 1200 divided by a whole number up to 99",
                        "stored as " + stored + " dpi");
     }
 

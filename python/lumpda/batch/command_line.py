@@ -10,6 +10,7 @@ import os
 import signal
 import sys
 
+from lumpda.errors import Error
 from lumpda.names import shown
 
 from .cluster import dask_client, default_workers, security_of
@@ -205,6 +206,8 @@ def _write_report(options, summary):
     if options.report:
         try:
             write_report(options.report, summary)
+        except Error as error:
+            return f"{error.problem} ({error.reason})" if error.reason else error.problem
         except OSError as error:
             return error.strerror or str(error)
     return None

@@ -485,6 +485,12 @@ public:
     // a folder, a link to nothing, a folder that cannot be written, with the
     // system's reason where it has one.
     explicit Output(const std::string& name, const WriteOptions& options = {});
+    // The same, with the output's permission bits at most `mostBits`
+    // (MostBitsFor its sources), a file it replaces too; a file it replaces
+    // keeps its owner only where everybody may read the sources, else it
+    // becomes the running user's, so that no source goes to a user who
+    // could not read it.
+    Output(const std::string& name, const WriteOptions& options, unsigned mostBits);
     // An output for a descriptor the caller holds (standard output, a pipe,
     // a socket): the bytes gather in a file in memory, which Commit() writes
     // to a duplicate of the descriptor at its offset, as write(2) does.
@@ -559,7 +565,11 @@ LUMPDAXX_API PlannedState StateOfPlannedOutput(const PlannedOutput& output, cons
 // modification time.
 LUMPDAXX_API std::string MadeFromKey(const std::string& what, const std::vector<std::string>& sources);
 // The permission bits an output of the sources may have at most: a group, or
-// the others, who may not read every local source may not read it either.
+// the others, who may not read every local source may not read it either,
+// be it for the file's own bits or for a folder on its way (its links
+// resolved) that they may not search. The output's group is the running
+// user's: its members may read it only where every source is readable by
+// everybody, or by its group and that group is the running user's too.
 LUMPDAXX_API unsigned MostBitsFor(const std::vector<std::string>& sources);
 
 // ---------------------------------------------------------------- TIFF

@@ -33,8 +33,11 @@
 // symbolic links to folders (they could lead round in a loop).
 //
 // Two inputs that the plan would give one output (a.pda and a.PDA, two
-// folders of one name under one output folder) make neither: the plan's
-// failures name the output and both inputs.
+// folders of one name under one output folder, a.tif of two pages, whose
+// pages become a-1.pda and a-2.pda, and a-1.tif) make neither: the plan's
+// failures name the output and both inputs. The plan opens each TIFF to
+// count its pages for that (with more than one job, and only regular files:
+// a FIFO is read once, when it is converted).
 //
 // Resume. Outputs are only ever made under a temporary name and take their
 // final name once complete, so an output that exists is complete

@@ -43,6 +43,15 @@ ConversionNote ImportNote(const Error& failure, const std::string& source)
     return NoteOf(failure, source);
 }
 
+// True when the path is inside the folder ("" for the current one), as the
+// plan joins them.
+bool IsBelow(const std::string& path, const std::string& folder)
+{
+    if (folder.empty()) return !path.empty() && path.front() != '/';
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
+    return folder.back() == '/' || path[folder.size()] == '/';
+}
+
 class Conversion {
 public:
     Conversion(const ConversionJob& job, const ConversionOptions& options) : job_(job), options_(options) {}
@@ -75,8 +84,8 @@ private:
     const std::string& Concerned() const { return job_.target == Target::Png ? job_.sources.at(0) : job_.output; }
 
     // Where an output of the job goes: the user's name, or one the plan made
-    // below its root (a page of a TIFF named after the user's name is
-    // planned beside it).
+    // below its root (a page of a TIFF named after the user's name, or by a
+    // page pattern that leads elsewhere, is planned beside it).
     struct Place {
         bool named;
         PlannedOutput planned;
@@ -84,7 +93,7 @@ private:
     Place PlaceOf(const std::string& output) const
     {
         if (output == job_.output) return {job_.outputNamed, {output, job_.outputRoot}};
-        if (!job_.outputNamed) return {false, {output, job_.outputRoot}};
+        if (!job_.outputNamed && IsBelow(output, job_.outputRoot)) return {false, {output, job_.outputRoot}};
         const size_t slash = output.rfind('/');
         return {false, {output, slash == std::string::npos ? "" : output.substr(0, slash + 1)}};
     }
@@ -149,7 +158,7 @@ private:
             return true;
         }
         if (!place.named) return WritePlannedOutput(place.planned, how, write);
-        WriteOutput(place.planned.name, how.replace, write);
+        WriteOutput(place.planned.name, how.replace, write, how.mostBits);
         return true;
     }
 
@@ -272,12 +281,6 @@ private:
         Written(job_.output, 1);
     }
 
-    std::string PageName(int page, int pages) const
-    {
-        if (!job_.pagePattern.empty()) return NameOfPage(job_.pagePattern, page);
-        return pages > 1 ? NameOfPage(PagePatternFor(job_.output), page) : job_.output;
-    }
-
     // Pda: each selected page of the TIFF as a document of its own; a page
     // that cannot be stored is reported and the others go on.
     void ImportPages()
@@ -294,7 +297,7 @@ private:
         for (int n = 1; n <= pages; ++n) {
             if (!options_.pages.Contains(n)) continue;
             ++selected;
-            const std::string output = PageName(n, pages);
+            const std::string output = NameOfTiffPage(job_.output, job_.pagePattern, n, pages);
             const Place place = PlaceOf(output);
             PlannedWriting how = WritingOf("page " + std::to_string(n) + " of " + std::to_string(pages) + "\nfit " +
                                               std::to_string(static_cast<int>(options_.fit)),

@@ -149,23 +149,55 @@ private:
         return DisplayName(slash == std::string::npos ? "." : first.substr(0, slash));
     }
 
+    // The outputs a job makes: a TIFF's pages each have one of their own
+    // (a.tif of two pages makes a-1.pda and a-2.pda), counted here so that
+    // they meet the outputs of the other jobs. A TIFF that cannot be read
+    // now fails when it is converted; one that is no regular file (a FIFO)
+    // is read only then.
+    static std::vector<std::string> OutputsOf(const ConversionJob& job)
+    {
+        const std::string& source = job.sources.at(0);
+        struct stat file {};
+        if (!ReadsTiff(job.target) || job.outputNamed || !NamesLocalFile(source) ||
+            stat(LocalPath(source).c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+            return {job.output};
+        int pages = 1;
+        try {
+            pages = TiffReader(source).pageCount();
+        } catch (const Error&) {
+        }
+        std::vector<std::string> outputs;
+        for (int page = 1; page <= pages; ++page) outputs.push_back(NameOfTiffPage(job.output, job.pagePattern, page, pages));
+        return outputs;
+    }
+
     // Jobs of one output (a.pda and a.PDA, two folders of one name under
-    // one output folder) are dropped together, whatever order they would
-    // run in: one would silently take the place of the other.
+    // one output folder, a page of a.tif and a-1.tif) are dropped together,
+    // whatever order they would run in: one would silently take the place
+    // of the other.
     void DropSharedOutputs()
     {
-        std::map<std::string, std::vector<size_t>> byOutput;
+        struct Makers {
+            std::string output; // as the first job names it
+            std::vector<size_t> jobs;
+        };
+        std::map<std::string, Makers> byOutput;
         for (size_t i = 0; i < plan_.jobs.size(); ++i)
-            byOutput[fs::path(plan_.jobs[i].output).lexically_normal().string()].push_back(i);
+            for (const std::string& output : plan_.jobs.size() > 1 ? OutputsOf(plan_.jobs[i]) : std::vector<std::string>{}) {
+                Makers& makers = byOutput[fs::path(output).lexically_normal().string()];
+                if (makers.jobs.empty()) makers.output = output;
+                if (makers.jobs.empty() || makers.jobs.back() != i) makers.jobs.push_back(i);
+            }
         std::vector<bool> dropped(plan_.jobs.size(), false);
-        for (const auto& [output, jobs] : byOutput) {
+        for (const auto& [normal, makers] : byOutput) {
+            const std::vector<size_t>& jobs = makers.jobs;
             if (jobs.size() < 2) continue;
             std::string from;
             for (size_t n = 0; n < jobs.size(); ++n) {
                 from += (n == 0 ? "" : n + 1 == jobs.size() ? " and " : ", ") + MadeFrom(plan_.jobs[jobs[n]]);
                 dropped[jobs[n]] = true;
             }
-            Fail(plan_.jobs[jobs[0]].output, std::string(jobs.size() == 2 ? "would be made from both " : "would be made from each of ") + from + ", so none of them is converted");
+            Fail(makers.output, std::string(jobs.size() == 2 ? "would be made from both " : "would be made from each of ") + from + ", so none of them is converted");
         }
         std::vector<ConversionJob> kept;
         for (size_t i = 0; i < plan_.jobs.size(); ++i) {

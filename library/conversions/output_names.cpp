@@ -102,3 +102,9 @@ std::string NameOfPage(const std::string& pattern, int64_t page)
     }
     return name;
 }
+
+std::string NameOfTiffPage(const std::string& output, const std::string& pattern, int64_t page, int64_t pages)
+{
+    if (!pattern.empty()) return NameOfPage(pattern, page);
+    return pages > 1 ? NameOfPage(PagePatternFor(output), page) : output;
+}

@@ -19,3 +19,7 @@ std::string PagePatternFor(const std::string& path);
 std::string PagePatternProblem(const std::string& pattern);
 // The pattern with the page number in place of its conversion, %% as %.
 std::string NameOfPage(const std::string& pattern, int64_t page);
+// The output of page N of a TIFF of `pages` converted to `output`: by the
+// pattern where there is one, else "out-N.pda" for a TIFF of several pages
+// and the output itself for one.
+std::string NameOfTiffPage(const std::string& output, const std::string& pattern, int64_t page, int64_t pages);

@@ -27,10 +27,10 @@ void MakeFoldersFor(const std::string& path)
 
 } // namespace
 
-void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write)
+void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write, unsigned mostBits)
 {
     MakeFoldersFor(LocalPath(name));
-    Output output(name, {.replace = replace});
+    Output output(name, {.replace = replace}, mostBits);
     write(output.descriptor());
     output.Commit();
 }

@@ -10,10 +10,12 @@
 // of an OutputFile (see output_file.h: never reopened by name, never to be
 // closed by the caller), which takes the output's name only once `write` has
 // returned and its bytes are on the disk. An output that exists is refused
-// ("exists") unless `replace`. Throws lumpda::Error;
+// ("exists") unless `replace`; its permission bits are at most `mostBits`
+// (see lumpda::Output). Throws lumpda::Error;
 // an exception from `write` passes through. Either way nothing of the
 // output is left behind.
-void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write);
+void WriteOutput(const std::string& name, bool replace, const std::function<void(int fd)>& write,
+                 unsigned mostBits = 07777);
 // The same for an output that goes to a duplicate of the caller's
 // descriptor, in place, once `write` has returned; `name` names it in errors.
 void WriteOutputTo(int target, const std::string& name, const std::function<void(int fd)>& write);

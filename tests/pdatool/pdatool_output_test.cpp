@@ -266,6 +266,10 @@ class Destinations : public Outputs, public ::testing::WithParamInterface<Destin
 TEST_P(Destinations, ReplacedWrittenInPlaceOrKept)
 {
     const DestinationCase& c = GetParam();
+    // Sources that everybody may read, so that nothing narrows the kept mode
+    // (they were made private by their private folder).
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    for (const char* source : {"page.tif", "page.pda"}) ASSERT_EQ(chmod(dir_.File(source).c_str(), 0644), 0);
     if (!c.make(dir_)) GTEST_SKIP() << "cannot make the destination here: " << std::strerror(errno);
     const std::string out = dir_.File("out");
     const mode_t before = ModeOf(out);

@@ -92,6 +92,10 @@ TEST_F(PlannedOutputs, TwoInputsOfOneOutputAreAFailureNamingBoth)
     fs::create_directories(File("tiffs"));
     WriteSourceTiff(File("tiffs/a.tif"), SourcePage{});
     WriteSourceTiff(File("tiffs/a.tiff"), SourcePage{});
+    // A TIFF of two pages, whose first page's output is another TIFF's.
+    fs::create_directories(File("pages"));
+    ASSERT_EQ(RunProgram("tiffcp", {File("page.tif"), File("page.tif"), File("pages/a.tif")}).exitStatus, 0);
+    WriteSourceTiff(File("pages/a-1.tif"), SourcePage{});
     struct Case {
         std::vector<std::string> args;
         std::string first, second, output;
@@ -104,6 +108,10 @@ TEST_F(PlannedOutputs, TwoInputsOfOneOutputAreAFailureNamingBoth)
          File("out/box.pdf")},
         {{"render", File("d1/box/p.pda"), File("d2/box/p.pda"), "-O", File("out")}, File("d1/box/p.pda"),
          File("d2/box/p.pda"), File("out/p.png")},
+        {{"from-tiff", File("pages/a.tif"), File("pages/a-1.tif"), "-O", File("out")}, File("pages/a.tif"),
+         File("pages/a-1.tif"), File("out/a-1.pda")},
+        {{"from-tiff", "-r", File("pages"), "-O", File("out")}, File("pages/a-1.tif"), File("pages/a.tif"),
+         File("out/pages/a-1.pda")},
     };
     for (const Case& c : cases)
         for (const char* jobs : {"1", "2"}) {
@@ -228,11 +236,22 @@ TEST_F(PlannedOutputs, OutputsAreNoMoreReadableThanTheirSources)
     Page("in/box/open.pda");
     ASSERT_EQ(chmod(File("in/box/open.pda").c_str(), 0644), 0);
     ASSERT_EQ(symlink(File("secret/private.pda").c_str(), File("in/box/p.pda").c_str()), 0);
+    // A file open to all in a folder only root may enter.
+    Page("secret2/open.pda");
+    ASSERT_EQ(chmod(File("secret2/open.pda").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(File("secret2").c_str(), 0700), 0);
+    fs::create_directories(File("in/box2"));
+    ASSERT_EQ(symlink(File("secret2/open.pda").c_str(), File("in/box2/p.pda").c_str()), 0);
+    // A file its group may read, of a group that is not root's.
+    Page("in/box3/g.pda");
+    ASSERT_EQ(chown(File("in/box3/g.pda").c_str(), 0, kNobody), 0);
+    ASSERT_EQ(chmod(File("in/box3/g.pda").c_str(), 0640), 0);
     const mode_t mask = umask(022);
     ASSERT_EQ(Pdatool({"to-pdf", "-r", File("in"), "-O", File("pdf")}).exitStatus, kOk);
     ASSERT_EQ(Pdatool({"render", "-r", File("in"), "-O", File("png")}).exitStatus, kOk);
     umask(mask);
-    for (const char* output : {"pdf/in/box.pdf", "png/in/box/p.png"}) {
+    for (const char* output :
+         {"pdf/in/box.pdf", "png/in/box/p.png", "pdf/in/box2.pdf", "png/in/box2/p.png", "pdf/in/box3.pdf"}) {
         SCOPED_TRACE(output);
         EXPECT_EQ(StatOf(File(output)).st_mode & 0777, 0600u);
         EXPECT_NE(AsNobody("cat \"$1\"", {File(output)}).exitStatus, 0) << "the second user read it";
@@ -258,6 +277,58 @@ TEST_F(PlannedOutputs, ForcedOverAnotherUsersFileKeepsItsOwner)
     RunResult read = AsNobody("cat \"$1\"", {theirs});
     EXPECT_EQ(read.exitStatus, 0) << read.err;
     EXPECT_TRUE(read.out == ReadFile(File("page.pda")) || read.out.substr(1, 3) == "PNG");
+}
+
+// --force over another user's file, in a folder others may write, with a
+// source only root may read: the file becomes root's and as private as its
+// source, so that the page goes to nobody who could not read it.
+TEST_F(PlannedOutputs, ForcedOverAnotherUsersFileGivesAPrivateSourceToNobody)
+{
+    if (!CanActAsNobody()) GTEST_SKIP() << "needs root and setpriv";
+    Page("private.pda");
+    ASSERT_EQ(chmod(File("private.pda").c_str(), 0600), 0);
+    fs::create_directories(File("shared"));
+    ASSERT_EQ(chmod(File("shared").c_str(), 0777), 0);
+    for (const char* command : {"to-pdf", "render"}) {
+        SCOPED_TRACE(command);
+        const std::string theirs = File("shared/m.out");
+        ASSERT_EQ(AsNobody("rm -f \"$1\" && echo old > \"$1\" && chmod 644 \"$1\"", {theirs}).exitStatus, 0);
+        RunResult r = Pdatool({command, File("private.pda"), "-o", theirs, "--force"});
+        ASSERT_EQ(r.exitStatus, kOk) << r.err;
+        const struct stat now = StatOf(theirs);
+        EXPECT_EQ(now.st_uid, 0u);
+        EXPECT_EQ(now.st_mode & 07777, 0600u);
+        EXPECT_NE(AsNobody("cat \"$1\"", {theirs}).exitStatus, 0) << "the second user read it";
+        ASSERT_EQ(unlink(theirs.c_str()), 0);
+    }
+}
+
+// --page-name's names go under -O; a pattern that leads out of the source's
+// folder names files there; each page has a name of its own.
+TEST_F(PlannedOutputs, PageNamesGoWhereThePatternSays)
+{
+    fs::create_directories(File("in"));
+    fs::create_directories(File("elsewhere"));
+    ASSERT_EQ(RunProgram("tiffcp", {File("page.tif"), File("page.tif"), File("in/two.tif")}).exitStatus, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string folder;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{"from-tiff", "--page-name", "p%d.pda", File("in/two.tif"), "-O", File("o1")}, File("o1"),
+         {"p1.pda", "p2.pda"}},
+        {{"from-tiff", "--page-name", "q%03d.pda", File("page.tif"), "-O", File("o2")}, File("o2"), {"q001.pda"}},
+        {{"from-tiff", "--page-name", File("elsewhere/p%d.pda"), File("in/two.tif")}, File("elsewhere"),
+         {"p1.pda", "p2.pda"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        RunResult r = Pdatool(c.args);
+        EXPECT_EQ(r.exitStatus, kOk) << r.err;
+        EXPECT_EQ(FilesUnder(c.folder), c.files);
+        EXPECT_TRUE(ReadFile(c.folder + "/" + c.files.back()) == ReadFile(File("page.pda")));
+    }
 }
 
 // A run again redoes an output made from a part of the pages, or from a

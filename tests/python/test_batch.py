@@ -99,6 +99,24 @@ def test_tiffs_become_pda_pages_one_for_each_tiff_page(client, tmp_path):
         numpy.testing.assert_array_equal(lumpda.open(destination / f"scans/b/two-{number}.pda").to_numpy(), ink)
 
 
+def test_a_tiff_page_whose_output_another_tiff_makes_is_a_failure_naming_both(client, tmp_path):
+    source = tmp_path / "scans"
+    source.mkdir()
+    page = make_tiff(str(tmp_path), "g4", test_pattern(80, 50, seed=2))
+    run("tiffcp", page, page, str(source / "a.tif"))
+    run("cp", page, str(source / "a-1.tif"))
+    destination = tmp_path / "out"
+
+    summary = convert_tree(client, source, destination, "pda")
+
+    assert (summary.converted, summary.skipped, summary.failed) == (0, 0, 1)
+    [failure] = summary.failures
+    assert failure["file"] == str(destination / "scans" / "a-1.pda")
+    assert failure["message"] == (f"would be made from both {source / 'a-1.tif'} and {source / 'a.tif'}, "
+                                  "so none of them is converted")
+    assert files_below(destination) == []
+
+
 def test_outputs_there_are_skipped_unless_forced(client, archive, tmp_path):
     source, _inks = archive
     destination = tmp_path / "out"

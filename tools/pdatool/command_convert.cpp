@@ -124,6 +124,14 @@ bool WriteReport(const std::string& path, Tally& tally)
     }
 }
 
+// --page-name's names go under -O, as every output named after its source
+// does; an absolute pattern goes where it says.
+std::string PagePatternUnder(const std::string& outputFolder, const std::string& pattern)
+{
+    if (outputFolder.empty() || pattern.front() == '/') return pattern;
+    return outputFolder.back() == '/' ? outputFolder + pattern : outputFolder + "/" + pattern;
+}
+
 } // namespace
 
 int RunConversion(const Options& options, lumpda::Target target, const lumpda::PageTextOutputs& pageText)
@@ -135,7 +143,8 @@ int RunConversion(const Options& options, lumpda::Target target, const lumpda::P
         std::fputs((Message(failure.problem() + PlanAdvice()) + "Try 'pdatool --help'.\n").c_str(), stderr);
         return kExitUsage;
     }
-    if (!options.pageName.empty() && plan.jobs.size() == 1) plan.jobs[0].pagePattern = options.pageName;
+    if (!options.pageName.empty() && plan.jobs.size() == 1)
+        plan.jobs[0].pagePattern = PagePatternUnder(options.outputDir, options.pageName);
     Tally tally;
     for (const lumpda::ConversionNote& failure : plan.failures) {
         tally.CountPlanFailure(failure);

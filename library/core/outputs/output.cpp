@@ -9,11 +9,14 @@ struct Output::State {
     OutputFile file;
 };
 
-Output::Output(const std::string& name, const WriteOptions& options) : state_(std::make_unique<State>())
+Output::Output(const std::string& name, const WriteOptions& options) : Output(name, options, 07777) {}
+
+Output::Output(const std::string& name, const WriteOptions& options, unsigned mostBits)
+    : state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.shown = DisplayName(name);
-    if (std::string problem = s.file.Create(name, options.replace); !problem.empty())
+    if (std::string problem = s.file.Create(name, options.replace, mostBits); !problem.empty())
         throw Error(ERR_CREATE_FAILED, s.shown, problem, s.file.systemReason(), s.file.errorNumber());
 }
 

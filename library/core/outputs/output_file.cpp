@@ -254,7 +254,9 @@ std::string OutputFile::Adopt(const struct stat* replaced)
     device_ = made.st_dev;
     inode_ = made.st_ino;
     if (!replaced) return "";
-    if ((replaced->st_uid != made.st_uid || replaced->st_gid != made.st_gid) &&
+    // A source that not everybody may read goes to no other owner.
+    const bool ownerMayRead = (mostBits_ & S_IROTH) != 0;
+    if (ownerMayRead && (replaced->st_uid != made.st_uid || replaced->st_gid != made.st_gid) &&
         fchown(fd_, replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM)
         return Failure("cannot give it the owner of the file it replaces");
     if (fchmod(fd_, replaced->st_mode & 07777 & mostBits_) != 0)

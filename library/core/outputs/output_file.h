@@ -18,8 +18,10 @@
 //     unfinished_outputs::RemoveAllAndStop when a signal stops the program,
 //     or by a later output in the folder when the program was killed);
 //   - an existing regular file, or a symbolic link to one: refused unless
-//     `replace`; the file is replaced whole, and keeps its mode, owner and
-//     group (as far as the process may give them); a link stays a link and
+//     `replace`; the file is replaced whole, and keeps its mode (within
+//     `mostBits`), owner and group (as far as the process may give them, and
+//     only where `mostBits` lets everybody read it: else it becomes the
+//     running user's); a link stays a link and
 //     the file it names is replaced; the link is followed as the kernel
 //     follows it (so a link that the sticky-folder rule forbids stays closed);
 //   - an existing file of another kind (a FIFO, a device), and a caller's

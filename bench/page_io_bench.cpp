@@ -134,8 +134,8 @@ void RegisterWholeReads(size_t size)
     RegisterCase(CaseName("read", "plain", size, size), size, {}, [=](benchmark::State& state) {
         Measure(state, size, [&] { return PlainReadFile(path.c_str()) > 0 ? 0 : -1; });
     });
-    for (const auto& [variant, access] : {std::pair{"libtiff", TiffAccess::mapped}, std::pair{"libtiff-read", TiffAccess::read}})
-        RegisterCase(CaseName("read", variant, size, size), size, {}, [=](benchmark::State& state) {
+    for (const auto& [variant, mode] : {std::pair{"libtiff", TiffAccess::mapped}, std::pair{"libtiff-read", TiffAccess::read}})
+        RegisterCase(CaseName("read", variant, size, size), size, {}, [=, access = mode](benchmark::State& state) {
             std::vector<uint8_t> strip(size);
             Measure(state, size, [&] {
                 return TiffReadPage(tiffPath.c_str(), strip.data(), strip.size(), access) == static_cast<int64_t>(size)

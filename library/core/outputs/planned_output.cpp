@@ -70,11 +70,14 @@ bool WritePlannedOutput(const PlannedOutput& place, const PlannedWriting& how, c
     }
     const std::string name = FileNameOf(place);
     OutputFile output;
+    // Another run made the same output under the name first: theirs stays.
+    auto takenMeanwhileFromTheSame = [&] {
+        return output.errorNumber() == EEXIST && !how.madeFrom.empty() &&
+               MadeMeanwhileFromTheSame(folders.folder(), name, how.madeFrom);
+    };
     try {
         if (std::string problem = output.CreateIn(folders.folder(), name, how.replace, how.mostBits); !problem.empty()) {
-            if (output.errorNumber() == EEXIST && !how.madeFrom.empty() &&
-                MadeMeanwhileFromTheSame(folders.folder(), name, how.madeFrom))
-                return false;
+            if (takenMeanwhileFromTheSame()) return false;
             throw Error(ERR_CREATE_FAILED, DisplayName(place.name), problem, output.systemReason(), output.errorNumber());
         }
         write(output.descriptor());
@@ -84,9 +87,7 @@ bool WritePlannedOutput(const PlannedOutput& place, const PlannedWriting& how, c
                 !problem.empty())
                 throw Error(ERR_CREATE_FAILED, DisplayName(place.name), problem);
         if (std::string problem = output.Commit(); !problem.empty()) {
-            if (output.errorNumber() == EEXIST && !how.madeFrom.empty() &&
-                MadeMeanwhileFromTheSame(folders.folder(), name, how.madeFrom))
-                return false;
+            if (takenMeanwhileFromTheSame()) return false;
             throw Error(ERR_WRITE_FAILED, DisplayName(place.name), problem, output.systemReason(), output.errorNumber());
         }
     } catch (...) {

@@ -17,11 +17,6 @@ def write_report(path, summary):
               "failures": failures}
     text = json.dumps(report, indent=1, ensure_ascii=False).encode() + b"\n"
     output = _lumpda.Output(encoded(path), True)
-    _write_all(output.descriptor, text)
+    with os.fdopen(output.descriptor, "wb", closefd=False) as file:  # the Output's own descriptor
+        file.write(text)
     output.commit()
-
-
-def _write_all(descriptor, data):
-    view = memoryview(data)
-    while view:
-        view = view[os.write(descriptor, view):]

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internet_stream_fixture.h"
@@ -82,6 +83,35 @@ TEST_F(InternetLibraryServed, OfflineSessionsServeOnlyWhatIsCached)
     EXPECT_EQ(openUrl(downloaded, url.c_str()), nullptr); // a resource is not a session
     for (LumNetHandle* handle : {cached, downloaded, online, offline}) EXPECT_EQ(closeHandle(handle), 1);
     EXPECT_EQ(closeHandle(nullptr), 0);
+}
+
+// The copy an online open served waits for the offline open that follows on
+// its own thread: another thread opening the same URL offline first (its
+// own stream, not yet downloaded) must not take it away.
+TEST_F(InternetLibraryServed, ADownloadedCopyWaitsForItsOwnThread)
+{
+    Library library;
+    auto* open = library.Entry<decltype(LumNetOpen)>(LUMNET_OPEN_ENTRY);
+    auto* openUrl = library.Entry<decltype(LumNetOpenUrl)>(LUMNET_OPEN_URL_ENTRY);
+    auto* closeHandle = library.Entry<decltype(LumNetCloseHandle)>(LUMNET_CLOSE_HANDLE_ENTRY);
+    ASSERT_TRUE(open && openUrl && closeHandle);
+    auto server = Serve("http"); // its responses are never fresh
+    const std::string url = server->Url("http", "doc.pda");
+    LumNetHandle* online = open("LumFile", 0);
+    LumNetHandle* downloaded = openUrl(online, url.c_str());
+    ASSERT_NE(downloaded, nullptr);
+    LumNetHandle* elsewhere = nullptr;
+    std::thread([&] {
+        LumNetHandle* offline = open("LumFile", LUMNET_OFFLINE);
+        elsewhere = openUrl(offline, url.c_str());
+        closeHandle(offline);
+    }).join();
+    EXPECT_EQ(elsewhere, nullptr);
+    LumNetHandle* offline = open("LumFile", LUMNET_OFFLINE);
+    LumNetHandle* cached = openUrl(offline, url.c_str());
+    EXPECT_NE(cached, nullptr);
+    for (LumNetHandle* handle : {cached, offline, downloaded, online}) closeHandle(handle);
+    if (elsewhere) closeHandle(elsewhere);
 }
 
 TEST_F(InternetLibraryServed, FollowsAFewRedirectsOnlyToTheWeb)

@@ -10,7 +10,7 @@ seconds=${1:-60}
 
 dir=$(scripts/build.sh tsan)
 echo "== tests: thread sanitizer"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -LE once
 
 echo "== tests: valgrind memcheck"
 scripts/build.sh release >/dev/null

@@ -26,7 +26,8 @@ std::span<uint8_t> ReadDataInto(lumpda::Document& document, std::vector<uint8_t>
 } // namespace
 
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
-                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open)
+                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open,
+                         const lumpda::PageWordsReader& pageWords)
 {
     auto opened = [&](const std::string& name) { return open ? open(name) : lumpda::Document(name); };
     std::vector<lumpda::PageAttributes> attributes;
@@ -41,5 +42,5 @@ void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDoc
         const std::span<uint8_t> data = ReadDataInto(document, buffer);
         if (pageRead) pageRead(page, attributes[page], data);
         return data;
-    }, info, sink, outputName);
+    }, info, sink, outputName, pageWords);
 }

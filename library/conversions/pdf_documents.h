@@ -19,7 +19,7 @@ using PdfPageRead = std::function<void(size_t index, const lumpda::PageAttribute
 using PdfDocumentOpen = std::function<lumpda::Document(const std::string& name)>;
 
 // Throws as WritePdf, and Error for a document that cannot be read or that
-// changed between its two openings (ERR_BAD_FORMAT).
+// changed between its two openings (ERR_BAD_FORMAT). `pageWords` as WritePdf's.
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
                          const std::string& outputName, const PdfPageRead& pageRead = {},
-                         const PdfDocumentOpen& open = {});
+                         const PdfDocumentOpen& open = {}, const lumpda::PageWordsReader& pageWords = {});

@@ -14,6 +14,9 @@
 // page measures the image at its exact resolution of 1200 / divisor dpi, so
 // that a renderer at that resolution draws one pixel for each pixel.
 //
+// A page may have its words laid over the image as invisible text, which
+// changes nothing of the image nor of how the page looks.
+//
 // The same pages give the same bytes: the file identifier (/ID) is a digest
 // of the document's pages, and the creation date is SOURCE_DATE_EPOCH's
 // where that is set.
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "lumpda.hpp"
+#include "lumpda_pdf.hpp"
 
 // The compressed bytes of page `index` (from 0), asked for as the writer
 // comes to it, in the pages' order; they need to stay only until the next
@@ -55,6 +59,8 @@ public:
 // lumpda::Error: ERR_INVALID_PARAMETER for a page that is empty or has a
 // compression a PDF image cannot carry here (naming the page)
 // and for a SOURCE_DATE_EPOCH that is no date; what the sink and the
-// source throw passes through.
+// source throw passes through. With `pageWords`, each page's words go over
+// its image as invisible text (pdf_text_layer.h), read from its bytes before
+// the writer changes them; what it throws passes through too.
 void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
-              PdfSink& sink, const std::string& outputName);
+              PdfSink& sink, const std::string& outputName, const lumpda::PageWordsReader& pageWords = {});

@@ -214,10 +214,9 @@ std::string Information(const PdfDocumentInfo& info, const std::string& outputNa
 
 } // namespace
 
-void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
-              PdfSink& sink, const std::string& outputName, const lumpda::PageWordsReader& pageWords)
+void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& info, PdfSink& sink,
+              const std::string& outputName, const lumpda::PageWordsReader& pageWords)
 {
-    for (size_t i = 0; i < pages.size(); ++i) CheckPage(pages[i], i, outputName);
     const std::string information = Information(info, outputName);
     PdfObjectWriter objects(sink, outputName);
     const uint32_t catalog = objects.Reserve();
@@ -226,8 +225,12 @@ void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource
     PageSizes sizes;
     TextLayers layers(pageWords);
     std::vector<uint32_t> kids;
-    kids.reserve(pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) kids.push_back(WritePage(objects, sizes, layers, tree, pages[i], source(i)));
+    kids.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const PdfPage page = source(i, objects.LentBuffer());
+        CheckPage(page.attributes, i, outputName);
+        kids.push_back(WritePage(objects, sizes, layers, tree, page.attributes, page.data));
+    }
     objects.Object(tree, PageTree(kids));
     // The identifier is of the pages alone, so that the same pages have it whenever they are made.
     const PdfDigest::Value identifier = objects.Digest();

@@ -19,6 +19,7 @@ int RunServe(const Options& options)
     settings.address = options.bind;
     settings.port = options.port;
     settings.timeoutSeconds = options.timeout;
+    settings.cacheBytes = static_cast<size_t>(options.cacheMiB) << 20;
     if (settings.address != kLoopback)
         std::fputs(Message("warning: listening on " + settings.address +
                            ": other machines may read the archive (leave out --bind to serve this machine only)")

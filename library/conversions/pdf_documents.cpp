@@ -26,7 +26,7 @@ std::span<uint8_t> ReadDataInto(lumpda::Document& document, std::vector<uint8_t>
 } // namespace
 
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
-                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open)
+                         const std::string& outputName, const PdfPageRead& pageRead, const lumpda::PdfDocumentOpener& open)
 {
     auto opened = [&](const std::string& name) { return open ? open(name) : lumpda::Document(name); };
     std::vector<lumpda::PageAttributes> attributes;

@@ -9,17 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "lumpda_pdf.hpp"
 #include "pdf_writer.h"
 
 // Called with each page's bytes as they are read, before they go into the
 // PDF; they last until the call returns.
 using PdfPageRead = std::function<void(size_t index, const lumpda::PageAttributes&, std::span<const uint8_t> data)>;
 
-// Opens a document of the list; by its name when none is given.
-using PdfDocumentOpen = std::function<lumpda::Document(const std::string& name)>;
-
 // Throws as WritePdf, and Error for a document that cannot be read or that
 // changed between its two openings (ERR_BAD_FORMAT).
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
                          const std::string& outputName, const PdfPageRead& pageRead = {},
-                         const PdfDocumentOpen& open = {});
+                         const lumpda::PdfDocumentOpener& open = {});

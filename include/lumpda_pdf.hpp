@@ -61,8 +61,8 @@ LUMPDAXX_API void ExportPdfTo(int fd, const std::vector<std::string>& documents,
 // order, each lasting until the call returns (an HTTP response, a socket).
 // It may throw, which ends the PDF there.
 using PdfBytesWrite = std::function<void(std::span<const uint8_t> bytes)>;
-// How a document of the list is opened, both times (say, relative to a
-// folder the caller holds); by its name when none is given.
+// How a document of the list is opened (say, relative to a folder the
+// caller holds); by its name when none is given.
 using PdfDocumentOpener = std::function<Document(const std::string& name)>;
 // The same PDF handed to `write` as it is made, its documents opened by
 // `open`. `displayName` names the output in errors.

@@ -19,9 +19,13 @@
 // at once, and a client that stalls while it sends or reads is dropped after
 // a timeout, so that slow clients cannot hold every worker for long. An image is made from the page's
 // rows as they decode, so that its memory is bounded by the image's size
-// (at most maxArea pixels), not the page's.
+// (at most maxArea pixels), not the page's. Images made are kept, within
+// cacheBytes, the least recently asked for going first, as are pages
+// decoded whole for their tiles (those of up to an eighth of cacheBytes
+// of bits); the same image asked for by several clients at once is made once.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +40,7 @@ struct ServerOptions {
     int port = 8000;                  // 0: a free port, chosen by the system
     int workers = 32;                 // connections served at once
     int imagesAtOnce = 8;             // images made at once (each up to maxArea bytes, twice)
+    size_t cacheBytes = size_t{256} << 20; // images and decoded pages kept in memory, at most
     int timeoutSeconds = 5;           // a client silent this long, reading or sending, is dropped
     // The folder of the viewer's files (index.html, its scripts, styles and
     // images/), read once; "": no viewer, / leads to the top collection.

@@ -1,7 +1,6 @@
-// A PDF of PDA documents by name, which holds one page's bytes at a time:
-// the documents are opened for their attributes first, and again for their
-// bytes as the writer comes to each, which go into one buffer that every
-// page reuses.
+// A PDF of PDA documents by name, each opened once as the writer comes to
+// it, for its attributes and its bytes, which go straight into a buffer the
+// writer lends (the same two serve every page).
 #pragma once
 
 #include <functional>
@@ -16,8 +15,7 @@
 // PDF; they last until the call returns.
 using PdfPageRead = std::function<void(size_t index, const lumpda::PageAttributes&, std::span<const uint8_t> data)>;
 
-// Throws as WritePdf, and Error for a document that cannot be read or that
-// changed between its two openings (ERR_BAD_FORMAT).
+// Throws as WritePdf, and Error for a document that cannot be read.
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
                          const std::string& outputName, const PdfPageRead& pageRead = {},
                          const lumpda::PdfDocumentOpener& open = {});

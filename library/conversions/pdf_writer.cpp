@@ -140,10 +140,9 @@ std::string Information(const PdfDocumentInfo& info, const std::string& outputNa
 
 } // namespace
 
-void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
-              PdfSink& sink, const std::string& outputName)
+void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& info, PdfSink& sink,
+              const std::string& outputName)
 {
-    for (size_t i = 0; i < pages.size(); ++i) CheckPage(pages[i], i, outputName);
     const std::string information = Information(info, outputName);
     PdfObjectWriter objects(sink, outputName);
     const uint32_t catalog = objects.Reserve();
@@ -151,8 +150,12 @@ void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource
     objects.Object(catalog, "<< /Type /Catalog /Pages " + Reference(tree) + " >>");
     PageSizes sizes;
     std::vector<uint32_t> kids;
-    kids.reserve(pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) kids.push_back(WritePage(objects, sizes, tree, pages[i], source(i)));
+    kids.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const PdfPage page = source(i, objects.LentBuffer());
+        CheckPage(page.attributes, i, outputName);
+        kids.push_back(WritePage(objects, sizes, tree, page.attributes, page.data));
+    }
     objects.Object(tree, PageTree(kids));
     // The identifier is of the pages alone, so that the same pages have it whenever they are made.
     const PdfDigest::Value identifier = objects.Digest();

@@ -2,7 +2,8 @@
 // one PDF page per PDA page, the page's compressed bytes embedded as they
 // are, never decoded and coded again. The writer holds a few bytes for each
 // page (where its objects begin, for the cross-reference table), never the
-// page itself, so a document of any number of pages needs one page's bytes.
+// page itself, so a document of any number of pages needs two pages' bytes
+// (one being hashed for the identifier while the next is read).
 //
 // Each page becomes a 1-bit image XObject (a stencil mask painting the black
 // pixels) drawn over the whole page: Group 4 data as a CCITTFax image with
@@ -28,11 +29,18 @@
 
 #include "lumpda.hpp"
 
-// The compressed bytes of page `index` (from 0), asked for as the writer
-// comes to it, in the pages' order; they need to stay only until the next
-// call (so that one buffer may serve every page), and the writer may change
-// them. It may throw, which fails the PDF.
-using PdfDataSource = std::function<std::span<uint8_t>(size_t index)>;
+// A page as the writer takes it: its attributes and its compressed bytes.
+struct PdfPage {
+    lumpda::PageAttributes attributes;
+    std::span<uint8_t> data;
+};
+
+// Page `index` (from 0), asked for as the writer comes to it, in the pages'
+// order. Its bytes go into `buffer`, which the source may grow: the writer
+// lends the same two buffers in turn, so that their room serves every page
+// and each page is hashed where it lies (bytes elsewhere are copied once
+// more). The writer may change them. It may throw, which fails the PDF.
+using PdfPageSource = std::function<PdfPage(size_t index, std::vector<uint8_t>& buffer)>;
 
 struct PdfDocumentInfo {
     std::string title; // UTF-8; the document information's /Title, "" for none
@@ -50,11 +58,11 @@ public:
     virtual void Write(std::span<const uint8_t> first, std::span<const uint8_t> second) = 0;
 };
 
-// Writes the pages, of these attributes and the bytes the source gives, as a
-// whole PDF to the sink. `outputName` names the output in errors. Throws
-// lumpda::Error: ERR_INVALID_PARAMETER for a page that is empty or has a
-// compression a PDF image cannot carry here (naming the page)
-// and for a SOURCE_DATE_EPOCH that is no date; what the sink and the
-// source throw passes through.
-void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
-              PdfSink& sink, const std::string& outputName);
+// Writes the `count` pages the source gives as a whole PDF to the sink.
+// `outputName` names the output in errors. Throws lumpda::Error:
+// ERR_INVALID_PARAMETER for a SOURCE_DATE_EPOCH that is no date (before any
+// page is asked for) and for a page that is empty or has a compression a PDF
+// image cannot carry here (naming the page, as it comes); what the sink and
+// the source throw passes through.
+void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& info, PdfSink& sink,
+              const std::string& outputName);

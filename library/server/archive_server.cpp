@@ -5,16 +5,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <semaphore>
 
 #include "archive_folder.h"
 #include "http_refusal.h"
 #include "iiif_addresses.h"
 #include "iiif_documents.h"
-#include "image_encoding.h"
-#include "image_request.h"
+#include "image_turn.h"
 #include "lumpda_server.hpp"
-#include "region_image.h"
+#include "page_images.h"
 #include "viewer_routes.h"
 
 namespace lumpda {
@@ -67,18 +65,6 @@ std::string LastComponent(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// One of the turns to make an image, held while it lives.
-class ImageTurn {
-public:
-    explicit ImageTurn(std::counting_semaphore<>& turns) : turns_(turns) { turns_.acquire(); }
-    ~ImageTurn() { turns_.release(); }
-    ImageTurn(const ImageTurn&) = delete;
-    ImageTurn& operator=(const ImageTurn&) = delete;
-
-private:
-    std::counting_semaphore<>& turns_;
-};
-
 bool IsHostText(const std::string& host)
 {
     if (host.empty()) return false;
@@ -95,12 +81,13 @@ struct ArchiveServer::State {
     std::string archiveLabel;
     httplib::Server http;
     int port = 0;
-    // The images made at once: what bounds the memory of requests, as workers wait on clients.
-    std::counting_semaphore<> imageTurns;
+    server::ImageTurns imageTurns;
+    server::PageImages images;
     server::ViewerRoutes viewer;
 
     explicit State(const ServerOptions& o)
         : options(o), archive(o.archive), archiveLabel(ArchiveLabel(o.archive)), imageTurns(std::max(1, o.imagesAtOnce)),
+          images(archive, o.cacheBytes, imageTurns),
           viewer(archive, o.archive, o.viewerFolder, o.textTree)
     {
     }
@@ -173,21 +160,13 @@ struct ArchiveServer::State {
 
     void Image(httplib::Response& response, const std::vector<std::string>& path)
     {
-        try {
-            std::optional<Document> document = server::OpenPage(archive, path[2]);
-            if (!document) return Refuse(response, kNotFound, "no such page in the archive");
-            const PageAttributes& attributes = document->attributes();
-            server::ImageRequest asked;
-            const std::string problem =
-                server::ParseImageRequest(path[3], path[4], path[5], path[6], attributes.width, attributes.length, asked);
-            if (!problem.empty()) return Refuse(response, kBadRequest, problem);
-            RowDecoder rows = document->Rows();
-            const ImageTurn turn(imageTurns);
-            const server::GreyImage image = server::MakeRegionImage(rows, asked);
-            if (asked.format == server::ImageFormat::Png) response.set_content(server::EncodePng(image), "image/png");
-            else response.set_content(server::EncodeJpeg(image), "image/jpeg");
-        } catch (const Error&) {
-            Refuse(response, kNotFound, "the page is no PDA document that can be read");
+        using Outcome = server::PageImages::Outcome;
+        const server::PageImages::Answer answer = images.Image(path[2], path[3], path[4], path[5], path[6]);
+        switch (answer.outcome) {
+        case Outcome::Made: return response.set_content(answer.image->bytes, answer.image->contentType);
+        case Outcome::NoSuchPage: return Refuse(response, kNotFound, "no such page in the archive");
+        case Outcome::BadRequest: return Refuse(response, kBadRequest, answer.problem);
+        case Outcome::Unreadable: return Refuse(response, kNotFound, "the page is no PDA document that can be read");
         }
     }
 };

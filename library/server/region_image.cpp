@@ -27,13 +27,13 @@ std::vector<Span> Spans(int32_t start, int32_t size, int32_t count)
     return spans;
 }
 
-bool Ink(const std::vector<uint8_t>& row, int32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
+bool Ink(const uint8_t* row, int32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
 
 // Makes the output rows in order from the decoder's rows.
 class RegionRows {
 public:
-    RegionRows(RowDecoder& rows, const ImageRequest& request)
-        : rows_(rows), row_(rows.rowBytes()), columns_(Spans(request.x, request.width, request.outWidth)),
+    RegionRows(PageRows& rows, const ImageRequest& request)
+        : rows_(rows), columns_(Spans(request.x, request.width, request.outWidth)),
           lines_(Spans(request.y, request.height, request.outHeight)), black_(columns_.size()),
           bitonal_(request.quality == Quality::Bitonal || (request.quality == Quality::Default && request.fullSize()))
     {
@@ -51,10 +51,7 @@ public:
     {
         std::fill(black_.begin(), black_.end(), 0);
         const Span line = lines_[oy];
-        for (int32_t y = line.first; y < line.last; ++y) {
-            DecodeThrough(y);
-            CountInk();
-        }
+        for (int32_t y = line.first; y < line.last; ++y) CountInk(rows_.Row(y));
         const auto height = static_cast<uint64_t>(line.last - line.first);
         for (size_t ox = 0; ox < columns_.size(); ++ox) {
             const uint64_t area = height * static_cast<uint64_t>(columns_[ox].last - columns_[ox].first);
@@ -67,42 +64,30 @@ private:
     // Adds the ink of the current page row to the output columns it falls
     // in: by inked pixel when not enlarging, so that paper costs a look at
     // each byte, else by column.
-    void CountInk()
+    void CountInk(const uint8_t* row)
     {
         if (columnOf_.empty()) {
-            for (size_t ox = 0; ox < columns_.size(); ++ox) black_[ox] += Ink(row_, columns_[ox].first);
+            for (size_t ox = 0; ox < columns_.size(); ++ox) black_[ox] += Ink(row, columns_[ox].first);
             return;
         }
         const int32_t end = firstColumn_ + static_cast<int32_t>(columnOf_.size());
         for (int32_t x = firstColumn_; x < end;) {
-            if (x % 8 == 0 && x + 8 <= end && !row_[x / 8]) {
+            if (x % 8 == 0 && x + 8 <= end && !row[x / 8]) {
                 x += 8;
                 continue;
             }
-            if (Ink(row_, x)) ++black_[columnOf_[x - firstColumn_]];
+            if (Ink(row, x)) ++black_[columnOf_[x - firstColumn_]];
             ++x;
         }
     }
 
-    // Decodes page rows until row_ holds row y (rows come in order; neighbouring
-    // output rows share at most the last one).
-    void DecodeThrough(int32_t y)
-    {
-        while (decoded_ <= y) {
-            rows_.Next(row_);
-            ++decoded_;
-        }
-    }
-
-    RowDecoder& rows_;
-    std::vector<uint8_t> row_;
+    PageRows& rows_;
     std::vector<Span> columns_;
     std::vector<Span> lines_;
     std::vector<uint64_t> black_;
     std::vector<size_t> columnOf_; // the output column of each region column, when not enlarging
     int32_t firstColumn_ = 0;
     bool bitonal_;
-    int32_t decoded_ = 0;
 };
 
 // The image turned clockwise by the degrees (after mirroring left to right).
@@ -129,7 +114,22 @@ GreyImage Turned(const GreyImage& image, bool mirrored, int degrees)
 
 } // namespace
 
-GreyImage MakeRegionImage(RowDecoder& rows, const ImageRequest& request)
+PageRows::PageRows(RowDecoder& decoder) : decoder_(&decoder), row_(decoder.rowBytes()) {}
+
+PageRows::PageRows(const Bitmap& page) : page_(&page) {}
+
+const uint8_t* PageRows::Row(int32_t y)
+{
+    if (page_) return page_->row(y).data();
+    // Neighbouring output rows share at most their last page row.
+    while (decoded_ <= y) {
+        decoder_->Next(row_);
+        ++decoded_;
+    }
+    return row_.data();
+}
+
+GreyImage MakeRegionImage(PageRows& rows, const ImageRequest& request)
 {
     RegionRows region(rows, request);
     GreyImage image;

@@ -13,6 +13,24 @@
 
 namespace lumpda::server {
 
+// The rows of a page in the order a region asks for them, top to bottom:
+// decoded as they are asked for (one row held), or read from the page
+// decoded whole.
+class PageRows {
+public:
+    explicit PageRows(RowDecoder& decoder);
+    explicit PageRows(const Bitmap& page);
+
+    // Row y; y never less than the row asked for before.
+    const uint8_t* Row(int32_t y);
+
+private:
+    RowDecoder* decoder_ = nullptr;
+    const Bitmap* page_ = nullptr;
+    std::vector<uint8_t> row_;
+    int32_t decoded_ = 0;
+};
+
 // One byte per pixel, rows top to bottom: 0 black to 255 white.
 struct GreyImage {
     int32_t width = 0;
@@ -25,6 +43,6 @@ struct GreyImage {
 // pixels it covers, or black or white by the larger share for bitonal and
 // for the default quality at full size), then mirrored and rotated.
 // Throws the decoder's lumpda::Error.
-GreyImage MakeRegionImage(RowDecoder& rows, const ImageRequest& request);
+GreyImage MakeRegionImage(PageRows& rows, const ImageRequest& request);
 
 } // namespace lumpda::server

@@ -20,6 +20,7 @@ struct Options {
     int port = 8000;      // --port: serve's port, 0 for any free one
     std::string bind = "127.0.0.1"; // --bind: the address serve listens on
     int timeout = 5;      // --timeout: seconds after which serve drops a stalled client
+    int cacheMiB = 256;   // --cache-size: MiB of images and pages serve keeps in memory
     bool force = false;   // --force: replace existing outputs
     bool json = false;    // --json: info for scripts
     bool verify = false;  // --verify: decode each page as it goes in; a damaged one fails its output

@@ -42,6 +42,7 @@ int RunServe(const Options& options)
     settings.address = options.bind;
     settings.port = options.port;
     settings.timeoutSeconds = options.timeout;
+    settings.cacheBytes = static_cast<size_t>(options.cacheMiB) << 20;
     settings.textTree = options.text.empty() ? "" : lumpda::LocalPath(options.text);
     settings.viewerFolder = ViewerFolder();
     if (!HasViewer(settings.viewerFolder)) {

@@ -11,6 +11,7 @@ namespace {
 constexpr int kMaxJobs = 256;
 constexpr int kMaxPort = 65535;
 constexpr int kMaxTimeout = 3600;
+constexpr int kMaxCacheMiB = 1 << 20;
 constexpr double kMinScale = 1.0 / 64;
 constexpr double kMaxScale = 16;
 
@@ -81,6 +82,12 @@ std::string StoreTimeout(Options& o, const std::string& value)
     return "--timeout takes a number of seconds from 1 to " + std::to_string(kMaxTimeout) + ", not '" + value + "'";
 }
 
+std::string StoreCacheSize(Options& o, const std::string& value)
+{
+    if (ParseInt(value, o.cacheMiB) && o.cacheMiB >= 0 && o.cacheMiB <= kMaxCacheMiB) return "";
+    return "--cache-size takes a number of MiB from 0 to " + std::to_string(kMaxCacheMiB) + ", not '" + value + "'";
+}
+
 std::string StorePages(Options& o, const std::string& value)
 {
     o.pages = value;
@@ -133,6 +140,8 @@ const OptionRow kOptions[] = {
      Set<&Options::bind>},
     {"timeout", '\0', "SECONDS", kServe, "drop a client that stalls this long as it sends or reads\n(default 5)",
      StoreTimeout},
+    {"cache-size", '\0', "MIB", kServe, "keep images made and pages decoded in up to MIB of memory\n(default 256; 0 keeps none)",
+     StoreCacheSize},
     {"json", '\0', nullptr, kReaders, "the results as a JSON array, for scripts", Set<&Options::json>},
     {"output", 'o', "FILE", kConversions,
      "the output, for one input, or of to-tiff and to-pdf for all\n(else each output is named after its input)",

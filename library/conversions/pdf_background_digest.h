@@ -1,0 +1,60 @@
+// A running digest (PdfDigest) kept on a thread of its own once the bytes
+// grow large, so that the hashing of one page overlaps the reading and
+// writing of the next: a PDF's identifier is a digest of all its page bytes,
+// which costs as much as reading and writing them. The bytes are added in
+// order, and the digest is the same as PdfDigest's of the same bytes.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "pdf_digest.h"
+
+class BackgroundDigest {
+public:
+    // How far the bytes added so far go: once they are hashed, lent bytes added before may change.
+    using Mark = uint64_t;
+
+    BackgroundDigest() = default;
+    // Stops the thread; what it had not hashed yet is left.
+    ~BackgroundDigest();
+    BackgroundDigest(const BackgroundDigest&) = delete;
+    BackgroundDigest& operator=(const BackgroundDigest&) = delete;
+
+    // Adds bytes the digest keeps (it takes the string).
+    void Add(std::string bytes);
+    // Adds bytes lent to the digest: they stay unchanged until AwaitThrough
+    // of a mark taken after this returns.
+    void Lend(std::span<const uint8_t> bytes);
+    Mark Taken() const { return added_; }
+    // Returns once every piece added before the mark is hashed.
+    void AwaitThrough(Mark mark);
+    // The digest of everything added so far; more may be added after.
+    PdfDigest::Value Current();
+
+private:
+    // A piece waiting for the thread: its own bytes, or lent ones.
+    struct Piece {
+        std::string kept;
+        std::span<const uint8_t> lent;
+    };
+
+    void Queue(Piece piece);
+    void HashQueued();
+
+    PdfDigest digest_;      // the thread's alone while it runs
+    uint64_t bytesAdded_ = 0;
+    Mark added_ = 0;        // pieces added, hashed or not
+    std::mutex mutex_;      // guards what follows
+    std::deque<Piece> queue_;
+    Mark hashed_ = 0;       // pieces hashed
+    bool stopping_ = false;
+    std::condition_variable queued_;
+    std::condition_variable progressed_;
+    std::thread thread_;    // started once the bytes pass a threshold
+};

@@ -26,6 +26,7 @@ constexpr int kNotFound = 404;
 constexpr int kSeeOther = 303;
 constexpr int kServerError = 500;
 constexpr const char* kJsonLd = "application/ld+json";
+constexpr const char* kPresentationContext = "http://iiif.io/api/presentation/3/context.json";
 
 void Refuse(httplib::Response& response, int status, const std::string& why)
 {
@@ -125,6 +126,11 @@ struct ArchiveServer::State {
             return response.set_redirect(server::ImageServicePath(path[2]) + "/info.json", kSeeOther);
         if (path[1] == "image" && path.size() == 4 && path[3] == "info.json") return Information(request, response, path[2]);
         if (path[1] == "image" && path.size() == 7) return Image(response, path);
+        if (path[1] == "canvas" && path.size() == 3) return Canvas(request, response, path[2], server::CanvasPart::Canvas);
+        if (path[1] == "canvas" && path.size() == 4 && path[3] == "page")
+            return Canvas(request, response, path[2], server::CanvasPart::AnnotationPage);
+        if (path[1] == "canvas" && path.size() == 5 && path[3] == "page" && path[4] == "image")
+            return Canvas(request, response, path[2], server::CanvasPart::Painting);
         Refuse(response, kNotFound, "nothing is served there");
     }
 
@@ -145,10 +151,10 @@ struct ArchiveServer::State {
         const std::string label = folder.empty() ? archiveLabel : LastComponent(folder);
         if (collection)
             return SendJson(request, response, server::Collection(Base(request), archive, folder, listing, label),
-                            "http://iiif.io/api/presentation/3/context.json");
+                            kPresentationContext);
         if (listing.pages.empty()) return Refuse(response, kNotFound, "the folder holds no pages");
         SendJson(request, response, server::Manifest(Base(request), archive, folder, listing, label),
-                 "http://iiif.io/api/presentation/3/context.json");
+                 kPresentationContext);
     }
 
     void Information(const httplib::Request& request, httplib::Response& response, const std::string& page)
@@ -158,6 +164,16 @@ struct ArchiveServer::State {
             return Refuse(response, kNotFound, "no such page in the archive");
         SendJson(request, response, server::ImageInformation(Base(request), page, attributes),
                  "http://iiif.io/api/image/3/context.json");
+    }
+
+    void Canvas(const httplib::Request& request, httplib::Response& response, const std::string& page,
+                server::CanvasPart part)
+    {
+        PageAttributes attributes;
+        if (!server::ReadPageAttributes(archive, page, attributes))
+            return Refuse(response, kNotFound, "no such page in the archive");
+        SendJson(request, response, server::CanvasDocument(Base(request), page, attributes, part),
+                 kPresentationContext);
     }
 
     void Image(httplib::Response& response, const std::vector<std::string>& path)

@@ -73,14 +73,22 @@ python_table() {
   PYTHONPATH="$build/python" /usr/bin/python3 bench/python_bench.py --bin "$build/bin" "$@"
 }
 
+# Searchable PDFs of whole pages against the engine's own program and
+# ocrmypdf (scripts/setup.sh --bench installs it), as a table of its own.
+ocr_table() {
+  echo
+  /usr/bin/python3 bench/ocr_bench.py --bin "$build/bin" "$@"
+}
+
 # Debian's interpreter, which has matplotlib.
 if [ $short = 1 ]; then
   /usr/bin/python3 bench/ratios.py "$raw" --short --picture="$raw/ratios.png"
   python_table --short
+  ocr_table --short
 else
   mkdir -p bench/results
   stamp=$(date -u +%Y%m%dT%H%M%SZ)
-  { /usr/bin/python3 bench/ratios.py "$raw" --picture="bench/results/$stamp.png"; python_table; } |
+  { /usr/bin/python3 bench/ratios.py "$raw" --picture="bench/results/$stamp.png"; python_table; ocr_table; } |
     tee "bench/results/$stamp.md"
   cp "bench/results/$stamp.md" bench/results/latest.md
   cp "bench/results/$stamp.png" bench/results/latest.png

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the project needs to build and test from Debian's packages.
 # Idempotent and quiet: it installs only what is missing.
+#   scripts/setup.sh          what the build, the tests and CI need
+#   scripts/setup.sh --bench  that, and the other OCR programs the full
+#                             benchmark sets pdatool against (ocrmypdf brings
+#                             Ghostscript and some 25 packages, kept out of CI)
 set -euo pipefail
 
 packages=(
@@ -17,6 +21,7 @@ packages=(
   bindfs
   tesseract-ocr tesseract-ocr-eng libtesseract-dev libleptonica-dev fonts-dejavu-core
 )
+if [ "${1:-}" = --bench ]; then packages+=(ocrmypdf img2pdf); fi
 
 missing=()
 for p in "${packages[@]}"; do

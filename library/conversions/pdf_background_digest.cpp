@@ -20,13 +20,10 @@ BackgroundDigest::~BackgroundDigest()
     thread_.join();
 }
 
-void BackgroundDigest::Add(std::string bytes) { Queue({std::move(bytes), {}}); }
-
-void BackgroundDigest::Lend(std::span<const uint8_t> bytes) { Queue({{}, bytes}); }
-
-void BackgroundDigest::Queue(Piece piece)
+BackgroundDigest::Mark BackgroundDigest::Add(std::string kept, std::span<const uint8_t> lent)
 {
-    if (piece.kept.empty() && piece.lent.empty()) return;
+    Piece piece{std::move(kept), lent};
+    if (piece.kept.empty() && piece.lent.empty()) return added_;
     ++added_;
     bytesAdded_ += piece.kept.size() + piece.lent.size();
     if (!thread_.joinable()) {
@@ -34,13 +31,14 @@ void BackgroundDigest::Queue(Piece piece)
         digest_.Add(piece.lent);
         hashed_ = added_; // no thread yet reads it
         if (bytesAdded_ >= kThreadFrom) thread_ = std::thread([this] { HashQueued(); });
-        return;
+        return added_;
     }
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(piece));
     }
     queued_.notify_one();
+    return added_;
 }
 
 void BackgroundDigest::HashQueued()

@@ -17,7 +17,7 @@
 
 class BackgroundDigest {
 public:
-    // How far the bytes added so far go: once they are hashed, lent bytes added before may change.
+    // How far the bytes added go: once they are hashed, bytes lent up to there may change.
     using Mark = uint64_t;
 
     BackgroundDigest() = default;
@@ -26,25 +26,23 @@ public:
     BackgroundDigest(const BackgroundDigest&) = delete;
     BackgroundDigest& operator=(const BackgroundDigest&) = delete;
 
-    // Adds bytes the digest keeps (it takes the string).
-    void Add(std::string bytes);
-    // Adds bytes lent to the digest: they stay unchanged until AwaitThrough
-    // of a mark taken after this returns.
-    void Lend(std::span<const uint8_t> bytes);
-    Mark Taken() const { return added_; }
-    // Returns once every piece added before the mark is hashed.
+    // Adds the bytes of `kept`, which the digest keeps, then those of `lent`,
+    // lent to it: they stay unchanged until AwaitThrough of the mark this
+    // returns, or of a later one. One call for both hands the thread one
+    // piece, with one wake-up.
+    Mark Add(std::string kept, std::span<const uint8_t> lent = {});
+    // Returns once every byte added up to the mark is hashed.
     void AwaitThrough(Mark mark);
     // The digest of everything added so far; more may be added after.
     PdfDigest::Value Current();
 
 private:
-    // A piece waiting for the thread: its own bytes, or lent ones.
+    // A piece waiting for the thread: its own bytes, then lent ones.
     struct Piece {
         std::string kept;
         std::span<const uint8_t> lent;
     };
 
-    void Queue(Piece piece);
     void HashQueued();
 
     PdfDigest digest_;      // the thread's alone while it runs

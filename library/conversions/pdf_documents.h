@@ -15,7 +15,10 @@
 // PDF; they last until the call returns.
 using PdfPageRead = std::function<void(size_t index, const lumpda::PageAttributes&, std::span<const uint8_t> data)>;
 
-// Throws as WritePdf, and Error for a document that cannot be read.
+// Opens a document of the list; by its name when none is given.
+using PdfDocumentOpen = lumpda::PdfDocumentOpener;
+
+// Throws as WritePdf, and Error for a document that cannot be read. `pageWords` as WritePdf's.
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
                          const std::string& outputName, const PdfPageRead& pageRead = {},
-                         const lumpda::PdfDocumentOpener& open = {});
+                         const PdfDocumentOpen& open = {}, const lumpda::PageWordsReader& pageWords = {});

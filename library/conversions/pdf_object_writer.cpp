@@ -88,12 +88,12 @@ void PdfObjectWriter::Put(std::string_view text)
 void PdfObjectWriter::Hand(std::span<const uint8_t> stream)
 {
     // To the digest first, which hashes them while the sink writes them.
-    digest_.Add(pending_);
     if (IsLent(stream)) {
-        digest_.Lend(stream);
-        lent_[lentLast_].hashedBy = digest_.Taken();
-    } else if (!stream.empty()) {
-        digest_.Add({stream.begin(), stream.end()});
+        lent_[lentLast_].hashedBy = digest_.Add(pending_, stream);
+    } else {
+        std::string copy = pending_;
+        copy.append(stream.begin(), stream.end());
+        digest_.Add(std::move(copy));
     }
     sink_.Write({reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()}, stream);
     written_ += stream.size();

@@ -8,6 +8,9 @@
 //   /iiif/folders/NAME/manifest.json    the folder NAME's pages
 //   /iiif/image/ID/...                  the image service of a page, ID its
 //                                       name with '/' as %2F
+//   /iiif/canvas/ID                     the page as a canvas of its manifest,
+//   /iiif/canvas/ID/page                the canvas's one annotation page,
+//   /iiif/canvas/ID/page/image          and in it the annotation that paints the image
 //   /attributes/ID                      the page's attributes as JSON
 //   /download/pdf[/NAME]                the pages of the top folder, or of
 //   /download/tiff[/NAME]               the folder NAME, as one document

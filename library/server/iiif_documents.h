@@ -17,6 +17,12 @@ namespace lumpda::server {
 
 std::string ImageInformation(const std::string& base, const std::string& page, const PageAttributes& attributes);
 
+// The page's canvas as its manifest holds it, or the annotation page in it,
+// or the annotation that paints the image in that, each standing alone.
+enum class CanvasPart { Canvas, AnnotationPage, Painting };
+std::string CanvasDocument(const std::string& base, const std::string& page, const PageAttributes& attributes,
+                           CanvasPart part);
+
 // A page's name in the archive and its attributes.
 using ReadablePage = std::pair<std::string, PageAttributes>;
 

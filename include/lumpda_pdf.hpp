@@ -20,12 +20,47 @@
 #if __cplusplus >= 202002L
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace lumpda {
+
+// A rectangle of a page in pixels from its top left corner: left and top are
+// its first column and row, right and bottom one past its last ones.
+struct PixelBox {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    int32_t width() const noexcept { return right - left; }
+    int32_t height() const noexcept { return bottom - top; }
+    bool operator==(const PixelBox&) const = default;
+};
+
+// A word of a page's text layer: its text (UTF-8, no spaces) and the box
+// of its ink.
+struct TextLayerWord {
+    std::string text;
+    PixelBox box;
+};
+
+// A line of a page's text layer, its words left to right as read.
+struct TextLayerLine {
+    PixelBox box;
+    std::vector<TextLayerWord> words;
+};
+
+// The words printed on a page, its lines in reading order, read from the
+// page's attributes and compressed bytes (as a PDA page holds them): what a
+// PDF lays over the page's image as invisible text, so that the words can
+// be searched, extracted and copied. Nothing of the page's image changes.
+// Pages without text give no lines. A failure it throws fails the PDF.
+using PageWordsReader = std::function<std::vector<TextLayerLine>(const PageAttributes& attributes,
+                                                                 std::span<const uint8_t> data)>;
 
 struct PdfExportOptions {
     // Replace a file that exists under the name, as WriteOptions::replace.
@@ -35,6 +70,10 @@ struct PdfExportOptions {
     // The creation date, in seconds since 1970 (UTC); none: SOURCE_DATE_EPOCH
     // where it is set, else now.
     std::optional<int64_t> creationTime;
+    // Each page's words as invisible text over its image (see
+    // PageWordsReader; lumpda::RecognitionText gives one); none: the pages
+    // are images alone.
+    PageWordsReader pageWords = {};
 };
 
 // Writes a PDF of the PDA documents (named as Document takes them), one page

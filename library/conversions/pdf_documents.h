@@ -17,7 +17,7 @@ using PdfPageRead = std::function<void(size_t index, const lumpda::PageAttribute
 // Opens a document of the list; by its name when none is given.
 using PdfDocumentOpen = std::function<lumpda::Document(const std::string& name)>;
 
-// Throws as WritePdf, and Error for a document that cannot be read.
+// Throws as WritePdf, and Error for a document that cannot be read. `pageWords` as WritePdf's.
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
                          const std::string& outputName, const PdfPageRead& pageRead = {},
-                         const PdfDocumentOpen& open = {});
+                         const PdfDocumentOpen& open = {}, const lumpda::PageWordsReader& pageWords = {});

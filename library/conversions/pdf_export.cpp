@@ -26,14 +26,14 @@ void WritePages(std::span<const Page> pages, const PdfExportOptions& options, Pd
     WritePdf(pages.size(), [&](size_t index, std::vector<uint8_t>& buffer) {
         buffer.assign(pages[index].data.begin(), pages[index].data.end());
         return PdfPage{pages[index].attributes, buffer};
-    }, InfoOf(options), sink, shown);
+    }, InfoOf(options), sink, shown, options.pageWords);
 }
 
 void WriteDocuments(const std::vector<std::string>& documents, const PdfExportOptions& options, PdfSink& sink,
                     const std::string& shown)
 {
     RefuseNoPages(documents.size(), shown);
-    WritePdfOfDocuments(documents, InfoOf(options), sink, shown);
+    WritePdfOfDocuments(documents, InfoOf(options), sink, shown, {}, {}, options.pageWords);
 }
 
 // Through an Output, which takes the name once the PDF is whole.

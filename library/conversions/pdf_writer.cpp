@@ -1,13 +1,14 @@
 #include "pdf_writer.h"
 
 #include <array>
-#include <cstdio>
 #include <map>
 #include <tuple>
 
 #include "lumpda_status.h"
+#include "pdf_layer_fonts.h"
 #include "pdf_object_writer.h"
 #include "pdf_text.h"
+#include "pdf_text_layer.h"
 
 namespace {
 
@@ -31,16 +32,8 @@ const std::array<uint8_t, 256>& BitReversal()
     return table;
 }
 
-// 72 / (1200 / d) points a pixel is 0.06 d: exact in four decimals, written without trailing zeros.
-std::string Points(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string points = text;
-    points.erase(points.find_last_not_of('0') + 1);
-    if (points.back() == '.') points.pop_back();
-    return points;
-}
+// 72 / (1200 / d) points a pixel is 0.06 d: exact in four decimals.
+std::string Points(double value) { return PdfNumber(value, 4); }
 
 std::string PageLabel(size_t index) { return "page " + std::to_string(index + 1); }
 
@@ -101,19 +94,100 @@ private:
     std::map<std::tuple<int32_t, int32_t, int32_t>, Size> sizes_; // by width, length and divisor
 };
 
-// A page's two objects, the page and its image with the page's bytes; the number of the page's.
-uint32_t WritePage(PdfObjectWriter& objects, PageSizes& sizes, uint32_t tree, const lumpda::PageAttributes& a,
-                   std::span<uint8_t> bytes)
+std::span<const uint8_t> Bytes(const std::string& text)
 {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The objects of pages' text layers: what all their fonts share, written
+// where the first page with text comes, and each page's text and fonts.
+class TextLayers {
+public:
+    // A page's: its text stream, and a font and its ToUnicode map for each of its fonts.
+    struct Objects {
+        uint32_t content = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> fonts;
+    };
+
+    explicit TextLayers(const lumpda::PageWordsReader& pageWords) : pageWords_(pageWords) {}
+
+    // The page's words laid out; none without a reader.
+    PdfTextLayer Read(const lumpda::PageAttributes& a, std::span<const uint8_t> bytes) const
+    {
+        if (!pageWords_) return {};
+        return LayOutText(pageWords_(a, bytes), a.length, kPointsPerInch / a.resolution.dpi());
+    }
+
+    // Numbers for the layer's objects, none for a page without words.
+    static Objects Reserve(PdfObjectWriter& objects, const PdfTextLayer& layer)
+    {
+        Objects numbers;
+        if (layer.content.empty()) return numbers;
+        numbers.content = objects.Reserve();
+        for (size_t i = 0; i < layer.fonts.size(); ++i) numbers.fonts.emplace_back(objects.Reserve(), objects.Reserve());
+        return numbers;
+    }
+
+    // The page's font resources, " /Font << /T0 N 0 R ... >>".
+    static std::string FontResources(const Objects& numbers)
+    {
+        std::string resources = " /Font <<";
+        for (size_t i = 0; i < numbers.fonts.size(); ++i) {
+            resources += ' ';
+            resources += TextLayerFontName(i);
+            resources += ' ';
+            resources += Reference(numbers.fonts[i].first);
+        }
+        return resources + " >>";
+    }
+
+    void Write(PdfObjectWriter& objects, const PdfTextLayer& layer, const Objects& numbers)
+    {
+        objects.Object(numbers.content, "<< >>", Bytes(layer.content), true);
+        const PdfLayerFontParts& parts = Parts(objects);
+        for (size_t i = 0; i < layer.fonts.size(); ++i) {
+            const auto [font, map] = numbers.fonts[i];
+            objects.Object(font, LayerFontDictionary(layer.fonts[i], parts, map));
+            objects.Object(map, "<< >>", Bytes(LayerFontMap(layer.fonts[i])), true);
+        }
+    }
+
+private:
+    const PdfLayerFontParts& Parts(PdfObjectWriter& objects)
+    {
+        if (parts_.glyph) return parts_;
+        parts_ = {objects.Reserve(), objects.Reserve()};
+        objects.Object(parts_.glyph, "<< >>", Bytes(LayerGlyphProcedure()), true);
+        objects.Object(parts_.descriptor, LayerFontDescriptor());
+        return parts_;
+    }
+
+    const lumpda::PageWordsReader& pageWords_;
+    PdfLayerFontParts parts_;
+};
+
+// A page's objects, the page and its image with the page's bytes, and its
+// text layer where it has words; the number of the page's.
+uint32_t WritePage(PdfObjectWriter& objects, PageSizes& sizes, TextLayers& layers, uint32_t tree,
+                   const lumpda::PageAttributes& a, std::span<uint8_t> bytes)
+{
+    const PdfTextLayer layer = layers.Read(a, bytes);
     const PageSizes::Size& size = sizes.Of(objects, a);
     const uint32_t page = objects.Reserve();
     const uint32_t image = objects.Reserve();
-    objects.Object(page, "<< /Type /Page /Parent " + Reference(tree) + " /MediaBox " + size.mediaBox +
-                             " /Resources << /XObject << " + kImageName + " " + Reference(image) +
-                             " >> >> /Contents " + Reference(size.drawing) + " >>");
+    const TextLayers::Objects text = TextLayers::Reserve(objects, layer);
+    std::string dictionary = "<< /Type /Page /Parent " + Reference(tree) + " /MediaBox " + size.mediaBox +
+                             " /Resources << /XObject << " + kImageName + " " + Reference(image) + " >>";
+    if (text.content)
+        dictionary += TextLayers::FontResources(text) + " >> /Contents [" + Reference(size.drawing) + " " +
+                      Reference(text.content) + "] >>";
+    else
+        dictionary += " >> /Contents " + Reference(size.drawing) + " >>";
+    objects.Object(page, dictionary);
     if (a.fillOrder == 2)
         for (uint8_t& byte : bytes) byte = BitReversal()[byte];
     objects.Object(image, ImageDictionary(a), bytes, true);
+    if (text.content) layers.Write(objects, layer, text);
     return page;
 }
 
@@ -141,7 +215,7 @@ std::string Information(const PdfDocumentInfo& info, const std::string& outputNa
 } // namespace
 
 void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& info, PdfSink& sink,
-              const std::string& outputName)
+              const std::string& outputName, const lumpda::PageWordsReader& pageWords)
 {
     const std::string information = Information(info, outputName);
     PdfObjectWriter objects(sink, outputName);
@@ -149,12 +223,13 @@ void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& 
     const uint32_t tree = objects.Reserve();
     objects.Object(catalog, "<< /Type /Catalog /Pages " + Reference(tree) + " >>");
     PageSizes sizes;
+    TextLayers layers(pageWords);
     std::vector<uint32_t> kids;
     kids.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const PdfPage page = source(i, objects.LentBuffer());
         CheckPage(page.attributes, i, outputName);
-        kids.push_back(WritePage(objects, sizes, tree, page.attributes, page.data));
+        kids.push_back(WritePage(objects, sizes, layers, tree, page.attributes, page.data));
     }
     objects.Object(tree, PageTree(kids));
     // The identifier is of the pages alone, so that the same pages have it whenever they are made.

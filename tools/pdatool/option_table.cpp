@@ -106,6 +106,14 @@ std::string StoreTextFormat(Options& o, const std::string& value)
     return "--format takes text, hocr or json, not '" + value + "'";
 }
 
+// --ocr, its languages the default without a value.
+std::string StoreOcr(Options& o, const std::string& value)
+{
+    o.ocr = true;
+    if (!value.empty()) o.languages = value;
+    return "";
+}
+
 std::string StorePageName(Options& o, const std::string& value)
 {
     o.pageName = value;
@@ -134,6 +142,9 @@ const OptionRow kOptions[] = {
      StoreTextFormat},
     {"lang", 'l', "LANGS", kOcr, "the languages of the text, + between them (default eng;\ndeu+eng reads German and English)",
      Set<&Options::languages>},
+    {"ocr", '\0', "LANGS", kToPdf,
+     "recognise each page's text and lay it, invisible, over the\npage, to be searched and copied (LANGS as --lang of ocr;\ndefault eng)",
+     StoreOcr, true},
     {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
     {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
      Set<&Options::bind>},

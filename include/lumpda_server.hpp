@@ -10,9 +10,12 @@
 //
 // Names are resolved only inside the archive (no "..", however encoded, and
 // no link followed); nothing is written. Workers serve several connections
-// at once, and a client that stalls while it sends or reads is dropped after
-// a timeout, so that slow clients cannot hold every worker for long. An image is made from the page's
-// rows as they decode, so that its memory is bounded by the image's size
+// at once, so that slow clients cannot hold every worker for long: a request
+// must come whole within the timeout however it trickles, an answer must be
+// taken at 64 KiB/s on average (after the timeout's grace) and never stall a
+// whole timeout, a connection kept alive gives up its worker after an answer
+// when others wait, and connections beyond those that may wait for a worker
+// are answered 503 at once. An image is made from the page's rows as they decode, so that its memory is bounded by the image's size
 // (at most maxArea pixels), not the page's. Images made are kept, within
 // cacheBytes, the least recently asked for going first, as are pages
 // decoded whole for their tiles (those of up to an eighth of cacheBytes
@@ -32,9 +35,10 @@ struct ServerOptions {
     std::string address = "127.0.0.1"; // the address listened on
     int port = 8000;                  // 0: a free port, chosen by the system
     int workers = 32;                 // connections served at once
+    int waiting = 64;                 // connections waiting for a worker; any more are answered 503
     int imagesAtOnce = 8;             // images made at once (each up to maxArea bytes, twice)
     size_t cacheBytes = size_t{256} << 20; // images and decoded pages kept in memory, at most
-    int timeoutSeconds = 5;           // a client silent this long, reading or sending, is dropped
+    int timeoutSeconds = 5;           // to send a whole request, or to take a part of an answer
 };
 
 class LUMPDAXX_API ArchiveServer {

@@ -75,6 +75,8 @@ std::string ManifestPath(const std::string& folder) { return FolderPath(folder, 
 
 std::string ImageServicePath(const std::string& page) { return "/iiif/image/" + PercentEncoded(page); }
 
+std::string CanvasPath(const std::string& page) { return "/iiif/canvas/" + PercentEncoded(page); }
+
 std::string JoinedName(const std::string& folder, const std::string& entry)
 {
     return folder.empty() ? entry : folder + "/" + entry;

@@ -72,20 +72,38 @@ std::string LastComponent(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-std::string Canvas(const std::string& base, const std::string& page, const PageAttributes& attributes)
+// The annotation that paints the page's image on its canvas.
+std::string Painting(const std::string& base, const std::string& page, const PageAttributes& attributes)
 {
-    const std::string canvas = base + "/iiif/canvas/" + PercentEncoded(page);
+    const std::string canvas = base + CanvasPath(page);
     const std::string service = base + ImageServicePath(page);
     int32_t width = 0, height = 0;
     FitWithinLimits(attributes.width, attributes.length, width, height);
-    return "{\"id\":" + JsonString(canvas) + ",\"type\":\"Canvas\",\"label\":" + Label(LastComponent(page)) +
-           ",\"width\":" + std::to_string(attributes.width) + ",\"height\":" + std::to_string(attributes.length) +
-           ",\"items\":[{\"id\":" + JsonString(canvas + "/page") + ",\"type\":\"AnnotationPage\",\"items\":[{\"id\":" +
-           JsonString(canvas + "/page/image") + ",\"type\":\"Annotation\",\"motivation\":\"painting\",\"target\":" +
-           JsonString(canvas) + ",\"body\":{\"id\":" + JsonString(service + "/full/max/0/default.png") +
+    return "{\"id\":" + JsonString(canvas + "/page/image") + ",\"type\":\"Annotation\",\"motivation\":\"painting\""
+           ",\"target\":" + JsonString(canvas) + ",\"body\":{\"id\":" + JsonString(service + "/full/max/0/default.png") +
            ",\"type\":\"Image\",\"format\":\"image/png\",\"width\":" + std::to_string(width) +
            ",\"height\":" + std::to_string(height) + ",\"service\":[{\"id\":" + JsonString(service) +
-           ",\"type\":\"ImageService3\",\"profile\":\"" + kProfile + "\"}]}}]}]}";
+           ",\"type\":\"ImageService3\",\"profile\":\"" + kProfile + "\"}]}}";
+}
+
+std::string AnnotationPage(const std::string& base, const std::string& page, const PageAttributes& attributes)
+{
+    return "{\"id\":" + JsonString(base + CanvasPath(page) + "/page") + ",\"type\":\"AnnotationPage\",\"items\":[" +
+           Painting(base, page, attributes) + "]}";
+}
+
+std::string Canvas(const std::string& base, const std::string& page, const PageAttributes& attributes)
+{
+    return "{\"id\":" + JsonString(base + CanvasPath(page)) + ",\"type\":\"Canvas\",\"label\":" +
+           Label(LastComponent(page)) + ",\"width\":" + std::to_string(attributes.width) +
+           ",\"height\":" + std::to_string(attributes.length) + ",\"items\":[" +
+           AnnotationPage(base, page, attributes) + "]}";
+}
+
+// The document standing alone, its context first.
+std::string WithContext(const std::string& json)
+{
+    return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\"," + json.substr(1);
 }
 
 std::string Reference(const std::string& base, const std::string& path, const char* type, const std::string& label)
@@ -134,6 +152,17 @@ std::string ImageInformation(const std::string& base, const std::string& page, c
            ",\"@type\":\"PhysicalDimensions\",\"profile\":\"http://iiif.io/api/annex/services/physdim\""
            ",\"physicalScale\":" + Decimal(1.0 / attributes.resolution.dpi()) +
            ",\"physicalUnits\":\"in\"}]}";
+}
+
+std::string CanvasDocument(const std::string& base, const std::string& page, const PageAttributes& attributes,
+                           CanvasPart part)
+{
+    switch (part) {
+    case CanvasPart::Canvas: return WithContext(Canvas(base, page, attributes));
+    case CanvasPart::AnnotationPage: return WithContext(AnnotationPage(base, page, attributes));
+    case CanvasPart::Painting: break;
+    }
+    return WithContext(Painting(base, page, attributes));
 }
 
 std::string Manifest(const std::string& base, const ArchiveFolder& archive, const std::string& folder,

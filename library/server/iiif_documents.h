@@ -15,6 +15,12 @@ namespace lumpda::server {
 
 std::string ImageInformation(const std::string& base, const std::string& page, const PageAttributes& attributes);
 
+// The page's canvas as its manifest holds it, or the annotation page in it,
+// or the annotation that paints the image in that, each standing alone.
+enum class CanvasPart { Canvas, AnnotationPage, Painting };
+std::string CanvasDocument(const std::string& base, const std::string& page, const PageAttributes& attributes,
+                           CanvasPart part);
+
 // The folder's pages that open as PDA documents, in natural order.
 std::string Manifest(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
                      const FolderListing& listing, const std::string& label);

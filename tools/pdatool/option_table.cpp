@@ -148,7 +148,7 @@ const OptionRow kOptions[] = {
     {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
     {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
      Set<&Options::bind>},
-    {"timeout", '\0', "SECONDS", kServe, "drop a client that stalls this long as it sends or reads\n(default 5)",
+    {"timeout", '\0', "SECONDS", kServe, "give a client this long to send a whole request, or to take\na part of an answer (default 5)",
      StoreTimeout},
     {"cache-size", '\0', "MIB", kServe, "keep images made and pages decoded in up to MIB of memory\n(default 256; 0 keeps none)",
      StoreCacheSize},

@@ -28,12 +28,14 @@
 // of bits); the same image asked for by several clients at once is made once.
 #pragma once
 
+#include "lumpda.hpp" // first: it says so when the standard is older than C++20
+
+#if __cplusplus >= 202002L
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "lumpda.hpp"
 
 namespace lumpda {
 
@@ -79,3 +81,5 @@ private:
 };
 
 } // namespace lumpda
+
+#endif // C++20

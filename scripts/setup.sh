@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libtiff-dev libtiff-tools libpng-dev libjpeg-dev zlib1g-dev
   libcpp-httplib-dev
   python3 python3-pyftpdlib openssl
-  qpdf poppler-utils
+  qpdf poppler-utils libvips-tools
   pybind11-dev python3-dev python3-pil python3-numpy python3-distributed python3-cryptography python3-psutil python3-pytest
   python3-matplotlib
   clang-14 libclang-rt-14-dev

@@ -171,7 +171,9 @@ TEST_F(Installed, PutsEveryPieceInPlace)
                              "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
                              "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
                              "include/lumpda/lumpda_tags.h", "include/lumpda/ruredori.h",
-                             "share/man/man1/pdatool.1", "lib/cmake/lumpda/lumpdaConfig.cmake",
+                             "share/man/man1/pdatool.1", "share/lumpda/viewer/index.html",
+                             "share/lumpda/viewer/viewer.js", "share/lumpda/viewer/viewer.css",
+                             "lib/cmake/lumpda/lumpdaConfig.cmake",
                              "lib/cmake/lumpda/lumpdaConfigVersion.cmake", "lib/pkgconfig/lumpda.pc",
                              "lib/pkgconfig/ruredori.pc", "lib/pkgconfig/lumpdaxx.pc",
                              "lib/pkgconfig/lumpdaxx_conversions.pc", "lib/pkgconfig/lumpdaxx_recognition.pc",
@@ -207,6 +209,15 @@ TEST_F(Installed, PdatoolRunsFromThePrefix)
     RunResult r = RunProgram(At("bin/pdatool"), {"--version"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_NE(r.out.find("pdatool 1."), std::string::npos);
+}
+
+// serve finds the viewer's files from the prefix's pdatool and offers them
+// at / (stopped by timeout's SIGTERM after a second).
+TEST_F(Installed, PdatoolServesTheViewerFromThePrefix)
+{
+    RunResult r = RunProgram("timeout", {"1", At("bin/pdatool"), "serve", At("share"), "--port", "0"});
+    EXPECT_EQ(r.err.find("viewer"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("/ (IIIF at http://127.0.0.1:"), std::string::npos) << r.out;
 }
 
 // Builds the project in `project` against the prefix through its CMake

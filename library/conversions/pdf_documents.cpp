@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "lumpda_status.h"
 
 namespace {
 
@@ -26,20 +25,13 @@ std::span<uint8_t> ReadDataInto(lumpda::Document& document, std::vector<uint8_t>
 } // namespace
 
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
-                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open)
+                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open,
+                         const lumpda::PageWordsReader& pageWords)
 {
-    auto opened = [&](const std::string& name) { return open ? open(name) : lumpda::Document(name); };
-    std::vector<lumpda::PageAttributes> attributes;
-    attributes.reserve(documents.size());
-    for (const std::string& name : documents) attributes.push_back(opened(name).attributes());
-    std::vector<uint8_t> buffer;
-    WritePdf(attributes, [&](size_t page) {
-        lumpda::Document document = opened(documents[page]);
-        if (document.attributes() != attributes[page])
-            throw lumpda::Error(ERR_BAD_FORMAT, lumpda::DisplayName(documents[page]), "cannot take it into the PDF",
-                                "it changed meanwhile");
-        const std::span<uint8_t> data = ReadDataInto(document, buffer);
-        if (pageRead) pageRead(page, attributes[page], data);
-        return data;
-    }, info, sink, outputName);
+    WritePdf(documents.size(), [&](size_t index, std::vector<uint8_t>& buffer) {
+        lumpda::Document document = open ? open(documents[index]) : lumpda::Document(documents[index]);
+        const PdfPage page{document.attributes(), ReadDataInto(document, buffer)};
+        if (pageRead) pageRead(index, page.attributes, page.data);
+        return page;
+    }, info, sink, outputName, pageWords);
 }

@@ -1,7 +1,6 @@
-// A PDF of PDA documents by name, which holds one page's bytes at a time:
-// the documents are opened for their attributes first, and again for their
-// bytes as the writer comes to each, which go into one buffer that every
-// page reuses.
+// A PDF of PDA documents by name, each opened once as the writer comes to
+// it, for its attributes and its bytes, which go straight into a buffer the
+// writer lends (the same two serve every page).
 #pragma once
 
 #include <functional>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lumpda_pdf.hpp"
 #include "pdf_writer.h"
 
 // Called with each page's bytes as they are read, before they go into the
@@ -16,10 +16,9 @@
 using PdfPageRead = std::function<void(size_t index, const lumpda::PageAttributes&, std::span<const uint8_t> data)>;
 
 // Opens a document of the list; by its name when none is given.
-using PdfDocumentOpen = std::function<lumpda::Document(const std::string& name)>;
+using PdfDocumentOpen = lumpda::PdfDocumentOpener;
 
-// Throws as WritePdf, and Error for a document that cannot be read or that
-// changed between its two openings (ERR_BAD_FORMAT).
+// Throws as WritePdf, and Error for a document that cannot be read. `pageWords` as WritePdf's.
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
                          const std::string& outputName, const PdfPageRead& pageRead = {},
-                         const PdfDocumentOpen& open = {});
+                         const PdfDocumentOpen& open = {}, const lumpda::PageWordsReader& pageWords = {});

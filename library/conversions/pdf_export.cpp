@@ -18,27 +18,37 @@ void RefuseNoPages(size_t count, const std::string& shown)
     if (count == 0) throw Error(ERR_INVALID_PARAMETER, shown, "cannot make a PDF of no pages", "a PDF holds one or more");
 }
 
-// A PDF of pages in memory: each page's bytes copied into one buffer as the
-// writer comes to it, since the writer may change them.
+// A PDF of pages in memory: each page's bytes copied into the buffer the
+// writer lends as it comes to the page, since the writer may change them.
 void WritePages(std::span<const Page> pages, const PdfExportOptions& options, PdfSink& sink, const std::string& shown)
 {
     RefuseNoPages(pages.size(), shown);
-    std::vector<PageAttributes> attributes;
-    attributes.reserve(pages.size());
-    for (const Page& page : pages) attributes.push_back(page.attributes);
-    std::vector<uint8_t> buffer;
-    WritePdf(attributes, [&](size_t index) {
+    WritePdf(pages.size(), [&](size_t index, std::vector<uint8_t>& buffer) {
         buffer.assign(pages[index].data.begin(), pages[index].data.end());
-        return std::span<uint8_t>(buffer);
-    }, InfoOf(options), sink, shown);
+        return PdfPage{pages[index].attributes, buffer};
+    }, InfoOf(options), sink, shown, options.pageWords);
 }
 
 void WriteDocuments(const std::vector<std::string>& documents, const PdfExportOptions& options, PdfSink& sink,
                     const std::string& shown)
 {
     RefuseNoPages(documents.size(), shown);
-    WritePdfOfDocuments(documents, InfoOf(options), sink, shown);
+    WritePdfOfDocuments(documents, InfoOf(options), sink, shown, {}, {}, options.pageWords);
 }
+
+// Hands each piece to the caller's function.
+class FunctionSink : public PdfSink {
+public:
+    explicit FunctionSink(const PdfBytesWrite& write) : write_(write) {}
+    void Write(std::span<const uint8_t> first, std::span<const uint8_t> second) override
+    {
+        if (!first.empty()) write_(first);
+        if (!second.empty()) write_(second);
+    }
+
+private:
+    const PdfBytesWrite& write_;
+};
 
 // Through an Output, which takes the name once the PDF is whole.
 template <typename Pages, typename Write>
@@ -72,6 +82,14 @@ void ExportPdfTo(int fd, const std::vector<std::string>& documents, const PdfExp
 {
     DescriptorSink sink(fd, displayName);
     WriteDocuments(documents, options, sink, displayName);
+}
+
+void ExportPdfThrough(const PdfBytesWrite& write, const std::vector<std::string>& documents,
+                      const PdfExportOptions& options, const PdfDocumentOpener& open, const std::string& displayName)
+{
+    RefuseNoPages(documents.size(), displayName);
+    FunctionSink sink(write);
+    WritePdfOfDocuments(documents, InfoOf(options), sink, displayName, {}, open);
 }
 
 void ExportPdf(const std::string& name, std::span<const Page> pages, const PdfExportOptions& options)

@@ -64,6 +64,20 @@ void PdfObjectWriter::Finish(uint32_t catalog, uint32_t information, const PdfDi
     Hand({});
 }
 
+std::vector<uint8_t>& PdfObjectWriter::LentBuffer()
+{
+    lentLast_ = 1 - lentLast_;
+    Lent& lent = lent_[lentLast_];
+    digest_.AwaitThrough(lent.hashedBy);
+    return lent.bytes;
+}
+
+bool PdfObjectWriter::IsLent(std::span<const uint8_t> stream) const
+{
+    const std::vector<uint8_t>& lent = lent_[lentLast_].bytes;
+    return !stream.empty() && stream.data() >= lent.data() && stream.data() + stream.size() <= lent.data() + lent.size();
+}
+
 void PdfObjectWriter::Put(std::string_view text)
 {
     pending_.append(text);
@@ -73,10 +87,15 @@ void PdfObjectWriter::Put(std::string_view text)
 
 void PdfObjectWriter::Hand(std::span<const uint8_t> stream)
 {
-    const std::span<const uint8_t> small(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size());
-    digest_.Add(small);
-    digest_.Add(stream);
-    sink_.Write(small, stream);
+    // To the digest first, which hashes them while the sink writes them.
+    if (IsLent(stream)) {
+        lent_[lentLast_].hashedBy = digest_.Add(pending_, stream);
+    } else {
+        std::string copy = pending_;
+        copy.append(stream.begin(), stream.end());
+        digest_.Add(std::move(copy));
+    }
+    sink_.Write({reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()}, stream);
     written_ += stream.size();
     pending_.clear();
 }

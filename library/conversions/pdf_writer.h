@@ -2,7 +2,8 @@
 // one PDF page per PDA page, the page's compressed bytes embedded as they
 // are, never decoded and coded again. The writer holds a few bytes for each
 // page (where its objects begin, for the cross-reference table), never the
-// page itself, so a document of any number of pages needs one page's bytes.
+// page itself, so a document of any number of pages needs two pages' bytes
+// (one being hashed for the identifier while the next is read).
 //
 // Each page becomes a 1-bit image XObject (a stencil mask painting the black
 // pixels) drawn over the whole page: Group 4 data as a CCITTFax image with
@@ -13,6 +14,9 @@
 // reversed, which changes their order in the byte and nothing else. The
 // page measures the image at its exact resolution of 1200 / divisor dpi, so
 // that a renderer at that resolution draws one pixel for each pixel.
+//
+// A page may have its words laid over the image as invisible text, which
+// changes nothing of the image nor of how the page looks.
 //
 // The same pages give the same bytes: the file identifier (/ID) is a digest
 // of the document's pages, and the creation date is SOURCE_DATE_EPOCH's
@@ -27,12 +31,20 @@
 #include <vector>
 
 #include "lumpda.hpp"
+#include "lumpda_pdf.hpp"
 
-// The compressed bytes of page `index` (from 0), asked for as the writer
-// comes to it, in the pages' order; they need to stay only until the next
-// call (so that one buffer may serve every page), and the writer may change
-// them. It may throw, which fails the PDF.
-using PdfDataSource = std::function<std::span<uint8_t>(size_t index)>;
+// A page as the writer takes it: its attributes and its compressed bytes.
+struct PdfPage {
+    lumpda::PageAttributes attributes;
+    std::span<uint8_t> data;
+};
+
+// Page `index` (from 0), asked for as the writer comes to it, in the pages'
+// order. Its bytes go into `buffer`, which the source may grow: the writer
+// lends the same two buffers in turn, so that their room serves every page
+// and each page is hashed where it lies (bytes elsewhere are copied once
+// more). The writer may change them. It may throw, which fails the PDF.
+using PdfPageSource = std::function<PdfPage(size_t index, std::vector<uint8_t>& buffer)>;
 
 struct PdfDocumentInfo {
     std::string title; // UTF-8; the document information's /Title, "" for none
@@ -50,11 +62,13 @@ public:
     virtual void Write(std::span<const uint8_t> first, std::span<const uint8_t> second) = 0;
 };
 
-// Writes the pages, of these attributes and the bytes the source gives, as a
-// whole PDF to the sink. `outputName` names the output in errors. Throws
-// lumpda::Error: ERR_INVALID_PARAMETER for a page that is empty or has a
-// compression a PDF image cannot carry here (naming the page)
-// and for a SOURCE_DATE_EPOCH that is no date; what the sink and the
-// source throw passes through.
-void WritePdf(std::span<const lumpda::PageAttributes> pages, const PdfDataSource& source, const PdfDocumentInfo& info,
-              PdfSink& sink, const std::string& outputName);
+// Writes the `count` pages the source gives as a whole PDF to the sink.
+// `outputName` names the output in errors. Throws lumpda::Error:
+// ERR_INVALID_PARAMETER for a SOURCE_DATE_EPOCH that is no date (before any
+// page is asked for) and for a page that is empty or has a compression a PDF
+// image cannot carry here (naming the page, as it comes); what the sink and
+// the source throw passes through. With `pageWords`, each page's words go
+// over its image as invisible text (pdf_text_layer.h), read from its bytes
+// before the writer changes them; what it throws passes through too.
+void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& info, PdfSink& sink,
+              const std::string& outputName, const lumpda::PageWordsReader& pageWords = {});

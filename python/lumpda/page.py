@@ -158,6 +158,33 @@ class Page:
             raise self._damaged(damage, None)
         return bits
 
+    def ocr(self, lang="eng", *, max_pixels=None):
+        """The text printed on the page: a :class:`lumpda.recognition.PageText`,
+        whose ``words`` each have their ``text``, ``box`` (``(left, top, right,
+        bottom)`` in the page's pixels) and ``confidence`` (0 to 100), whose
+        ``lines`` and ``blocks`` group them in reading order, and whose ``text``
+        is the whole text. A page without text has no words.
+
+        ``lang`` names the languages by their data: ``"eng"``, ``"deu"``, or
+        several joined by ``"+"`` (``"deu+eng"``, the first the main one).
+        The GIL is released while the engine reads, so threads recognise pages
+        in parallel (the engine's own threads held to one per Python thread).
+
+        Raises :class:`lumpda.UnsupportedError` for a language whose data is
+        not installed, naming the Debian package to install
+        (``tesseract-ocr-deu``), :class:`lumpda.UnrepresentableError` for
+        ``lang`` that is no list of names, and refuses a page of more than
+        ``max_pixels`` pixels as :meth:`to_numpy` does. A page whose data is
+        damaged part of the way is read as far as it decodes.
+
+        >>> [(word.text, word.box) for word in lumpda.open("letter.pda").ocr().words][:2]
+        [('Dear', (120, 240, 228, 276)), ('Anna,', (246, 240, 370, 284))]
+        """
+        from .recognition import recognize
+
+        self._check_size(max_pixels)
+        return recognize(self._attributes, self._data, lang)
+
     def _check_size(self, max_pixels):
         if max_pixels is None:
             max_pixels = _pillows_limit()

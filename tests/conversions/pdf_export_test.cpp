@@ -1,16 +1,19 @@
 // ExportPdf and its kin: the same PDF to a file, to memory and through a
 // descriptor, of documents by name or pages in memory, judged by qpdf and
-// pdfimages; and what is refused, leaving nothing behind.
+// pdfimages; each document opened once; the file identifier, the digest of
+// the pages' part of the file; and what is refused, leaving nothing behind.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_opens.h"
 #include "library_fixtures.h"
 #include "lumpda_pdf.hpp"
 #include "lumpda_status.h"
@@ -90,6 +93,15 @@ TEST_F(PdfExport, FileMemoryAndDescriptorHoldTheSamePdf)
     EXPECT_FALSE(Mentions(Text(lumpda::ExportPdfToMemory(pages_)), "/Title")) << "no title given, none written";
 }
 
+TEST_F(PdfExport, EachDocumentIsOpenedOnce)
+{
+    std::vector<int> before;
+    for (const std::string& name : names_) before.push_back(FileOpens(name));
+    lumpda::ExportPdf(dir_.File("once.pdf"), names_, options_);
+    ExpectThePages(dir_.File("once.pdf"));
+    for (size_t i = 0; i < names_.size(); ++i) EXPECT_EQ(FileOpens(names_[i]) - before[i], 1) << names_[i];
+}
+
 TEST_F(PdfExport, AnExistingFileIsKeptUnlessReplaced)
 {
     WriteFile(dir_.File("out.pdf"), "mine");
@@ -104,6 +116,46 @@ TEST_F(PdfExport, AnExistingFileIsKeptUnlessReplaced)
     replacing.replace = true;
     lumpda::ExportPdf(dir_.File("out.pdf"), names_, replacing);
     ExpectThePages(dir_.File("out.pdf"));
+}
+
+// The trailer's identifier: the first half of the SHA-256 digest of every
+// byte up to the end of the last page's image bytes (what follows holds the
+// date, which may change, and nothing of the pages). The pages' bytes are noise (the writer passes them through): small pages, and large
+// ones of growing sizes and both fill orders, whose bytes the writer
+// reverses where it reads them.
+TEST(PdfIdentifier, IsTheDigestOfThePagesPart)
+{
+    struct Case {
+        const char* what;
+        size_t pages;
+        size_t firstBytes;
+        size_t growth;
+    } const cases[] = {
+        {"three small pages", 3, 700, 10},
+        {"many large pages", 14, 150 << 10, 37 << 10},
+    };
+    std::mt19937 noise(11);
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<lumpda::Page> pages;
+        std::vector<std::string> names;
+        for (size_t i = 0; i < c.pages; ++i) {
+            lumpda::Page page = G4Page(PatternBitmap(64, 32, static_cast<uint32_t>(i)));
+            page.attributes.fillOrder = i % 3 == 1 ? 2 : 1;
+            page.data.resize(c.firstBytes + i * c.growth);
+            for (uint8_t& byte : page.data) byte = static_cast<uint8_t>(noise());
+            names.push_back(dir.File(std::to_string(i) + ".pda"));
+            lumpda::WritePage(names.back(), page);
+            pages.push_back(std::move(page));
+        }
+        const std::string pdf = Text(lumpda::ExportPdfToMemory(pages));
+        EXPECT_EQ(Text(lumpda::ExportPdfToMemory(names)), pdf) << c.what << ": documents and pages differ";
+        WriteFile(dir.File("part"), pdf.substr(0, pdf.rfind("\nendstream")));
+        const RunResult digest = RunProgram("sha256sum", {dir.File("part")});
+        ASSERT_EQ(digest.exitStatus, 0) << digest.err;
+        const std::string id = "<" + digest.out.substr(0, 32) + ">";
+        EXPECT_TRUE(Mentions(pdf, "/ID [" + id + " " + id + "]")) << c.what << ": " << pdf.substr(pdf.rfind("trailer"));
+    }
 }
 
 // Each refusal leaves nothing under the name.

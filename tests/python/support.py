@@ -182,3 +182,20 @@ def pdf_pages(path, dpi, sizes, folder):
     count = re.search(r"^Pages:\s+(\d+)$", run("pdfinfo", path), re.MULTILINE)
     assert count and int(count.group(1)) == len(sizes), f"{path}: {count} pages, not {len(sizes)}"
     return pages
+
+
+DRAW_PAGE = os.path.join(os.path.dirname(__file__), "..", "recognition", "draw_page.py")
+
+
+def drawn_page(folder, lines, name="page.pda", size=(1200, 400)):
+    """A 300 dpi PDA page of the lines drawn at the left margin by draw_page.py:
+    its path and (word, (left, top, right, bottom)) of each word drawn, in order."""
+    pbm = os.path.join(folder, name + ".pbm")
+    drawn = run(sys.executable, DRAW_PAGE, pbm, str(size[0]), str(size[1]), "40", *lines)
+    with Image.open(pbm) as image:
+        ink = ~numpy.asarray(image.convert("1"))
+    os.remove(pbm)
+    path = os.path.join(folder, name)
+    lumpda.write(path, ink, dpi=300)
+    words = [line.split() for line in drawn.splitlines()]
+    return path, [(word, tuple(map(int, box))) for word, *box in words]

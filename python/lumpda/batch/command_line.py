@@ -1,5 +1,6 @@
-"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf [--workers N | --scheduler ADDRESS
-[--tls-ca-file FILE --tls-cert FILE --tls-key FILE]] [--force] [--report FILE.json]
+"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf|text|hocr|json [--ocr] [--lang LANGS]
+[--workers N | --scheduler ADDRESS [--tls-ca-file FILE --tls-cert FILE --tls-key FILE]] [--force]
+[--report FILE.json]
 
 Exit status: 0 when every job converted or was skipped, 1 when any failed
 (or the cluster could not be reached), 2 on bad usage, 128 + the signal's
@@ -17,7 +18,7 @@ from .cluster import dask_client, default_workers, security_of
 from .progress import ProgressBar
 from .report import write_report
 from .runner import Summary, convert_tree
-from .planning import TARGETS
+from .planning import TARGETS, TEXT_TARGETS
 
 PROGRAM = "lumpda.batch"
 EXIT_FAILED = 1
@@ -77,7 +78,8 @@ def parse_arguments(arguments):
         prog=f"python3 -m {PROGRAM}",
         description="Converts a tree of PDA pages (or TIFFs, for --to pda) on a Dask cluster. For tiff and pdf "
                     "each folder of PDA pages becomes one multi-page document named after it, its pages in the "
-                    "natural order of their names; png and pda map file to file. The tree is mirrored under DST "
+                    "natural order of their names, and for text, hocr and json one file of their recognised text "
+                    "(.txt, .hocr, .json); png and pda map file to file. The tree is mirrored under DST "
                     "from SRC's own name on (SRC/box/letter/ gives DST/SRC/box/letter.pdf). Outputs are written "
                     "whole: those already there are skipped unless --force, so an interrupted batch resumes.",
         epilog="Exit status: 0 when every output was made or was there, 1 when any failed, 2 on bad usage, "
@@ -85,6 +87,12 @@ def parse_arguments(arguments):
     parser.add_argument("source", metavar="SRC", help="a folder (or one file) to convert")
     parser.add_argument("destination", metavar="DST", help="the folder the outputs go to")
     parser.add_argument("--to", required=True, choices=TARGETS, help="the output format")
+    parser.add_argument("--ocr", action="store_true",
+                        help="with --to pdf: recognise each page's text and lay it, invisible, over the page, to be "
+                             "searched and copied")
+    parser.add_argument("--lang", metavar="LANGS",
+                        help="the recognition languages of text, hocr, json and --ocr, several joined by + "
+                             "(deu+eng); default eng")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--workers", type=_positive, metavar="N",
                        help=f"start a local Dask cluster of N worker processes (default: one per core, "
@@ -100,6 +108,10 @@ def parse_arguments(arguments):
     parser.add_argument("--force", action="store_true", help="replace outputs that exist")
     parser.add_argument("--report", metavar="FILE.json", help="write the counts and every failure to this JSON file")
     options = parser.parse_args(arguments)
+    if options.ocr and options.to != "pdf":
+        parser.error("--ocr is for --to pdf: --to text, hocr and json recognise the pages anyway")
+    if options.lang is not None and not (options.ocr or options.to in TEXT_TARGETS):
+        parser.error(f"--lang is for the recognised text: --to {', '.join(TEXT_TARGETS)}, or --to pdf --ocr")
     if not os.path.exists(options.source):
         parser.error(f"{shown(options.source)}: no such file or folder")
     if os.path.exists(options.destination) and not os.path.isdir(options.destination):
@@ -134,8 +146,12 @@ def main(arguments=None):
     watcher = _Watcher(sys.stderr, interruption)
     try:
         with dask_client(options.workers, options.scheduler, options.security) as client:
-            convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary)
+            convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary,
+                         lang=options.lang or "eng", ocr=options.ocr)
         interruption.raise_if_caught()
+    except Error as error:  # the recognition languages, loaded before any job
+        print(f"{PROGRAM}: --lang {options.lang or 'eng'}: {error}", file=sys.stderr)
+        return EXIT_USAGE if error.status_name == "ERR_INVALID_PARAMETER" else EXIT_FAILED
     except Interrupted:
         _finish(watcher, options, summary, "interrupted: ")
         return 128 + interruption.number

@@ -8,7 +8,7 @@ from dataclasses import dataclass, field
 
 from lumpda import _lumpda
 
-from .planning import Job, notes_of
+from .planning import Job, library_target, notes_of
 
 # Seconds between a task's questions whether the batch is stopping: each is
 # a round trip to the scheduler, which a small page need not wait for.
@@ -46,10 +46,25 @@ def convert_jobs(jobs, force, stop=None):
 
 
 def convert(job, force):
-    status, pages, _outputs, failures, warnings = _lumpda.convert(
-        job.target, [os.fsencode(name) for name in job.inputs], os.fsencode(job.output),
-        os.fsencode(job.page_pattern), job.title, os.fsencode(job.output_root), force)
+    arguments = (library_target(job.target), [os.fsencode(name) for name in job.inputs], os.fsencode(job.output),
+                 os.fsencode(job.page_pattern), job.title, os.fsencode(job.output_root), force)
+    if job.languages:
+        # The engine's libraries load in the worker that first recognises, not in every one.
+        from lumpda import _lumpda_recognition
+
+        outcome = _lumpda_recognition.convert(*arguments, job.languages)
+    else:
+        outcome = _lumpda.convert(*arguments)
+    status, pages, _outputs, failures, warnings = outcome
     return Result(job, status, pages, notes_of(failures), notes_of(warnings))
+
+
+def load_languages(languages):
+    """Loads the recognition languages in this worker's engine; raises
+    lumpda.UnsupportedError naming the package of one not installed."""
+    from lumpda import _lumpda_recognition
+
+    _lumpda_recognition.load_languages(languages)
 
 
 def failed(job, file, what):

@@ -3,8 +3,8 @@ import time
 import uuid
 from dataclasses import dataclass, field
 
-from .conversions import convert_jobs, failed
-from .planning import DOCUMENT_TARGETS, plan
+from .conversions import convert_jobs, failed, load_languages
+from .planning import DOCUMENT_TARGETS, TEXT_TARGETS, plan
 
 # Tasks kept in flight per worker thread: enough that none waits for the next.
 _TASKS_IN_FLIGHT_PER_THREAD = 4
@@ -52,8 +52,16 @@ class Summary:
                 f"({self.pages} pages in {self.seconds:.1f} s{rate})")
 
 
-def convert_tree(client, source, destination, target, force=False, watcher=None, summary=None):
+def convert_tree(client, source, destination, target, force=False, watcher=None, summary=None, *, lang="eng",
+                 ocr=False):
     """Converts the tree (see planning) on the client's cluster; the Summary.
+
+    The text targets (text, hocr, json), and pdf with `ocr` (each page's
+    words laid, invisible, over its image), read the pages in the
+    recognition languages `lang` ("eng", "deu+eng"), which are loaded on a
+    worker first: one not installed raises lumpda.UnsupportedError naming its
+    package before any job runs (lumpda.UnrepresentableError for `lang`
+    that is no list of names). No other failure is raised: each is counted.
 
     `watcher`, when given, hears of the jobs as they are planned
     (watcher.planned(plan)) and of each Result as it comes in
@@ -62,8 +70,13 @@ def convert_tree(client, source, destination, target, force=False, watcher=None,
     (a new Summary when none is given) as the results come, so that an
     interrupted batch still has its counts."""
     start = time.monotonic()
+    if ocr and target != "pdf":
+        raise ValueError(f"ocr is for the target pdf, not {target!r}")
     summary = Summary() if summary is None else summary
-    planned = plan(source, destination, target)
+    languages = lang if ocr or target in TEXT_TARGETS else ""
+    if languages:
+        client.submit(load_languages, languages, pure=False).result()
+    planned = plan(source, destination, target, languages)
     for file, what in planned.failures:
         summary.count_unplanned(file, what)
     if watcher:

@@ -6,7 +6,9 @@ Pages: one column, two columns, and a degraded copy of a one-column page in
 turn, 300 dpi A4, each a document of its own (a folder holding its PDA page,
 Group 4), the same page as a Group 4 TIFF for the others. Programs, each on
 one core and on all of them (C, one per processor):
-  - pdatool ocr (JSON words): -r over the tree, -j 1 and -j C;
+  - pdatool to-pdf --ocr: -r over the tree, -j 1 and -j C; and pdatool ocr's
+    JSON words the same way, the words and boxes that the text layer is
+    made from;
   - tesseract PAGE.tif OUT pdf, page by page with OMP_THREAD_LIMIT=1, and C
     such processes at once;
   - ocrmypdf --jobs 1 and --jobs C over one PDF of all the pages made by
@@ -380,7 +382,7 @@ def main():
     load_before = os.getloadavg()[0]
     with tempfile.TemporaryDirectory() as folder:
         pages = Pages(args, folder)
-        programs = [PdatoolText(pages), Tesseract(pages)]
+        programs = [PdatoolPdf(pages), PdatoolText(pages), Tesseract(pages)]
         if not args.short:
             if shutil.which("ocrmypdf") and shutil.which("img2pdf"):
                 programs.append(Ocrmypdf(pages))

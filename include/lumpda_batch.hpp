@@ -177,6 +177,11 @@ struct PlanOptions {
     std::string output;
 };
 
+// The name under which a folder given as an input is mirrored in the
+// output folder: its last element ("letters" of "scans/letters/"), or for
+// "." and ".." the name of the folder they stand for.
+LUMPDAXX_API std::string MirroredFolderName(const std::string& folder);
+
 // Decides the jobs for the inputs (files, and folders with `recursive`).
 // Throws Error (ERR_INVALID_PARAMETER) for options that cannot go together:
 // `output` with folders, or with several inputs for Png or Pda.

@@ -95,6 +95,19 @@ LUMPDAXX_API std::vector<uint8_t> ExportPdfToMemory(const std::vector<std::strin
 LUMPDAXX_API void ExportPdfTo(int fd, const std::vector<std::string>& documents, const PdfExportOptions& options = {},
                               const std::string& displayName = "output");
 
+// Where ExportPdfThrough sends the PDF: its bytes a piece at a time, in
+// order, each lasting until the call returns (an HTTP response, a socket).
+// It may throw, which ends the PDF there.
+using PdfBytesWrite = std::function<void(std::span<const uint8_t> bytes)>;
+// How a document of the list is opened (say, relative to a folder the
+// caller holds); by its name when none is given.
+using PdfDocumentOpener = std::function<Document(const std::string& name)>;
+// The same PDF handed to `write` as it is made, its documents opened by
+// `open`. `displayName` names the output in errors.
+LUMPDAXX_API void ExportPdfThrough(const PdfBytesWrite& write, const std::vector<std::string>& documents,
+                                   const PdfExportOptions& options = {}, const PdfDocumentOpener& open = {},
+                                   const std::string& displayName = "output");
+
 // The same three for pages the caller holds in memory.
 LUMPDAXX_API void ExportPdf(const std::string& name, std::span<const Page> pages, const PdfExportOptions& options = {});
 LUMPDAXX_API std::vector<uint8_t> ExportPdfToMemory(std::span<const Page> pages, const PdfExportOptions& options = {});

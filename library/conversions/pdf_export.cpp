@@ -36,6 +36,20 @@ void WriteDocuments(const std::vector<std::string>& documents, const PdfExportOp
     WritePdfOfDocuments(documents, InfoOf(options), sink, shown, {}, {}, options.pageWords);
 }
 
+// Hands each piece to the caller's function.
+class FunctionSink : public PdfSink {
+public:
+    explicit FunctionSink(const PdfBytesWrite& write) : write_(write) {}
+    void Write(std::span<const uint8_t> first, std::span<const uint8_t> second) override
+    {
+        if (!first.empty()) write_(first);
+        if (!second.empty()) write_(second);
+    }
+
+private:
+    const PdfBytesWrite& write_;
+};
+
 // Through an Output, which takes the name once the PDF is whole.
 template <typename Pages, typename Write>
 void ExportToFile(const std::string& name, const Pages& pages, const PdfExportOptions& options, Write write)
@@ -68,6 +82,14 @@ void ExportPdfTo(int fd, const std::vector<std::string>& documents, const PdfExp
 {
     DescriptorSink sink(fd, displayName);
     WriteDocuments(documents, options, sink, displayName);
+}
+
+void ExportPdfThrough(const PdfBytesWrite& write, const std::vector<std::string>& documents,
+                      const PdfExportOptions& options, const PdfDocumentOpener& open, const std::string& displayName)
+{
+    RefuseNoPages(documents.size(), displayName);
+    FunctionSink sink(write);
+    WritePdfOfDocuments(documents, InfoOf(options), sink, displayName, {}, open);
 }
 
 void ExportPdf(const std::string& name, std::span<const Page> pages, const PdfExportOptions& options)

@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "archive_folder.h"
+#include "http_refusal.h"
 #include "http_listener.h"
 #include "iiif_addresses.h"
 #include "iiif_documents.h"
 #include "image_turn.h"
 #include "lumpda_server.hpp"
 #include "page_images.h"
+#include "viewer_routes.h"
 
 namespace lumpda {
 
@@ -20,19 +22,14 @@ namespace {
 
 using server::ArchiveFolder;
 using server::FolderListing;
+using server::kBadRequest;
+using server::kNotFound;
+using server::kServerError;
+using server::Refuse;
 
-constexpr int kBadRequest = 400;
-constexpr int kNotFound = 404;
 constexpr int kSeeOther = 303;
-constexpr int kServerError = 500;
 constexpr const char* kJsonLd = "application/ld+json";
 constexpr const char* kPresentationContext = "http://iiif.io/api/presentation/3/context.json";
-
-void Refuse(httplib::Response& response, int status, const std::string& why)
-{
-    response.status = status;
-    response.set_content(why + "\n", "text/plain; charset=utf-8");
-}
 
 // The path's components, each percent-decoded; false for a bad escape or a NUL.
 bool PathComponents(const std::string& target, std::vector<std::string>& components)
@@ -87,12 +84,14 @@ struct ArchiveServer::State {
     int port = 0;
     server::ImageTurns imageTurns;
     server::PageImages images;
+    server::ViewerRoutes viewer;
 
     explicit State(const ServerOptions& o)
         : options(o), archive(o.archive), archiveLabel(ArchiveLabel(o.archive)),
           http(server::ConnectionLimits{.workers = o.workers, .waiting = o.waiting, .timeoutSeconds = o.timeoutSeconds}),
           imageTurns(std::max(1, o.imagesAtOnce)),
-          images(archive, o.cacheBytes, imageTurns)
+          images(archive, o.cacheBytes, imageTurns),
+          viewer(archive, o.archive, o.viewerFolder, o.textTree)
     {
     }
 
@@ -116,6 +115,7 @@ struct ArchiveServer::State {
         response.set_header("Access-Control-Allow-Origin", "*");
         std::vector<std::string> path;
         if (!PathComponents(request.target, path)) return Refuse(response, kBadRequest, "the path is not well formed");
+        if (viewer.Answer(request, response, path, Base(request))) return;
         if (path.size() == 1 && path[0].empty()) return response.set_redirect("/iiif/collection.json", kSeeOther);
         if (path.size() < 2 || path[0] != "iiif") return Refuse(response, kNotFound, "nothing is served there");
         if (path.size() == 2 && path[1] == "collection.json") return Folder(request, response, "", true);
@@ -207,6 +207,8 @@ ArchiveServer::ArchiveServer(const ServerOptions& options) : state_(std::make_un
 ArchiveServer::~ArchiveServer() = default;
 
 int ArchiveServer::port() const { return state_->port; }
+
+const std::vector<std::string>& ArchiveServer::warnings() const { return state_->viewer.problems(); }
 
 void ArchiveServer::Run() { state_->http.Serve(); }
 

@@ -1,5 +1,7 @@
 #include "http_listener.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -50,8 +52,10 @@ int HttpListener::Listen(const std::string& address, int port)
     const int bound = port == 0 ? bind_to_any_port(address) : (bind_to_port(address, port) ? port : -1);
     if (bound < 0) return -1;
     // The socket is served here, not by the library's own loop, and may hold
-    // as many connections not yet accepted as the system allows.
-    listenFd_ = svr_sock_.exchange(INVALID_SOCKET);
+    // as many connections not yet accepted as the system allows. The library
+    // keeps it too until Stop: an answer made as it is sent (a content
+    // provider) goes on only while the library sees it listening.
+    listenFd_ = svr_sock_.load();
     ::listen(listenFd_, SOMAXCONN);
     return bound;
 }
@@ -67,6 +71,10 @@ void HttpListener::Serve()
         if (!watched[0].revents) continue;
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue; // the client went, or no descriptor is free for now
+        // An answer's head and body go out in separate writes: not held back
+        // for the client's delayed acknowledgement of the head.
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (!Admit(fd)) SendBusyAndClose(fd);
     }
     {
@@ -81,6 +89,7 @@ void HttpListener::Serve()
 
 void HttpListener::Stop()
 {
+    svr_sock_ = INVALID_SOCKET; // answers still being sent end
     const uint64_t one = 1;
     (void)::write(stopFd_, &one, sizeof one);
 }

@@ -77,6 +77,16 @@ std::string ImageServicePath(const std::string& page) { return "/iiif/image/" + 
 
 std::string CanvasPath(const std::string& page) { return "/iiif/canvas/" + PercentEncoded(page); }
 
+std::string AttributesPath(const std::string& page) { return "/attributes/" + PercentEncoded(page); }
+
+std::string DownloadPath(const std::string& folder, const std::string& format)
+{
+    std::string path = "/download/";
+    path += format;
+    if (!folder.empty()) path += '/';
+    return path + EncodedComponents(folder);
+}
+
 std::string JoinedName(const std::string& folder, const std::string& entry)
 {
     return folder.empty() ? entry : folder + "/" + entry;

@@ -111,6 +111,14 @@ std::string Reference(const std::string& base, const std::string& path, const ch
     return "{\"id\":" + JsonString(base + path) + ",\"type\":\"" + type + "\",\"label\":" + Label(label) + "}";
 }
 
+// A download of the folder's pages as one document, for a viewer to offer.
+std::string Rendering(const std::string& base, const std::string& folder, const std::string& format,
+                      const char* type, const char* mediaType, const char* label)
+{
+    return "{\"id\":" + JsonString(base + DownloadPath(folder, format)) + ",\"type\":\"" + type +
+           "\",\"label\":{\"en\":[\"" + label + "\"]},\"format\":\"" + mediaType + "\"}";
+}
+
 } // namespace
 
 std::optional<Document> OpenPage(const ArchiveFolder& archive, const std::string& page)
@@ -165,19 +173,39 @@ std::string CanvasDocument(const std::string& base, const std::string& page, con
     return WithContext(Painting(base, page, attributes));
 }
 
+std::vector<ReadablePage> ReadablePages(const ArchiveFolder& archive, const std::string& folder,
+                                        const FolderListing& listing)
+{
+    std::vector<ReadablePage> pages;
+    for (const std::string& entry : listing.pages) {
+        const std::string page = JoinedName(folder, entry);
+        PageAttributes attributes;
+        if (ReadPageAttributes(archive, page, attributes)) pages.emplace_back(page, attributes);
+    }
+    return pages;
+}
+
 std::string Manifest(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
                      const FolderListing& listing, const std::string& label)
 {
     std::string canvases;
-    for (const std::string& entry : listing.pages) {
-        const std::string page = JoinedName(folder, entry);
-        PageAttributes attributes;
-        if (!ReadPageAttributes(archive, page, attributes)) continue;
+    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing))
         Append(canvases, Canvas(base, page, attributes));
-    }
     return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\",\"id\":" +
            JsonString(base + ManifestPath(folder)) + ",\"type\":\"Manifest\",\"label\":" + Label(label) +
-           ",\"items\":[" + canvases + "]}";
+           ",\"rendering\":[" + Rendering(base, folder, "pdf", "Text", "application/pdf", "PDF") + "," +
+           Rendering(base, folder, "tiff", "Image", "image/tiff", "TIFF") + "],\"items\":[" + canvases + "]}";
+}
+
+std::string AttributesJson(const std::string& page, Document& document)
+{
+    const PageAttributes& a = document.attributes();
+    const auto field = [](const char* key, long long value) { return std::string(",\"") + key + "\":" + std::to_string(value); };
+    return "{\"page\":" + JsonString(page) + field("compression", static_cast<int32_t>(a.compression)) +
+           ",\"compressionName\":" + JsonString(CompressionName(a.compression)) + field("width", a.width) +
+           field("length", a.length) + field("divisor", a.resolution.divisor()) + ",\"dpi\":" +
+           Decimal(a.resolution.dpi()) + field("xPosition", a.xPosition) + field("yPosition", a.yPosition) +
+           field("fillOrder", a.fillOrder) + field("dataBytes", static_cast<long long>(document.dataSize())) + "}";
 }
 
 std::string Collection(const std::string& base, const ArchiveFolder& archive, const std::string& folder,

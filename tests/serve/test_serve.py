@@ -163,7 +163,8 @@ def test_following_ids_reaches_every_document_and_page(server, archive):
 
 def test_every_id_in_every_document_resolves_to_what_it_names(server):
     # Each id met anywhere, followed: a document answers with its own id and
-    # type, an image decodes at the size its body gives.
+    # type, an image decodes at the size its body gives, a download (a
+    # manifest's rendering) comes in the format it names.
     seen = {}
 
     def ids(node):
@@ -181,6 +182,10 @@ def test_every_id_in_every_document_resolves_to_what_it_names(server):
         if url in seen:
             return
         seen[url] = reference["type"]
+        if reference.get("format") in ("application/pdf", "image/tiff"):
+            status, headers, _ = server.raw(url.removeprefix(server.base))
+            assert status == 200 and headers["Content-Type"] == reference["format"]
+            return
         if reference["type"] == "Image":
             assert server.image(url).size == (reference["width"], reference["height"])
             return
@@ -194,7 +199,8 @@ def test_every_id_in_every_document_resolves_to_what_it_names(server):
 
     follow({"id": server.base + "/iiif/collection.json", "type": "Collection"})
     kinds = sorted(set(seen.values()))
-    assert kinds == ["Annotation", "AnnotationPage", "Canvas", "Collection", "Image", "ImageService3", "Manifest"]
+    assert kinds == ["Annotation", "AnnotationPage", "Canvas", "Collection", "Image", "ImageService3", "Manifest",
+                     "Text"]
     assert list(seen.values()).count("Canvas") == 5
 
 

@@ -14,6 +14,7 @@ struct Options {
     std::string report;    // --report: a JSON file with the counts and every failure
     std::string textFormat; // --format: ocr's output, "text", "hocr" or "json" ("" for by the output's extension)
     std::string languages = "eng"; // --lang, --ocr=: the languages read, "deu+eng"
+    std::string text;      // --text: the words files serve searches, as ocr -r -O DIR --format json wrote them
     double scale = 1.0;   // --scale: render's scale factor
     int jobs = 1;         // -j: files worked on at once
     int port = 8000;      // --port: serve's port, 0 for any free one

@@ -39,8 +39,8 @@ constexpr CommandRow kCommands[] = {
     {"render", kRender, false, "render IN.pda... [-o OUT.png]", "decode the page and write it as a PNG"},
     {"ocr", kOcr, true, "ocr IN.pda... [-o OUT.txt]",
      "recognise the text of the pages, as one text file\n(plain, or OUT.hocr: hOCR, OUT.json: words with boxes)"},
-    {"serve", kServe, false, "serve ARCHIVE [--port N] [--bind ADDR]",
-     "show the folder tree over HTTP, read only, through IIIF\n(the top collection at /iiif/collection.json)"},
+    {"serve", kServe, false, "serve ARCHIVE [--text DIR] [--port N] [--bind ADDR]",
+     "show the folder tree over HTTP, read only, in a viewer at /\nand through IIIF (the top collection at /iiif/collection.json)"},
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -145,6 +145,7 @@ const OptionRow kOptions[] = {
     {"ocr", '\0', "LANGS", kToPdf,
      "recognise each page's text and lay it, invisible, over the\npage, to be searched and copied (LANGS as --lang of ocr;\ndefault eng)",
      StoreOcr, true},
+    {"text", '\0', "DIR", kServe, "search the words that 'ocr -r ARCHIVE -O DIR --format json'\nwrote", Set<&Options::text>},
     {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
     {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
      Set<&Options::bind>},

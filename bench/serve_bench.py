@@ -16,7 +16,8 @@ alive, taking the next path not yet asked for.
     the drawn pages, each file its own), six connections; the static side
     serves vips thumbnails of the same pictures;
   - tiles per second: every full-resolution tile of every page, 16
-    connections, several rounds for warm.
+    connections; warm: several rounds of them, in repetitions interleaved
+    with the static files'.
 
 Usage: bench/serve_bench.py --bin <build>/bin [--short]
 --short: one small page and a folder of 20: the table is printed, it means
@@ -163,21 +164,27 @@ def thumbnails(args, archive, pages, static, count):
             ask(args.bin, static, theirs, BROWSER_CONNECTIONS)]
 
 
-def tile_rates(args, tmp, pages, archive, static, rounds):
+def tile_rates(args, tmp, pages, archive, static, rounds, repetitions):
+    """Tiles per second: cold, then warm in repetitions interleaved with the
+    static files' (a slow spell of the machine hits both alike); medians, and
+    the ratio of each repetition's pair."""
     mine, theirs = [], []
     for page in pages:
         for region, size, path in static_tiles(tmp, page)[1]:
             mine.append(ours(page, region, size))
             theirs.append(path)
     server = pdatool_serve(args.bin, archive)
+    warm, static_warm = [], []
     try:
         cold = len(mine) / ask(args.bin, server, mine, TILE_CLIENTS)
-        warm = len(mine) * rounds / ask(args.bin, server, mine * rounds, TILE_CLIENTS)
+        static_cold = len(theirs) / ask(args.bin, static, theirs, TILE_CLIENTS)
+        for _ in range(repetitions):
+            warm.append(len(mine) * rounds / ask(args.bin, server, mine * rounds, TILE_CLIENTS))
+            static_warm.append(len(theirs) * rounds / ask(args.bin, static, theirs * rounds, TILE_CLIENTS))
     finally:
         server.stop()
-    static_first = len(theirs) / ask(args.bin, static, theirs, TILE_CLIENTS)
-    static_warm = len(theirs) * rounds / ask(args.bin, static, theirs * rounds, TILE_CLIENTS)
-    return [cold, warm, static_first, static_warm], len(mine)
+    ratios = [a / b for a, b in zip(warm, static_warm)]
+    return [cold, median(warm), static_cold, median(static_warm)], len(mine), ratios
 
 
 def main():
@@ -186,7 +193,8 @@ def main():
     parser.add_argument("--short", action="store_true")
     args = parser.parse_args()
     count = 20 if args.short else 1000
-    rounds = 1 if args.short else 100
+    rounds = 1 if args.short else 40
+    repetitions = 1 if args.short else 7
     load = os.getloadavg()
     with tempfile.TemporaryDirectory() as tmp:
         pages = make_pages(tmp, args.bin, args.short)
@@ -195,7 +203,7 @@ def main():
         try:
             view = first_views(args, tmp, pages, archive, static)
             thumbs = thumbnails(args, archive, pages, static, count)
-            rates, tile_count = tile_rates(args, tmp, pages, archive, static, rounds)
+            rates, tile_count, ratios = tile_rates(args, tmp, pages, archive, static, rounds, repetitions)
         finally:
             static.stop()
     load = (load, os.getloadavg())
@@ -211,7 +219,8 @@ def main():
     print(f"| tiles per second, {TILE_CLIENTS} clients ({tile_count} tiles of 512 x 512 at full size) | "
           + " | ".join(f"{v:.0f}" for v in rates)
           + f" | warm >= {GOALS['warm tiles against static']:g} x static warm |")
-    print(f"\nWarm tiles against the static files' warm rate: {rates[1] / rates[3]:.2f}.")
+    print(f"\nWarm tiles against the static files' warm rate: {median(ratios):.2f} (median of {len(ratios)} "
+          f"interleaved repetitions, {min(ratios):.2f}-{max(ratios):.2f}).")
 
 
 if __name__ == "__main__":

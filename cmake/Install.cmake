@@ -1,13 +1,13 @@
 # Installation: the libraries, the stream modules beside the driver (where it
 # looks for them), the public headers under include/lumpda, pdatool with its
 # manual page, a CMake package (find_package(lumpda), targets lumpda::lumpda,
-# lumpda::lumpdaxx, lumpda::conversions, lumpda::recognition and
-# lumpda::ruredori) and pkg-config files.
+# lumpda::lumpdaxx, lumpda::conversions, lumpda::recognition, lumpda::server
+# and lumpda::ruredori) and pkg-config files.
 include(CMakePackageConfigHelpers)
 
 set(LUMPDA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/lumpda)
 
-install(TARGETS lumpda lumpdaxx lumpdaxx_conversions lumpdaxx_recognition ruredori vazarod EXPORT lumpdaTargets
+install(TARGETS lumpda lumpdaxx lumpdaxx_conversions lumpdaxx_recognition lumpdaxx_server ruredori vazarod EXPORT lumpdaTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -40,7 +40,7 @@ install(FILES ${PROJECT_BINARY_DIR}/lumpdaConfig.cmake ${PROJECT_BINARY_DIR}/lum
 file(RELATIVE_PATH LUMPDA_PC_TO_PREFIX
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 get_target_property(RUREDORI_VERSION ruredori VERSION)
-foreach(pc lumpda lumpdaxx lumpdaxx_conversions lumpdaxx_recognition ruredori)
+foreach(pc lumpda lumpdaxx lumpdaxx_conversions lumpdaxx_recognition lumpdaxx_server ruredori)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()

@@ -52,6 +52,7 @@
 #pragma once
 
 #include "lumpda.hpp" // first: it says so when the standard is older than C++20
+#include "lumpda_pdf.hpp"
 
 #if __cplusplus >= 202002L
 
@@ -70,7 +71,7 @@ enum class Target {
     Tiff, // a (multi-page) TIFF of PDA pages, each page's bytes unchanged
     Png,  // an 8-bit grey PNG of one PDA page, with its resolution
     Pda,  // a PDA document for each page of a TIFF
-    Pdf,  // a PDF of PDA pages, the compressed bytes embedded as they are
+    Pdf,  // a PDF of PDA pages, the compressed bytes embedded as they are, optionally with their text
     // The recognised text of PDA pages, one file for a document's pages:
     // written by ConversionOptions::pageText (see lumpda_recognition.hpp).
     Text,  // plain text, pages apart by a form feed
@@ -176,6 +177,11 @@ struct PlanOptions {
     std::string output;
 };
 
+// The name under which a folder given as an input is mirrored in the
+// output folder: its last element ("letters" of "scans/letters/"), or for
+// "." and ".." the name of the folder they stand for.
+LUMPDAXX_API std::string MirroredFolderName(const std::string& folder);
+
 // Decides the jobs for the inputs (files, and folders with `recursive`).
 // Throws Error (ERR_INVALID_PARAMETER) for options that cannot go together:
 // `output` with folders, or with several inputs for Png or Pda.
@@ -213,6 +219,10 @@ struct PageTextOutputs {
     // A writer of the target's format to the descriptor, which stays open;
     // `title` as ConversionJob::title.
     std::function<std::unique_ptr<PageTextWriter>(Target target, int fd, const std::string& title)> open;
+    // Pdf: each page's words, laid over its image as invisible text; none
+    // for a PDF of images alone. A PDF made with text and one made without
+    // are of other settings to each other: either is made again for the other.
+    PageWordsReader pageWords = {};
 };
 
 struct ConversionOptions {
@@ -238,7 +248,8 @@ struct ConversionOptions {
     // jobs run on several.
     std::function<void(int64_t pages)> onPages;
     // Text, Hocr, Words: how the pages' text is read and written; a job of
-    // those targets fails without it.
+    // those targets fails without it. Pdf: with its pageWords, the text
+    // layer of each page.
     PageTextOutputs pageText;
 };
 

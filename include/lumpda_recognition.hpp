@@ -22,6 +22,7 @@
 
 #include "lumpda.hpp" // first: it says so when the standard is older than C++20
 #include "lumpda_batch.hpp"
+#include "lumpda_pdf.hpp" // PixelBox
 
 #if __cplusplus >= 202002L
 
@@ -30,19 +31,6 @@
 #include <vector>
 
 namespace lumpda {
-
-// A rectangle of a page in pixels from its top left corner: left and top are
-// its first column and row, right and bottom one past its last ones.
-struct PixelBox {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-
-    int32_t width() const noexcept { return right - left; }
-    int32_t height() const noexcept { return bottom - top; }
-    bool operator==(const PixelBox&) const = default;
-};
 
 struct RecognizedWord {
     std::string text;        // UTF-8, never empty, no spaces
@@ -98,6 +86,8 @@ LUMPDAXX_API RecognizedPage Recognize(Document& document, const RecognitionOptio
 //   lumpda::ConversionOptions convert;
 //   convert.pageText = lumpda::RecognitionText({"deu+eng"});
 //   lumpda::Convert(job, convert);
+// Also the words of each page for a PDF's text layer (Target::Pdf, and
+// PdfExportOptions::pageWords through its `pageWords`).
 LUMPDAXX_API PageTextOutputs RecognitionText(const RecognitionOptions& options = {});
 
 } // namespace lumpda

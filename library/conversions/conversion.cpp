@@ -196,7 +196,7 @@ private:
             }
         const Place place = PlaceOf(job_.output);
         PlannedWriting how = WritingOf("title " + job_.title + "\nof " + std::to_string(job_.sources.size()) +
-                                          (ReadsText() ? "\ntext " + options_.pageText.settings : ""),
+                                          (ReadsText() || LaysText() ? "\ntext " + options_.pageText.settings : ""),
                                       pages);
         if (Skips(place, how)) return Skipped(static_cast<int64_t>(job_.sources.size()));
         if (selected.empty())
@@ -220,6 +220,9 @@ private:
         if (!written) return Skipped(0); // another run made it meanwhile, from the same
         Written(job_.output, static_cast<int64_t>(selected.size()));
     }
+
+    // A PDF with each page's words over its image.
+    bool LaysText() const { return job_.target == Target::Pdf && options_.pageText.pageWords; }
 
     bool ReadsText() const
     {
@@ -248,7 +251,7 @@ private:
                 Verify(documents[page], attributes, data);
                 PagesDone(1);
             },
-            [&](const std::string& source) { return OpenSource(source); });
+            [&](const std::string& source) { return OpenSource(source); }, options_.pageText.pageWords);
     }
 
     // With verify, a page whose data does not decode whole is named in the

@@ -47,9 +47,9 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The last element of a folder's name, as its output is named: "." and
-// ".." are named by what they stand for.
-std::string FolderName(const std::string& path)
+} // namespace
+
+std::string MirroredFolderName(const std::string& path)
 {
     fs::path normal = fs::path(path).lexically_normal();
     std::string name = normal.has_filename() ? normal.filename().string() : normal.parent_path().filename().string();
@@ -59,6 +59,8 @@ std::string FolderName(const std::string& path)
     }
     return name.empty() ? "root" : name;
 }
+
+namespace {
 
 // Where outputs of a folder tree go without an output folder: beside the input folder.
 std::string ParentOf(const std::string& path)
@@ -95,7 +97,7 @@ public:
                                                        "after its folder");
             std::string root = LocalPath(input);
             outputRoot_ = options_.outputFolder.empty() ? ParentOf(root) : options_.outputFolder;
-            VisitFolder(root, Join(outputRoot_, FolderName(root)));
+            VisitFolder(root, Join(outputRoot_, MirroredFolderName(root)));
         }
         PlanFiles(files);
         DropSharedOutputs();

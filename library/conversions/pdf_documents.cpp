@@ -25,12 +25,13 @@ std::span<uint8_t> ReadDataInto(lumpda::Document& document, std::vector<uint8_t>
 } // namespace
 
 void WritePdfOfDocuments(const std::vector<std::string>& documents, const PdfDocumentInfo& info, PdfSink& sink,
-                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open)
+                         const std::string& outputName, const PdfPageRead& pageRead, const PdfDocumentOpen& open,
+                         const lumpda::PageWordsReader& pageWords)
 {
     WritePdf(documents.size(), [&](size_t index, std::vector<uint8_t>& buffer) {
         lumpda::Document document = open ? open(documents[index]) : lumpda::Document(documents[index]);
         const PdfPage page{document.attributes(), ReadDataInto(document, buffer)};
         if (pageRead) pageRead(index, page.attributes, page.data);
         return page;
-    }, info, sink, outputName);
+    }, info, sink, outputName, pageWords);
 }

@@ -26,15 +26,29 @@ void WritePages(std::span<const Page> pages, const PdfExportOptions& options, Pd
     WritePdf(pages.size(), [&](size_t index, std::vector<uint8_t>& buffer) {
         buffer.assign(pages[index].data.begin(), pages[index].data.end());
         return PdfPage{pages[index].attributes, buffer};
-    }, InfoOf(options), sink, shown);
+    }, InfoOf(options), sink, shown, options.pageWords);
 }
 
 void WriteDocuments(const std::vector<std::string>& documents, const PdfExportOptions& options, PdfSink& sink,
                     const std::string& shown)
 {
     RefuseNoPages(documents.size(), shown);
-    WritePdfOfDocuments(documents, InfoOf(options), sink, shown);
+    WritePdfOfDocuments(documents, InfoOf(options), sink, shown, {}, {}, options.pageWords);
 }
+
+// Hands each piece to the caller's function.
+class FunctionSink : public PdfSink {
+public:
+    explicit FunctionSink(const PdfBytesWrite& write) : write_(write) {}
+    void Write(std::span<const uint8_t> first, std::span<const uint8_t> second) override
+    {
+        if (!first.empty()) write_(first);
+        if (!second.empty()) write_(second);
+    }
+
+private:
+    const PdfBytesWrite& write_;
+};
 
 // Through an Output, which takes the name once the PDF is whole.
 template <typename Pages, typename Write>
@@ -68,6 +82,14 @@ void ExportPdfTo(int fd, const std::vector<std::string>& documents, const PdfExp
 {
     DescriptorSink sink(fd, displayName);
     WriteDocuments(documents, options, sink, displayName);
+}
+
+void ExportPdfThrough(const PdfBytesWrite& write, const std::vector<std::string>& documents,
+                      const PdfExportOptions& options, const PdfDocumentOpener& open, const std::string& displayName)
+{
+    RefuseNoPages(documents.size(), displayName);
+    FunctionSink sink(write);
+    WritePdfOfDocuments(documents, InfoOf(options), sink, displayName, {}, open);
 }
 
 void ExportPdf(const std::string& name, std::span<const Page> pages, const PdfExportOptions& options)

@@ -9,7 +9,22 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The code points of the UTF-8 text, each malformed byte as U+FFFD.
+bool PrintableAscii(const std::string& text)
+{
+    for (char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+void AddHexUnit(std::string& text, unsigned unit)
+{
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04X", unit);
+    text += digits;
+}
+
+} // namespace
+
 std::u32string CodePoints(const std::string& utf8)
 {
     std::u32string points;
@@ -31,21 +46,30 @@ std::u32string CodePoints(const std::string& utf8)
     return points;
 }
 
-bool PrintableAscii(const std::string& text)
+std::string Utf16Hex(std::u32string_view points)
 {
-    for (char c : text)
-        if (c < 0x20 || c > 0x7E) return false;
-    return true;
+    std::string text;
+    for (char32_t point : points) {
+        if (point < 0x10000) {
+            AddHexUnit(text, point);
+        } else {
+            AddHexUnit(text, 0xD800 + ((point - 0x10000) >> 10));
+            AddHexUnit(text, 0xDC00 + ((point - 0x10000) & 0x3FF));
+        }
+    }
+    return text;
 }
 
-void AddHexUnit(std::string& text, unsigned unit)
+std::string PdfNumber(double value, int decimals)
 {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04X", unit);
-    text += digits;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string number = text;
+    if (number.find('.') == std::string::npos) return number;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number == "-0" ? "0" : number;
 }
-
-} // namespace
 
 std::string PdfTextString(const std::string& utf8)
 {
@@ -57,16 +81,7 @@ std::string PdfTextString(const std::string& utf8)
         }
         return text + ")";
     }
-    std::string text = "<FEFF";
-    for (char32_t point : CodePoints(utf8)) {
-        if (point < 0x10000) {
-            AddHexUnit(text, point);
-        } else {
-            AddHexUnit(text, 0xD800 + ((point - 0x10000) >> 10));
-            AddHexUnit(text, 0xDC00 + ((point - 0x10000) & 0x3FF));
-        }
-    }
-    return text + ">";
+    return "<FEFF" + Utf16Hex(CodePoints(utf8)) + ">";
 }
 
 std::string PdfDate(int64_t secondsSince1970)

@@ -1,9 +1,21 @@
-// The text values of a PDF's document information: strings and dates.
+// The text values of a PDF: strings, numbers and dates.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+// The code points of the UTF-8 text, each malformed byte as U+FFFD.
+std::u32string CodePoints(const std::string& utf8);
+
+// The code points in UTF-16BE as hexadecimal digits, four for each unit
+// ("00E9", a surrogate pair "D83DDE00" beyond U+FFFF).
+std::string Utf16Hex(std::u32string_view points);
+
+// A PDF number of the value, rounded to that many decimals and written
+// without trailing zeros ("12.5", "3").
+std::string PdfNumber(double value, int decimals);
 
 // A PDF text string of the UTF-8 text: a literal string "(...)" for
 // printable ASCII, else UTF-16BE with its byte order mark in hexadecimal;

@@ -1,13 +1,15 @@
 #include "pdf_writer.h"
 
 #include <array>
-#include <cstdio>
 #include <map>
 #include <tuple>
 
 #include "lumpda_status.h"
+#include "pdf_flate.h"
+#include "pdf_layer_fonts.h"
 #include "pdf_object_writer.h"
 #include "pdf_text.h"
+#include "pdf_text_layer.h"
 
 namespace {
 
@@ -31,16 +33,8 @@ const std::array<uint8_t, 256>& BitReversal()
     return table;
 }
 
-// 72 / (1200 / d) points a pixel is 0.06 d: exact in four decimals, written without trailing zeros.
-std::string Points(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string points = text;
-    points.erase(points.find_last_not_of('0') + 1);
-    if (points.back() == '.') points.pop_back();
-    return points;
-}
+// 72 / (1200 / d) points a pixel is 0.06 d: exact in four decimals.
+std::string Points(double value) { return PdfNumber(value, 4); }
 
 std::string PageLabel(size_t index) { return "page " + std::to_string(index + 1); }
 
@@ -101,16 +95,53 @@ private:
     std::map<std::tuple<int32_t, int32_t, int32_t>, Size> sizes_; // by width, length and divisor
 };
 
-// A page's two objects, the page and its image with the page's bytes; the number of the page's.
-uint32_t WritePage(PdfObjectWriter& objects, PageSizes& sizes, uint32_t tree, const lumpda::PageAttributes& a,
-                   std::span<uint8_t> bytes)
+std::span<const uint8_t> Bytes(const std::string& text)
 {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The pages' text layers: each page's read from its bytes, and written as
+// a compressed content stream and the fonts it shows.
+class TextLayers {
+public:
+    explicit TextLayers(const lumpda::PageWordsReader& pageWords) : pageWords_(pageWords) {}
+
+    // The page's words laid out; none without a reader.
+    PdfTextLayer Read(const lumpda::PageAttributes& a, std::span<const uint8_t> bytes) const
+    {
+        if (!pageWords_) return {};
+        return LayOutText(pageWords_(a, bytes), a.length, kPointsPerInch / a.resolution.dpi());
+    }
+
+    // The page's font resources and contents after its image's, for a layer with words.
+    std::string Write(PdfObjectWriter& objects, const PdfTextLayer& layer, uint32_t drawing)
+    {
+        const std::string resources = fonts_.Write(objects, layer);
+        const uint32_t content = objects.Reserve();
+        const std::string compressed = Deflated(layer.content);
+        objects.Object(content, "<< /Filter /FlateDecode >>", Bytes(compressed), true);
+        return " /Font " + resources + " >> /Contents [" + Reference(drawing) + " " + Reference(content) + "]";
+    }
+
+private:
+    const lumpda::PageWordsReader& pageWords_;
+    PdfLayerFonts fonts_;
+};
+
+// A page's objects: its text layer where it has words, the page, and its
+// image with the page's bytes; the number of the page's.
+uint32_t WritePage(PdfObjectWriter& objects, PageSizes& sizes, TextLayers& layers, uint32_t tree,
+                   const lumpda::PageAttributes& a, std::span<uint8_t> bytes)
+{
+    const PdfTextLayer layer = layers.Read(a, bytes);
     const PageSizes::Size& size = sizes.Of(objects, a);
+    const std::string rest =
+        layer.content.empty() ? " >> /Contents " + Reference(size.drawing) : layers.Write(objects, layer, size.drawing);
     const uint32_t page = objects.Reserve();
     const uint32_t image = objects.Reserve();
     objects.Object(page, "<< /Type /Page /Parent " + Reference(tree) + " /MediaBox " + size.mediaBox +
-                             " /Resources << /XObject << " + kImageName + " " + Reference(image) +
-                             " >> >> /Contents " + Reference(size.drawing) + " >>");
+                             " /Resources << /XObject << " + kImageName + " " + Reference(image) + " >>" + rest +
+                             " >>");
     if (a.fillOrder == 2)
         for (uint8_t& byte : bytes) byte = BitReversal()[byte];
     objects.Object(image, ImageDictionary(a), bytes, true);
@@ -141,7 +172,7 @@ std::string Information(const PdfDocumentInfo& info, const std::string& outputNa
 } // namespace
 
 void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& info, PdfSink& sink,
-              const std::string& outputName)
+              const std::string& outputName, const lumpda::PageWordsReader& pageWords)
 {
     const std::string information = Information(info, outputName);
     PdfObjectWriter objects(sink, outputName);
@@ -149,12 +180,13 @@ void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& 
     const uint32_t tree = objects.Reserve();
     objects.Object(catalog, "<< /Type /Catalog /Pages " + Reference(tree) + " >>");
     PageSizes sizes;
+    TextLayers layers(pageWords);
     std::vector<uint32_t> kids;
     kids.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const PdfPage page = source(i, objects.LentBuffer());
         CheckPage(page.attributes, i, outputName);
-        kids.push_back(WritePage(objects, sizes, tree, page.attributes, page.data));
+        kids.push_back(WritePage(objects, sizes, layers, tree, page.attributes, page.data));
     }
     objects.Object(tree, PageTree(kids));
     // The identifier is of the pages alone, so that the same pages have it whenever they are made.

@@ -15,6 +15,9 @@
 // page measures the image at its exact resolution of 1200 / divisor dpi, so
 // that a renderer at that resolution draws one pixel for each pixel.
 //
+// A page may have its words laid over the image as invisible text, which
+// changes nothing of the image nor of how the page looks.
+//
 // The same pages give the same bytes: the file identifier (/ID) is a digest
 // of the document's pages, and the creation date is SOURCE_DATE_EPOCH's
 // where that is set.
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "lumpda.hpp"
+#include "lumpda_pdf.hpp"
 
 // A page as the writer takes it: its attributes and its compressed bytes.
 struct PdfPage {
@@ -63,6 +67,8 @@ public:
 // ERR_INVALID_PARAMETER for a SOURCE_DATE_EPOCH that is no date (before any
 // page is asked for) and for a page that is empty or has a compression a PDF
 // image cannot carry here (naming the page, as it comes); what the sink and
-// the source throw passes through.
+// the source throw passes through. With `pageWords`, each page's words go
+// over its image as invisible text (pdf_text_layer.h), read from its bytes
+// before the writer changes them; what it throws passes through too.
 void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& info, PdfSink& sink,
-              const std::string& outputName);
+              const std::string& outputName, const lumpda::PageWordsReader& pageWords = {});

@@ -1,5 +1,6 @@
 // RecognitionText: the conversions' text targets written from pages read by
-// the thread's engine, a page at a time through the output's descriptor.
+// the thread's engine, a page at a time through the output's descriptor, and
+// the words of a PDF's text layer.
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,13 +57,30 @@ private:
     int pages_ = 0;
 };
 
+std::vector<TextLayerLine> LinesOf(const RecognizedPage& page)
+{
+    std::vector<TextLayerLine> lines;
+    for (const RecognizedBlock& block : page.blocks)
+        for (const RecognizedLine& line : block.lines) {
+            lines.push_back({line.box, {}});
+            for (const RecognizedWord& word : line.words) lines.back().words.push_back({word.text, word.box});
+        }
+    return lines;
+}
+
 } // namespace
 
 PageTextOutputs RecognitionText(const RecognitionOptions& options)
 {
-    return {"languages " + options.languages, [options](Target target, int fd, const std::string& title) {
-                return std::unique_ptr<PageTextWriter>(new RecognitionWriter(target, fd, title, options));
-            }};
+    PageTextOutputs outputs;
+    outputs.settings = "languages " + options.languages;
+    outputs.open = [options](Target target, int fd, const std::string& title) {
+        return std::unique_ptr<PageTextWriter>(new RecognitionWriter(target, fd, title, options));
+    };
+    outputs.pageWords = [options](const PageAttributes& attributes, std::span<const uint8_t> data) {
+        return LinesOf(Recognize(DecodePage(attributes, data), attributes.resolution, options));
+    };
+    return outputs;
 }
 
 } // namespace lumpda

@@ -7,11 +7,14 @@
 #include <cstring>
 
 #include "archive_folder.h"
+#include "http_refusal.h"
+#include "http_listener.h"
 #include "iiif_addresses.h"
 #include "iiif_documents.h"
 #include "image_turn.h"
 #include "lumpda_server.hpp"
 #include "page_images.h"
+#include "viewer_routes.h"
 
 namespace lumpda {
 
@@ -19,19 +22,14 @@ namespace {
 
 using server::ArchiveFolder;
 using server::FolderListing;
+using server::kBadRequest;
+using server::kNotFound;
+using server::kServerError;
+using server::Refuse;
 
-constexpr int kBadRequest = 400;
-constexpr int kNotFound = 404;
 constexpr int kSeeOther = 303;
-constexpr int kServerError = 500;
-constexpr time_t kKeepAliveSeconds = 2;
 constexpr const char* kJsonLd = "application/ld+json";
-
-void Refuse(httplib::Response& response, int status, const std::string& why)
-{
-    response.status = status;
-    response.set_content(why + "\n", "text/plain; charset=utf-8");
-}
+constexpr const char* kPresentationContext = "http://iiif.io/api/presentation/3/context.json";
 
 // The path's components, each percent-decoded; false for a bad escape or a NUL.
 bool PathComponents(const std::string& target, std::vector<std::string>& components)
@@ -82,14 +80,18 @@ struct ArchiveServer::State {
     ServerOptions options;
     ArchiveFolder archive;
     std::string archiveLabel;
-    httplib::Server http;
+    server::HttpListener http;
     int port = 0;
     server::ImageTurns imageTurns;
     server::PageImages images;
+    server::ViewerRoutes viewer;
 
     explicit State(const ServerOptions& o)
-        : options(o), archive(o.archive), archiveLabel(ArchiveLabel(o.archive)), imageTurns(std::max(1, o.imagesAtOnce)),
-          images(archive, o.cacheBytes, imageTurns)
+        : options(o), archive(o.archive), archiveLabel(ArchiveLabel(o.archive)),
+          http(server::ConnectionLimits{.workers = o.workers, .waiting = o.waiting, .timeoutSeconds = o.timeoutSeconds}),
+          imageTurns(std::max(1, o.imagesAtOnce)),
+          images(archive, o.cacheBytes, imageTurns),
+          viewer(archive, o.archive, o.viewerFolder, o.textTree)
     {
     }
 
@@ -113,6 +115,7 @@ struct ArchiveServer::State {
         response.set_header("Access-Control-Allow-Origin", "*");
         std::vector<std::string> path;
         if (!PathComponents(request.target, path)) return Refuse(response, kBadRequest, "the path is not well formed");
+        if (viewer.Answer(request, response, path, Base(request))) return;
         if (path.size() == 1 && path[0].empty()) return response.set_redirect("/iiif/collection.json", kSeeOther);
         if (path.size() < 2 || path[0] != "iiif") return Refuse(response, kNotFound, "nothing is served there");
         if (path.size() == 2 && path[1] == "collection.json") return Folder(request, response, "", true);
@@ -123,6 +126,11 @@ struct ArchiveServer::State {
             return response.set_redirect(server::ImageServicePath(path[2]) + "/info.json", kSeeOther);
         if (path[1] == "image" && path.size() == 4 && path[3] == "info.json") return Information(request, response, path[2]);
         if (path[1] == "image" && path.size() == 7) return Image(response, path);
+        if (path[1] == "canvas" && path.size() == 3) return Canvas(request, response, path[2], server::CanvasPart::Canvas);
+        if (path[1] == "canvas" && path.size() == 4 && path[3] == "page")
+            return Canvas(request, response, path[2], server::CanvasPart::AnnotationPage);
+        if (path[1] == "canvas" && path.size() == 5 && path[3] == "page" && path[4] == "image")
+            return Canvas(request, response, path[2], server::CanvasPart::Painting);
         Refuse(response, kNotFound, "nothing is served there");
     }
 
@@ -143,10 +151,10 @@ struct ArchiveServer::State {
         const std::string label = folder.empty() ? archiveLabel : LastComponent(folder);
         if (collection)
             return SendJson(request, response, server::Collection(Base(request), archive, folder, listing, label),
-                            "http://iiif.io/api/presentation/3/context.json");
+                            kPresentationContext);
         if (listing.pages.empty()) return Refuse(response, kNotFound, "the folder holds no pages");
         SendJson(request, response, server::Manifest(Base(request), archive, folder, listing, label),
-                 "http://iiif.io/api/presentation/3/context.json");
+                 kPresentationContext);
     }
 
     void Information(const httplib::Request& request, httplib::Response& response, const std::string& page)
@@ -156,6 +164,16 @@ struct ArchiveServer::State {
             return Refuse(response, kNotFound, "no such page in the archive");
         SendJson(request, response, server::ImageInformation(Base(request), page, attributes),
                  "http://iiif.io/api/image/3/context.json");
+    }
+
+    void Canvas(const httplib::Request& request, httplib::Response& response, const std::string& page,
+                server::CanvasPart part)
+    {
+        PageAttributes attributes;
+        if (!server::ReadPageAttributes(archive, page, attributes))
+            return Refuse(response, kNotFound, "no such page in the archive");
+        SendJson(request, response, server::CanvasDocument(Base(request), page, attributes, part),
+                 kPresentationContext);
     }
 
     void Image(httplib::Response& response, const std::vector<std::string>& path)
@@ -174,18 +192,12 @@ struct ArchiveServer::State {
 ArchiveServer::ArchiveServer(const ServerOptions& options) : state_(std::make_unique<State>(options))
 {
     State& s = *state_;
-    const size_t workers = static_cast<size_t>(std::max(1, options.workers));
-    s.http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-    s.http.set_read_timeout(options.timeoutSeconds, 0);
-    s.http.set_write_timeout(options.timeoutSeconds, 0);
-    s.http.set_keep_alive_timeout(std::min<time_t>(kKeepAliveSeconds, options.timeoutSeconds));
     s.http.set_payload_max_length(0);
     s.http.Get(".*", [&s](const httplib::Request& request, httplib::Response& response) { s.Answer(request, response); });
     s.http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         Refuse(response, kServerError, "the server could not answer this request");
     });
-    const int bound = options.port == 0 ? s.http.bind_to_any_port(options.address)
-                                        : (s.http.bind_to_port(options.address, options.port) ? options.port : -1);
+    const int bound = s.http.Listen(options.address, options.port);
     if (bound < 0)
         throw Error(ERR_OPEN_FAILED, options.address + ":" + std::to_string(options.port), "cannot listen there",
                     std::strerror(errno), errno);
@@ -196,8 +208,10 @@ ArchiveServer::~ArchiveServer() = default;
 
 int ArchiveServer::port() const { return state_->port; }
 
-void ArchiveServer::Run() { state_->http.listen_after_bind(); }
+const std::vector<std::string>& ArchiveServer::warnings() const { return state_->viewer.problems(); }
 
-void ArchiveServer::Stop() { state_->http.stop(); }
+void ArchiveServer::Run() { state_->http.Serve(); }
+
+void ArchiveServer::Stop() { state_->http.Stop(); }
 
 } // namespace lumpda

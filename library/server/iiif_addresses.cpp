@@ -75,6 +75,18 @@ std::string ManifestPath(const std::string& folder) { return FolderPath(folder, 
 
 std::string ImageServicePath(const std::string& page) { return "/iiif/image/" + PercentEncoded(page); }
 
+std::string CanvasPath(const std::string& page) { return "/iiif/canvas/" + PercentEncoded(page); }
+
+std::string AttributesPath(const std::string& page) { return "/attributes/" + PercentEncoded(page); }
+
+std::string DownloadPath(const std::string& folder, const std::string& format)
+{
+    std::string path = "/download/";
+    path += format;
+    if (!folder.empty()) path += '/';
+    return path + EncodedComponents(folder);
+}
+
 std::string JoinedName(const std::string& folder, const std::string& entry)
 {
     return folder.empty() ? entry : folder + "/" + entry;

@@ -72,25 +72,51 @@ std::string LastComponent(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-std::string Canvas(const std::string& base, const std::string& page, const PageAttributes& attributes)
+// The annotation that paints the page's image on its canvas.
+std::string Painting(const std::string& base, const std::string& page, const PageAttributes& attributes)
 {
-    const std::string canvas = base + "/iiif/canvas/" + PercentEncoded(page);
+    const std::string canvas = base + CanvasPath(page);
     const std::string service = base + ImageServicePath(page);
     int32_t width = 0, height = 0;
     FitWithinLimits(attributes.width, attributes.length, width, height);
-    return "{\"id\":" + JsonString(canvas) + ",\"type\":\"Canvas\",\"label\":" + Label(LastComponent(page)) +
-           ",\"width\":" + std::to_string(attributes.width) + ",\"height\":" + std::to_string(attributes.length) +
-           ",\"items\":[{\"id\":" + JsonString(canvas + "/page") + ",\"type\":\"AnnotationPage\",\"items\":[{\"id\":" +
-           JsonString(canvas + "/page/image") + ",\"type\":\"Annotation\",\"motivation\":\"painting\",\"target\":" +
-           JsonString(canvas) + ",\"body\":{\"id\":" + JsonString(service + "/full/max/0/default.png") +
+    return "{\"id\":" + JsonString(canvas + "/page/image") + ",\"type\":\"Annotation\",\"motivation\":\"painting\""
+           ",\"target\":" + JsonString(canvas) + ",\"body\":{\"id\":" + JsonString(service + "/full/max/0/default.png") +
            ",\"type\":\"Image\",\"format\":\"image/png\",\"width\":" + std::to_string(width) +
            ",\"height\":" + std::to_string(height) + ",\"service\":[{\"id\":" + JsonString(service) +
-           ",\"type\":\"ImageService3\",\"profile\":\"" + kProfile + "\"}]}}]}]}";
+           ",\"type\":\"ImageService3\",\"profile\":\"" + kProfile + "\"}]}}";
+}
+
+std::string AnnotationPage(const std::string& base, const std::string& page, const PageAttributes& attributes)
+{
+    return "{\"id\":" + JsonString(base + CanvasPath(page) + "/page") + ",\"type\":\"AnnotationPage\",\"items\":[" +
+           Painting(base, page, attributes) + "]}";
+}
+
+std::string Canvas(const std::string& base, const std::string& page, const PageAttributes& attributes)
+{
+    return "{\"id\":" + JsonString(base + CanvasPath(page)) + ",\"type\":\"Canvas\",\"label\":" +
+           Label(LastComponent(page)) + ",\"width\":" + std::to_string(attributes.width) +
+           ",\"height\":" + std::to_string(attributes.length) + ",\"items\":[" +
+           AnnotationPage(base, page, attributes) + "]}";
+}
+
+// The document standing alone, its context first.
+std::string WithContext(const std::string& json)
+{
+    return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\"," + json.substr(1);
 }
 
 std::string Reference(const std::string& base, const std::string& path, const char* type, const std::string& label)
 {
     return "{\"id\":" + JsonString(base + path) + ",\"type\":\"" + type + "\",\"label\":" + Label(label) + "}";
+}
+
+// A download of the folder's pages as one document, for a viewer to offer.
+std::string Rendering(const std::string& base, const std::string& folder, const std::string& format,
+                      const char* type, const char* mediaType, const char* label)
+{
+    return "{\"id\":" + JsonString(base + DownloadPath(folder, format)) + ",\"type\":\"" + type +
+           "\",\"label\":{\"en\":[\"" + label + "\"]},\"format\":\"" + mediaType + "\"}";
 }
 
 } // namespace
@@ -136,19 +162,50 @@ std::string ImageInformation(const std::string& base, const std::string& page, c
            ",\"physicalUnits\":\"in\"}]}";
 }
 
+std::string CanvasDocument(const std::string& base, const std::string& page, const PageAttributes& attributes,
+                           CanvasPart part)
+{
+    switch (part) {
+    case CanvasPart::Canvas: return WithContext(Canvas(base, page, attributes));
+    case CanvasPart::AnnotationPage: return WithContext(AnnotationPage(base, page, attributes));
+    case CanvasPart::Painting: break;
+    }
+    return WithContext(Painting(base, page, attributes));
+}
+
+std::vector<ReadablePage> ReadablePages(const ArchiveFolder& archive, const std::string& folder,
+                                        const FolderListing& listing)
+{
+    std::vector<ReadablePage> pages;
+    for (const std::string& entry : listing.pages) {
+        const std::string page = JoinedName(folder, entry);
+        PageAttributes attributes;
+        if (ReadPageAttributes(archive, page, attributes)) pages.emplace_back(page, attributes);
+    }
+    return pages;
+}
+
 std::string Manifest(const std::string& base, const ArchiveFolder& archive, const std::string& folder,
                      const FolderListing& listing, const std::string& label)
 {
     std::string canvases;
-    for (const std::string& entry : listing.pages) {
-        const std::string page = JoinedName(folder, entry);
-        PageAttributes attributes;
-        if (!ReadPageAttributes(archive, page, attributes)) continue;
+    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing))
         Append(canvases, Canvas(base, page, attributes));
-    }
     return "{\"@context\":\"http://iiif.io/api/presentation/3/context.json\",\"id\":" +
            JsonString(base + ManifestPath(folder)) + ",\"type\":\"Manifest\",\"label\":" + Label(label) +
-           ",\"items\":[" + canvases + "]}";
+           ",\"rendering\":[" + Rendering(base, folder, "pdf", "Text", "application/pdf", "PDF") + "," +
+           Rendering(base, folder, "tiff", "Image", "image/tiff", "TIFF") + "],\"items\":[" + canvases + "]}";
+}
+
+std::string AttributesJson(const std::string& page, Document& document)
+{
+    const PageAttributes& a = document.attributes();
+    const auto field = [](const char* key, long long value) { return std::string(",\"") + key + "\":" + std::to_string(value); };
+    return "{\"page\":" + JsonString(page) + field("compression", static_cast<int32_t>(a.compression)) +
+           ",\"compressionName\":" + JsonString(CompressionName(a.compression)) + field("width", a.width) +
+           field("length", a.length) + field("divisor", a.resolution.divisor()) + ",\"dpi\":" +
+           Decimal(a.resolution.dpi()) + field("xPosition", a.xPosition) + field("yPosition", a.yPosition) +
+           field("fillOrder", a.fillOrder) + field("dataBytes", static_cast<long long>(document.dataSize())) + "}";
 }
 
 std::string Collection(const std::string& base, const ArchiveFolder& archive, const std::string& folder,

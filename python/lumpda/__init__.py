@@ -10,6 +10,7 @@ them through the lumpda application library, with numpy and Pillow:
 ('g4', (1728, 2200), 200.0)
 >>> pixels = page.to_numpy()                  # bool (length, width), True = ink
 >>> lumpda.write("copy.pda", pixels, dpi=page.dpi)
+>>> page.ocr().text                           # the recognised text; .words with their boxes
 
 Importing lumpda registers the format "PDA" with Pillow:
 ``Image.open("scan.pda")`` gives a mode "1" image with its dpi, and

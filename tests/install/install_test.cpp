@@ -72,6 +72,49 @@ constexpr const char* kConversionSource =
 
 constexpr const char* kConversionOutput = "1 1\n";
 
+// An application of the server: an archive of one page served on a free
+// port, its image information asked for over a socket, the server stopped.
+constexpr const char* kServerSource =
+    "#include <lumpda_server.hpp>\n"
+    "#include <arpa/inet.h>\n"
+    "#include <sys/socket.h>\n"
+    "#include <unistd.h>\n"
+    "#include <cstdio>\n"
+    "#include <thread>\n"
+    "int main(int argc, char** argv) {\n"
+    "    if (argc != 2) return 2;\n"
+    "    lumpda::WriteBitmap(std::string(argv[1]) + \"/page.pda\", lumpda::Bitmap(40, 30));\n"
+    "    lumpda::ArchiveServer server({.archive = argv[1], .port = 0});\n"
+    "    std::thread running([&] { server.Run(); });\n"
+    "    sockaddr_in address{};\n"
+    "    address.sin_family = AF_INET;\n"
+    "    address.sin_port = htons(static_cast<uint16_t>(server.port()));\n"
+    "    inet_pton(AF_INET, \"127.0.0.1\", &address.sin_addr);\n"
+    "    const int fd = socket(AF_INET, SOCK_STREAM, 0);\n"
+    "    std::string answer;\n"
+    "    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {\n"
+    "        const std::string request = \"GET /iiif/image/page.pda/info.json HTTP/1.1\\r\\n\"\n"
+    "                                    \"Host: x\\r\\nConnection: close\\r\\n\\r\\n\";\n"
+    "        send(fd, request.data(), request.size(), 0);\n"
+    "        char buffer[4096];\n"
+    "        for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);\n"
+    "    }\n"
+    "    close(fd);\n"
+    "    server.Stop();\n"
+    "    running.join();\n"
+    "    std::printf(\"%s %d\\n\", answer.substr(0, 12).c_str(), answer.find(\"\\\"width\\\":40\") != std::string::npos);\n"
+    "    return 0;\n"
+    "}\n";
+
+constexpr const char* kServerOutput = "HTTP/1.1 200 1\n";
+
+constexpr const char* kServerProject =
+    "cmake_minimum_required(VERSION 3.25)\n"
+    "project(server CXX)\n"
+    "find_package(lumpda 1 REQUIRED)\n"
+    "add_executable(server server.cpp)\n"
+    "target_link_libraries(server PRIVATE lumpda::server)\n";
+
 constexpr const char* kApplicationProject =
     "cmake_minimum_required(VERSION 3.25)\n"
     "project(application CXX)\n"
@@ -123,14 +166,18 @@ TEST_F(Installed, PutsEveryPieceInPlace)
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
                              "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
                              "lib/liblumpdaxx_conversions.so", "lib/liblumpdaxx_recognition.so",
+                             "lib/liblumpdaxx_server.so", "include/lumpda/lumpda_server.hpp",
                              "include/lumpda/lumpda_recognition.hpp", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
                              "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
                              "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
                              "include/lumpda/lumpda_tags.h", "include/lumpda/ruredori.h",
-                             "share/man/man1/pdatool.1", "lib/cmake/lumpda/lumpdaConfig.cmake",
+                             "share/man/man1/pdatool.1", "share/lumpda/viewer/index.html",
+                             "share/lumpda/viewer/viewer.js", "share/lumpda/viewer/viewer.css",
+                             "lib/cmake/lumpda/lumpdaConfig.cmake",
                              "lib/cmake/lumpda/lumpdaConfigVersion.cmake", "lib/pkgconfig/lumpda.pc",
                              "lib/pkgconfig/ruredori.pc", "lib/pkgconfig/lumpdaxx.pc",
-                             "lib/pkgconfig/lumpdaxx_conversions.pc", "lib/pkgconfig/lumpdaxx_recognition.pc"})
+                             "lib/pkgconfig/lumpdaxx_conversions.pc", "lib/pkgconfig/lumpdaxx_recognition.pc",
+                             "lib/pkgconfig/lumpdaxx_server.pc"})
         EXPECT_TRUE(FileExists(At(file))) << file;
 }
 
@@ -144,7 +191,8 @@ TEST_F(Installed, LibrariesCarryVersionedSonames)
                       {"lib/libvazarod.so", "[libvazarod.so.1]"},
                       {"lib/liblumpdaxx.so", "[liblumpdaxx.so.1]"},
                       {"lib/liblumpdaxx_conversions.so", "[liblumpdaxx_conversions.so.1]"},
-                      {"lib/liblumpdaxx_recognition.so", "[liblumpdaxx_recognition.so.1]"}};
+                      {"lib/liblumpdaxx_recognition.so", "[liblumpdaxx_recognition.so.1]"},
+                      {"lib/liblumpdaxx_server.so", "[liblumpdaxx_server.so.1]"}};
     for (const auto& row : rows) {
         RunResult r = RunProgram("readelf", {"-d", At(row.file)});
         EXPECT_NE(r.out.find(row.soname), std::string::npos) << row.file << "\n" << r.out;
@@ -161,6 +209,15 @@ TEST_F(Installed, PdatoolRunsFromThePrefix)
     RunResult r = RunProgram(At("bin/pdatool"), {"--version"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_NE(r.out.find("pdatool 1."), std::string::npos);
+}
+
+// serve finds the viewer's files from the prefix's pdatool and offers them
+// at / (stopped by timeout's SIGTERM after a second).
+TEST_F(Installed, PdatoolServesTheViewerFromThePrefix)
+{
+    RunResult r = RunProgram("timeout", {"1", At("bin/pdatool"), "serve", At("share"), "--port", "0"});
+    EXPECT_EQ(r.err.find("viewer"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("/ (IIIF at http://127.0.0.1:"), std::string::npos) << r.out;
 }
 
 // Builds the project in `project` against the prefix through its CMake
@@ -254,7 +311,7 @@ bool LoadsOneOf(const std::set<std::string>& loaded, const std::string& library)
 
 // A program that reads pages loads the core library, never the conversions
 // nor the PNG and PDF libraries they take; a program of the conversions loads
-// them; neither loads the recognition engine.
+// them; neither loads the recognition engine nor the server.
 TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
 {
     TempDir reader;
@@ -271,7 +328,7 @@ TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
         EXPECT_FALSE(LoadsOneOf(readerLoads, library)) << "a reader of pages loads " << library;
     for (const char* library : {"liblumpdaxx_conversions", "libpng", "libcrypto"})
         EXPECT_TRUE(LoadsOneOf(converterLoads, library)) << "the conversions load " << library;
-    for (const char* library : {"liblumpdaxx_recognition", "libtesseract"}) {
+    for (const char* library : {"liblumpdaxx_recognition", "libtesseract", "liblumpdaxx_server", "libcpp-httplib"}) {
         EXPECT_FALSE(LoadsOneOf(readerLoads, library)) << "a reader of pages loads " << library;
         EXPECT_FALSE(LoadsOneOf(converterLoads, library)) << "the conversions load " << library;
     }
@@ -307,7 +364,8 @@ TEST_F(Installed, ConversionsFindThePkgConfigFileAndTheRunPathTheLibraries)
 TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
 {
     TempDir project;
-    for (const char* header : {"lumpda.hpp", "lumpda_batch.hpp", "lumpda_pdf.hpp", "lumpda_recognition.hpp"}) {
+    for (const char* header :
+         {"lumpda.hpp", "lumpda_batch.hpp", "lumpda_pdf.hpp", "lumpda_recognition.hpp", "lumpda_server.hpp"}) {
         WriteFile(project.File("program.cpp"), std::string("#include <") + header + ">\nint main() {}\n");
         RunResult built = RunProgram("c++", {"-std=c++17", "-fsyntax-only", "-I" + At("include/lumpda"),
                                              project.File("program.cpp")});
@@ -318,6 +376,27 @@ TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
             ++errors;
         EXPECT_EQ(errors, 1u) << header << "\n" << built.err;
     }
+}
+
+// The server built both ways, through the CMake package and through
+// pkg-config with the prefix's library folder as its run path.
+TEST_F(Installed, ServerFindsTheCMakePackageAndThePkgConfigFile)
+{
+    TempDir byCMake;
+    WriteFile(byCMake.File("CMakeLists.txt"), kServerProject);
+    WriteFile(byCMake.File("server.cpp"), kServerSource);
+    RunResult ran = RunProgram(BuildWithCMake(byCMake, "CMAKE_CXX_FLAGS") + "/server", {byCMake.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kServerOutput);
+
+    TempDir byPkgConfig;
+    WriteFile(byPkgConfig.File("server.cpp"), kServerSource);
+    const std::string flags = BuildWithPkgConfig(byPkgConfig, "c++", "server.cpp", "lumpdaxx_server",
+                                                 {"-std=c++20", "-pthread", "-Wl,-rpath," + At("lib")});
+    EXPECT_NE(flags.find("-llumpdaxx_server"), std::string::npos) << flags;
+    ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", byPkgConfig.File("program"), byPkgConfig.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, kServerOutput);
 }
 
 TEST_F(Installed, ApplicationFindsThePkgConfigFile)

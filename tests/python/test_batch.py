@@ -258,7 +258,9 @@ def test_names_are_shown_with_control_bytes_and_bytes_that_are_no_utf8_escaped(c
     (["archive", "archive/loose.pda", "--to", "pdf"], "not a folder"),
     (["archive", "out"], "--to"),
     (["archive", "out", "--to", "pdf", "--tls-cert", "archive/loose.pda"], "are for --scheduler"),
-    (["archive", "out", "--to", "pdf", "--lang", "deu"], "--lang is for the recognised text: --to text, hocr, json"),
+    (["archive", "out", "--to", "pdf", "--lang", "deu"], "--lang is for the recognised text: --to text, hocr, json, "
+                                                         "or --to pdf --ocr"),
+    (["archive", "out", "--to", "png", "--ocr"], "--ocr is for --to pdf"),
     (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1", "--tls-key", "absent"],
      "absent: no such file"),
     (["archive", "out", "--to", "pdf", "--scheduler", "tls://127.0.0.1:1"], "takes the cluster's certificate files"),

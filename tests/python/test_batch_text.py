@@ -1,6 +1,6 @@
-"""The batch's recognised text (--to text, hocr, json) on a local Dask
-cluster, of a tree of pages drawn with known words: the text of each
-document as pdatool ocr writes it, resuming, and the languages."""
+"""The batch's recognised text (--to text, hocr, json, and --to pdf --ocr)
+on a local Dask cluster, of a tree of pages drawn with known words: the
+text of each document as pdatool writes it, resuming, and the languages."""
 import json
 import re
 
@@ -70,6 +70,22 @@ def test_texts_made_are_skipped_and_forced_again(client, archive, tmp_path):
     assert (again.converted, again.skipped, again.pages) == (0, 1, 0)
     assert (forced.converted, forced.skipped, forced.pages) == (1, 0, 2)
     assert (destination / "letter.txt").read_text().split() == " ".join(FIRST + SECOND).split()
+
+
+def test_pdfs_with_ocr_have_each_pages_words_over_its_image(client, archive, tmp_path):
+    destination = tmp_path / "out"
+
+    done = batch(archive, destination, "--to", "pdf", "--ocr", "--lang", "eng", "--scheduler",
+                 client.scheduler.address)
+
+    assert done.returncode == 0, done.stderr
+    letter = destination / "archive" / "letter.pdf"
+    assert run("pdftotext", letter, "-").split() == " ".join(FIRST + SECOND).split()
+    # Made with text, a PDF is made again without, and the other way round.
+    again = convert_tree(client, archive, destination, "pdf", ocr=True)
+    without = convert_tree(client, archive, destination, "pdf")
+    assert (again.skipped, without.converted) == (2, 2)
+    assert run("pdftotext", letter, "-").split() == []
 
 
 def test_a_language_not_installed_fails_the_batch_before_any_job(client, archive, tmp_path):

@@ -8,13 +8,14 @@ import pytest
 BUILD_DIR = os.environ.get("LUMPDA_BUILD_DIR", "")
 SITE = f"lib/python{sys.version_info.major}.{sys.version_info.minor}/dist-packages"
 
-# Writes and reads a page, then names the libraries the process loaded.
+# Writes and reads a page and its text, then names the libraries the process loaded.
 PROGRAM = """
 import sys, numpy, lumpda
 from PIL import Image
 lumpda.write(sys.argv[1], numpy.eye(16, dtype=bool), dpi=300)
 with Image.open(sys.argv[1]) as image:
     assert image.format == "PDA" and image.info["dpi"] == (300.0, 300.0)
+assert isinstance(lumpda.open(sys.argv[1]).ocr().text, str)
 print(lumpda.__file__)
 print("\\n".join(line.split()[-1] for line in open("/proc/self/maps") if "liblumpda" in line))
 """
@@ -34,3 +35,4 @@ def test_installed_package_imports_from_the_prefix_and_loads_its_libraries(tmp_p
     package, *libraries = done.stdout.split()
     assert package == str(prefix / SITE / "lumpda" / "__init__.py")
     assert libraries and all(os.path.realpath(path).startswith(str(prefix)) for path in libraries), libraries
+    assert any("liblumpdaxx_recognition" in path for path in libraries), libraries

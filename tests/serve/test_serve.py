@@ -161,6 +161,49 @@ def test_following_ids_reaches_every_document_and_page(server, archive):
     assert len(pages) == len(archive[1]), "every page, and no link out of the archive"
 
 
+def test_every_id_in_every_document_resolves_to_what_it_names(server):
+    # Each id met anywhere, followed: a document answers with its own id and
+    # type, an image decodes at the size its body gives, a download (a
+    # manifest's rendering) comes in the format it names.
+    seen = {}
+
+    def ids(node):
+        if isinstance(node, list):
+            for item in node:
+                yield from ids(item)
+        elif isinstance(node, dict):
+            if "id" in node and "type" in node:
+                yield node
+            for value in node.values():
+                yield from ids(value)
+
+    def follow(reference):
+        url = reference["id"]
+        if url in seen:
+            return
+        seen[url] = reference["type"]
+        if reference.get("format") in ("application/pdf", "image/tiff"):
+            status, headers, _ = server.raw(url.removeprefix(server.base))
+            assert status == 200 and headers["Content-Type"] == reference["format"]
+            return
+        if reference["type"] == "Image":
+            assert server.image(url).size == (reference["width"], reference["height"])
+            return
+        if reference["type"] == "ImageService3":
+            url += "/info.json"
+        document = server.json(url)
+        assert document["id"] == reference["id"] and document["type"] == reference["type"]
+        assert "@context" in document
+        for inner in ids(document):
+            follow(inner)
+
+    follow({"id": server.base + "/iiif/collection.json", "type": "Collection"})
+    kinds = sorted(set(seen.values()))
+    assert kinds == ["Annotation", "AnnotationPage", "Canvas", "Collection", "Image", "ImageService3", "Manifest",
+                     "Text"]
+    assert list(seen.values()).count("Canvas") == 5
+
+
 @pytest.mark.parametrize("path", [
     "/iiif/image/..%2F..%2Foutside%2Fsecret.pda/info.json",
     "/iiif/image/%2e%2e%2foutside%2fsecret.pda/info.json",
@@ -175,6 +218,10 @@ def test_following_ids_reaches_every_document_and_page(server, archive):
     "/iiif/image/notes.txt/info.json",
     "/iiif/image/letters%00.pda/info.json",
     "/iiif/image/%zz/info.json",
+    "/iiif/canvas/..%2F..%2Foutside%2Fsecret.pda",
+    "/iiif/canvas/letters%2Fletter1%2Flink.pda/page",
+    "/iiif/canvas/notes.txt/page/image",
+    "/iiif/canvas/loose.pda/other",
     "/elsewhere",
 ])
 def test_names_outside_the_archive_are_refused(server, path):

@@ -46,7 +46,7 @@ struct GetoptTables {
         const auto rows = OptionRows();
         for (size_t i = 0; i < rows.size(); ++i) {
             const OptionRow& row = rows[i];
-            const int argument = row.valueName ? required_argument : no_argument;
+            const int argument = !row.valueName ? no_argument : row.valueOptional ? optional_argument : required_argument;
             longOptions.push_back({row.longName, argument, nullptr, CodeOf(row, i)});
             if (row.shortName) shortOptions += std::string(1, row.shortName) + (row.valueName ? ":" : "");
         }

@@ -13,7 +13,8 @@ struct Options {
     std::string pages;     // --pages: the pages to take, "1-3,5,8-"
     std::string report;    // --report: a JSON file with the counts and every failure
     std::string textFormat; // --format: ocr's output, "text", "hocr" or "json" ("" for by the output's extension)
-    std::string languages = "eng"; // --lang: ocr's languages, "deu+eng"
+    std::string languages = "eng"; // --lang, --ocr=: the languages read, "deu+eng"
+    std::string text;      // --text: the words files serve searches, as ocr -r -O DIR --format json wrote them
     double scale = 1.0;   // --scale: render's scale factor
     int jobs = 1;         // -j: files worked on at once
     int port = 8000;      // --port: serve's port, 0 for any free one
@@ -27,6 +28,7 @@ struct Options {
     bool recursive = false; // -r: inputs may be folders, each folder's tree converted
     bool quiet = false;   // -q: check reports problems and the summary only
     bool refresh = false; // --refresh: ask the server again for each URL's cached copy
+    bool ocr = false;     // --ocr: to-pdf lays the recognised words over each page
     bool help = false;
     bool version = false;
 };

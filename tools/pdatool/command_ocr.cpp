@@ -1,6 +1,7 @@
 // pdatool ocr: the pages' recognised text, planned and run as the other
 // conversions are, in the format --format names or the output's extension
-// tells (.hocr, .json), plain text otherwise.
+// tells (.hocr, .json), plain text otherwise; and to-pdf --ocr, the PDF with
+// each page's words laid over it.
 #include <cstdio>
 
 #include "commands.h"
@@ -17,14 +18,18 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-lumpda::Target TextTarget(const Options& options)
+lumpda::Target TargetOf(const Options& options)
 {
+    if (options.command == "to-pdf") return lumpda::Target::Pdf;
     if (options.textFormat == "hocr" || (options.textFormat.empty() && EndsWith(options.output, ".hocr")))
         return lumpda::Target::Hocr;
     if (options.textFormat == "json" || (options.textFormat.empty() && EndsWith(options.output, ".json")))
         return lumpda::Target::Words;
     return lumpda::Target::Text;
 }
+
+// The option that named the languages, as the user typed it.
+std::string LanguageOption(const Options& options) { return options.command == "to-pdf" ? "--ocr" : "--lang"; }
 
 } // namespace
 
@@ -36,11 +41,13 @@ int RunRecognition(const Options& options)
         lumpda::Recognize(lumpda::Bitmap(64, 64), lumpda::Dpi(300), {options.languages});
     } catch (const lumpda::Error& failure) {
         if (failure.status() != ERR_INVALID_PARAMETER) {
-            std::fputs(Message("--lang " + options.languages + ": " + failure.description()).c_str(), stderr);
+            std::fputs(Message(LanguageOption(options) + " " + options.languages + ": " + failure.description()).c_str(),
+                       stderr);
             return 1;
         }
-        std::fputs((Message("--lang: " + failure.description()) + "Try 'pdatool --help'.\n").c_str(), stderr);
+        std::fputs((Message(LanguageOption(options) + ": " + failure.description()) + "Try 'pdatool --help'.\n").c_str(),
+                   stderr);
         return kExitUsage;
     }
-    return RunConversion(options, TextTarget(options), lumpda::RecognitionText({options.languages}));
+    return RunConversion(options, TargetOf(options), lumpda::RecognitionText({options.languages}));
 }

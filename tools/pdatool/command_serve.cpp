@@ -1,5 +1,10 @@
 // pdatool serve: the archive server of the application library, on the
-// loopback address unless --bind asks for another.
+// loopback address unless --bind asks for another, with the viewer's files
+// installed beside pdatool and the words of --text.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 
 #include "commands.h"
@@ -9,6 +14,24 @@
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+
+// The viewer's folder, where the build puts it beside bin/ as the install
+// does: <prefix>/share/lumpda/viewer for <prefix>/bin/pdatool.
+std::string ViewerFolder()
+{
+    char self[PATH_MAX + 1];
+    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
+    if (length <= 0) return "";
+    std::string folder(self, static_cast<size_t>(length));
+    folder.erase(folder.rfind('/') + 1);
+    return folder + PDATOOL_VIEWER_FROM_BIN;
+}
+
+bool HasViewer(const std::string& folder)
+{
+    struct stat status {};
+    return !folder.empty() && stat((folder + "/index.html").c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 } // namespace
 
@@ -20,6 +43,15 @@ int RunServe(const Options& options)
     settings.port = options.port;
     settings.timeoutSeconds = options.timeout;
     settings.cacheBytes = static_cast<size_t>(options.cacheMiB) << 20;
+    settings.textTree = options.text.empty() ? "" : lumpda::LocalPath(options.text);
+    settings.viewerFolder = ViewerFolder();
+    if (!HasViewer(settings.viewerFolder)) {
+        std::fputs(Message("warning: the viewer's files are not in " + lumpda::DisplayName(settings.viewerFolder) +
+                           ": the archive is served through IIIF only (install pdatool again)")
+                       .c_str(),
+                   stderr);
+        settings.viewerFolder.clear();
+    }
     if (settings.address != kLoopback)
         std::fputs(Message("warning: listening on " + settings.address +
                            ": other machines may read the archive (leave out --bind to serve this machine only)")
@@ -27,8 +59,15 @@ int RunServe(const Options& options)
                    stderr);
     try {
         lumpda::ArchiveServer server(settings);
-        std::printf("serving %s at http://%s:%d/iiif/collection.json (stop with Ctrl-C)\n",
-                    lumpda::DisplayName(options.inputs[0]).c_str(), settings.address.c_str(), server.port());
+        for (const std::string& warning : server.warnings())
+            std::fputs(Message("warning: --text: " + warning).c_str(), stderr);
+        const std::string address = "http://" + settings.address + ":" + std::to_string(server.port());
+        if (settings.viewerFolder.empty())
+            std::printf("serving %s at %s/iiif/collection.json (stop with Ctrl-C)\n",
+                        lumpda::DisplayName(options.inputs[0]).c_str(), address.c_str());
+        else
+            std::printf("serving %s at %s/ (IIIF at %s/iiif/collection.json; stop with Ctrl-C)\n",
+                        lumpda::DisplayName(options.inputs[0]).c_str(), address.c_str(), address.c_str());
         std::fflush(stdout);
         server.Run();
         return 0;

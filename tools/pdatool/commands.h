@@ -13,5 +13,6 @@ int RunCheck(const Options& options);
 int RunServe(const Options& options);
 // Text targets read the pages through `pageText`.
 int RunConversion(const Options& options, lumpda::Target target, const lumpda::PageTextOutputs& pageText = {});
-// ocr: the conversion to text, hOCR or JSON words, by --format or the output's extension.
+// ocr: the conversion to text, hOCR or JSON words, by --format or the
+// output's extension; to-pdf --ocr: the PDF with each page's words over it.
 int RunRecognition(const Options& options);

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     if (options.command == "info") return RunInfo(options);
     if (options.command == "check") return RunCheck(options);
     if (options.command == "to-tiff") return RunConversion(options, lumpda::Target::Tiff);
-    if (options.command == "to-pdf") return RunConversion(options, lumpda::Target::Pdf);
+    if (options.command == "to-pdf") return options.ocr ? RunRecognition(options) : RunConversion(options, lumpda::Target::Pdf);
     if (options.command == "serve") return RunServe(options);
     if (options.command == "from-tiff") return RunConversion(options, lumpda::Target::Pda);
     if (options.command == "ocr") return RunRecognition(options);

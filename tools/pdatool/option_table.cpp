@@ -39,8 +39,8 @@ constexpr CommandRow kCommands[] = {
     {"render", kRender, false, "render IN.pda... [-o OUT.png]", "decode the page and write it as a PNG"},
     {"ocr", kOcr, true, "ocr IN.pda... [-o OUT.txt]",
      "recognise the text of the pages, as one text file\n(plain, or OUT.hocr: hOCR, OUT.json: words with boxes)"},
-    {"serve", kServe, false, "serve ARCHIVE [--port N] [--bind ADDR]",
-     "show the folder tree over HTTP, read only, through IIIF\n(the top collection at /iiif/collection.json)"},
+    {"serve", kServe, false, "serve ARCHIVE [--text DIR] [--port N] [--bind ADDR]",
+     "show the folder tree over HTTP, read only, in a viewer at /\nand through IIIF (the top collection at /iiif/collection.json)"},
 };
 
 bool ParseInt(const std::string& text, int& value)
@@ -106,6 +106,14 @@ std::string StoreTextFormat(Options& o, const std::string& value)
     return "--format takes text, hocr or json, not '" + value + "'";
 }
 
+// --ocr, its languages the default without a value.
+std::string StoreOcr(Options& o, const std::string& value)
+{
+    o.ocr = true;
+    if (!value.empty()) o.languages = value;
+    return "";
+}
+
 std::string StorePageName(Options& o, const std::string& value)
 {
     o.pageName = value;
@@ -134,10 +142,14 @@ const OptionRow kOptions[] = {
      StoreTextFormat},
     {"lang", 'l', "LANGS", kOcr, "the languages of the text, + between them (default eng;\ndeu+eng reads German and English)",
      Set<&Options::languages>},
+    {"ocr", '\0', "LANGS", kToPdf,
+     "recognise each page's text and lay it, invisible, over the\npage, to be searched and copied (LANGS as --lang of ocr;\ndefault eng)",
+     StoreOcr, true},
+    {"text", '\0', "DIR", kServe, "search the words that 'ocr -r ARCHIVE -O DIR --format json'\nwrote", Set<&Options::text>},
     {"port", '\0', "N", kServe, "listen on port N (default 8000; 0 for any free port)", StorePort},
     {"bind", '\0', "ADDR", kServe, "listen on ADDR rather than 127.0.0.1 (other machines may\nthen read the archive)",
      Set<&Options::bind>},
-    {"timeout", '\0', "SECONDS", kServe, "drop a client that stalls this long as it sends or reads\n(default 5)",
+    {"timeout", '\0', "SECONDS", kServe, "give a client this long to send a whole request, or to take\na part of an answer (default 5)",
      StoreTimeout},
     {"cache-size", '\0', "MIB", kServe, "keep images made and pages decoded in up to MIB of memory\n(default 256; 0 keeps none)",
      StoreCacheSize},

@@ -29,6 +29,7 @@ struct OptionRow {
     CommandSet commands;  // the commands that take it; 0 for one that needs no command (--help)
     const char* help;     // lines separated by '\n'
     OptionStore store;
+    bool valueOptional = false; // the value comes only attached, "--ocr=deu"; the option may come without it
 };
 
 std::span<const CommandRow> CommandRows();

@@ -28,7 +28,7 @@ std::string OptionEntry(const OptionRow& row, const char* indent)
     std::string name = indent;
     name += row.shortName ? std::string("-") + row.shortName + ", " : "    ";
     name += std::string("--") + row.longName;
-    if (row.valueName) name += std::string(" ") + row.valueName;
+    if (row.valueName) name += row.valueOptional ? std::string("[=") + row.valueName + "]" : std::string(" ") + row.valueName;
     return Entry(name, row.help);
 }
 

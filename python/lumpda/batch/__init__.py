@@ -7,6 +7,8 @@ From the shell::
     python3 -m lumpda.batch ARCHIVE OUT --to png --scheduler tls://10.0.0.5:8786 \
         --tls-ca-file ca.pem --tls-cert cert.pem --tls-key key.pem
     python3 -m lumpda.batch SCANS OUT --to pda --report failures.json
+    python3 -m lumpda.batch ARCHIVE OUT --to pdf --ocr --lang deu+eng   # searchable PDFs
+    python3 -m lumpda.batch ARCHIVE OUT --to hocr                        # also text, json
 
 From Python, on a client of your own::
 

@@ -1,4 +1,4 @@
-"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf|text|hocr|json [--lang LANGS]
+"""python3 -m lumpda.batch SRC DST --to tiff|png|pda|pdf|text|hocr|json [--ocr] [--lang LANGS]
 [--workers N | --scheduler ADDRESS [--tls-ca-file FILE --tls-cert FILE --tls-key FILE]] [--force]
 [--report FILE.json]
 
@@ -87,9 +87,12 @@ def parse_arguments(arguments):
     parser.add_argument("source", metavar="SRC", help="a folder (or one file) to convert")
     parser.add_argument("destination", metavar="DST", help="the folder the outputs go to")
     parser.add_argument("--to", required=True, choices=TARGETS, help="the output format")
+    parser.add_argument("--ocr", action="store_true",
+                        help="with --to pdf: recognise each page's text and lay it, invisible, over the page, to be "
+                             "searched and copied")
     parser.add_argument("--lang", metavar="LANGS",
-                        help="the recognition languages of text, hocr and json, several joined by + (deu+eng); "
-                             "default eng")
+                        help="the recognition languages of text, hocr, json and --ocr, several joined by + "
+                             "(deu+eng); default eng")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--workers", type=_positive, metavar="N",
                        help=f"start a local Dask cluster of N worker processes (default: one per core, "
@@ -105,8 +108,10 @@ def parse_arguments(arguments):
     parser.add_argument("--force", action="store_true", help="replace outputs that exist")
     parser.add_argument("--report", metavar="FILE.json", help="write the counts and every failure to this JSON file")
     options = parser.parse_args(arguments)
-    if options.lang is not None and options.to not in TEXT_TARGETS:
-        parser.error(f"--lang is for the recognised text: --to {', '.join(TEXT_TARGETS)}")
+    if options.ocr and options.to != "pdf":
+        parser.error("--ocr is for --to pdf: --to text, hocr and json recognise the pages anyway")
+    if options.lang is not None and not (options.ocr or options.to in TEXT_TARGETS):
+        parser.error(f"--lang is for the recognised text: --to {', '.join(TEXT_TARGETS)}, or --to pdf --ocr")
     if not os.path.exists(options.source):
         parser.error(f"{shown(options.source)}: no such file or folder")
     if os.path.exists(options.destination) and not os.path.isdir(options.destination):
@@ -142,7 +147,7 @@ def main(arguments=None):
     try:
         with dask_client(options.workers, options.scheduler, options.security) as client:
             convert_tree(client, options.source, options.destination, options.to, options.force, watcher, summary,
-                         lang=options.lang or "eng")
+                         lang=options.lang or "eng", ocr=options.ocr)
         interruption.raise_if_caught()
     except Error as error:  # the recognition languages, loaded before any job
         print(f"{PROGRAM}: --lang {options.lang or 'eng'}: {error}", file=sys.stderr)

@@ -6,7 +6,8 @@ of their names (page2 before page10); ``png`` makes a PNG of every PDA page,
 ``pda`` the PDA pages of every TIFF (NAME-1.pda, NAME-2.pda, ... for a TIFF
 of several pages). ``text``, ``hocr`` and ``json`` are documents as ``pdf``
 is: the recognised text of a folder's pages in one file (NAME.txt, NAME.hocr,
-NAME.json), as ``pdatool ocr`` writes them. The tree is mirrored under the destination from the
+NAME.json), as ``pdatool ocr`` writes them; a ``pdf`` made with the pages'
+text is ``pdatool to-pdf --ocr``'s. The tree is mirrored under the destination from the
 source folder's own name on: ARCHIVE/box 1/letter/ gives DST/ARCHIVE/box
 1/letter.pdf, and pages right in ARCHIVE give DST/ARCHIVE.pdf. A single file
 as the source maps to one output in DST. Other files, hidden names and links

@@ -52,12 +52,14 @@ class Summary:
                 f"({self.pages} pages in {self.seconds:.1f} s{rate})")
 
 
-def convert_tree(client, source, destination, target, force=False, watcher=None, summary=None, *, lang="eng"):
+def convert_tree(client, source, destination, target, force=False, watcher=None, summary=None, *, lang="eng",
+                 ocr=False):
     """Converts the tree (see planning) on the client's cluster; the Summary.
 
-    The text targets (text, hocr, json) read the pages in the recognition
-    languages `lang` ("eng", "deu+eng"), which are loaded on a worker
-    first: one not installed raises lumpda.UnsupportedError naming its
+    The text targets (text, hocr, json), and pdf with `ocr` (each page's
+    words laid, invisible, over its image), read the pages in the
+    recognition languages `lang` ("eng", "deu+eng"), which are loaded on a
+    worker first: one not installed raises lumpda.UnsupportedError naming its
     package before any job runs (lumpda.UnrepresentableError for `lang`
     that is no list of names). No other failure is raised: each is counted.
 
@@ -68,8 +70,10 @@ def convert_tree(client, source, destination, target, force=False, watcher=None,
     (a new Summary when none is given) as the results come, so that an
     interrupted batch still has its counts."""
     start = time.monotonic()
+    if ocr and target != "pdf":
+        raise ValueError(f"ocr is for the target pdf, not {target!r}")
     summary = Summary() if summary is None else summary
-    languages = lang if target in TEXT_TARGETS else ""
+    languages = lang if ocr or target in TEXT_TARGETS else ""
     if languages:
         client.submit(load_languages, languages, pure=False).result()
     planned = plan(source, destination, target, languages)

@@ -1,0 +1,134 @@
+#include "pdf_layer_fonts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "pdf_flate.h"
+#include "pdf_text.h"
+
+namespace {
+
+constexpr int kUnitsPerEm = 1000;
+// A CMap's blocks of mappings hold at most 100 each.
+constexpr size_t kMappingsPerBlock = 100;
+
+std::string Units(double ems) { return std::to_string(static_cast<int>(ems * kUnitsPerEm + (ems < 0 ? -0.5 : 0.5))); }
+
+std::span<const uint8_t> Bytes(const std::string& text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A face's box in glyph space: a glyph's advance wide, its height from below the baseline.
+std::string FaceBox(int height)
+{
+    const double ems = static_cast<double>(height) / kLayerHeightSteps;
+    return "[0 " + Units(-kLayerDescentShare * ems) + " " + Units(kLayerGlyphWidth) + " " +
+           Units((1 - kLayerDescentShare) * ems) + "]";
+}
+
+std::string CodeHex(size_t code)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "<%02zX>", code);
+    return text;
+}
+
+std::string Encoding(size_t codes)
+{
+    std::string glyphs;
+    for (size_t i = 0; i < codes; ++i) glyphs += " /g";
+    return "<< /Type /Encoding /Differences [1" + glyphs + "] >>";
+}
+
+std::string Widths(size_t codes)
+{
+    std::string widths = "[";
+    for (size_t i = 0; i < codes; ++i) {
+        if (i) widths += ' ';
+        widths += Units(kLayerGlyphWidth);
+    }
+    return widths + "]";
+}
+
+// The ToUnicode CMap of the characters of codes 1, 2...
+std::string Map(const std::u32string& characters)
+{
+    std::string text = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                       "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    for (size_t first = 0; first < characters.size(); first += kMappingsPerBlock) {
+        const size_t end = std::min(characters.size(), first + kMappingsPerBlock);
+        text += std::to_string(end - first) + " beginbfchar\n";
+        for (size_t i = first; i < end; ++i)
+            text += CodeHex(i + 1) + " <" + Utf16Hex(std::u32string_view(characters).substr(i, 1)) + ">\n";
+        text += "endbfchar\n";
+    }
+    return text + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+// What the fonts of one block of codes share.
+struct CodeBlock {
+    uint32_t encoding;
+    uint32_t widths;
+    uint32_t map;
+    size_t codes;
+};
+
+} // namespace
+
+std::string PdfLayerFonts::Write(PdfObjectWriter& objects, const PdfTextLayer& layer)
+{
+    std::vector<CodeBlock> blocks;
+    for (const std::u32string& characters : layer.codes) {
+        const CodeBlock block{objects.Reserve(), objects.Reserve(), objects.Reserve(), characters.size()};
+        objects.Object(block.encoding, Encoding(block.codes));
+        objects.Object(block.widths, Widths(block.codes));
+        const std::string map = Deflated(Map(characters));
+        objects.Object(block.map, "<< /Filter /FlateDecode >>", Bytes(map), true);
+        blocks.push_back(block);
+    }
+    std::string resources = "<<";
+    for (size_t i = 0; i < layer.faces.size(); ++i) {
+        const CodeBlock& block = blocks.at(layer.faces[i].codes);
+        const int height = layer.faces[i].height;
+        const uint32_t font = objects.Reserve();
+        objects.Object(font, "<< /Type /Font /Subtype /Type3 /FontBBox " + FaceBox(height) +
+                                 " /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /g " + Reference(Glyph(objects)) +
+                                 " >> /Encoding " + Reference(block.encoding) + " /FirstChar 1 /LastChar " +
+                                 std::to_string(block.codes) + " /Widths " + Reference(block.widths) +
+                                 " /FontDescriptor " + Reference(Descriptor(objects, height)) +
+                                 " /Resources << >> /ToUnicode " + Reference(block.map) + " >>");
+        resources += ' ';
+        resources += TextLayerFontName(i);
+        resources += ' ';
+        resources += Reference(font);
+    }
+    return resources + " >>";
+}
+
+uint32_t PdfLayerFonts::Glyph(PdfObjectWriter& objects)
+{
+    if (glyph_) return glyph_;
+    glyph_ = objects.Reserve();
+    // d0: the glyph's advance, and nothing drawn.
+    objects.Object(glyph_, "<< >>", Bytes(Units(kLayerGlyphWidth) + " 0 d0\n"), true);
+    return glyph_;
+}
+
+uint32_t PdfLayerFonts::Descriptor(PdfObjectWriter& objects, int height)
+{
+    auto [entry, added] = descriptors_.try_emplace(height, 0);
+    if (!added) return entry->second;
+    entry->second = objects.Reserve();
+    const double ems = static_cast<double>(height) / kLayerHeightSteps;
+    // Flags 4: a symbolic font, its characters outside the standard Latin set.
+    objects.Object(entry->second, "<< /Type /FontDescriptor /FontName /LumpdaTextLayer" + std::to_string(height) +
+                                      " /Flags 4 /FontBBox " + FaceBox(height) + " /ItalicAngle 0 /Ascent " +
+                                      Units((1 - kLayerDescentShare) * ems) + " /Descent " +
+                                      Units(-kLayerDescentShare * ems) + " /CapHeight " +
+                                      Units((1 - kLayerDescentShare) * ems) + " /StemV 0 >>");
+    return entry->second;
+}

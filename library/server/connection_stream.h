@@ -1,0 +1,51 @@
+// One client's connection as cpp-httplib reads and writes it, with the
+// deadlines that keep a slow client from holding a worker: a request must
+// come whole within its deadline, however it trickles, and an answer must
+// be taken at a least average rate, never stalling a whole timeout. Every
+// wait also ends when the server stops.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+
+namespace lumpda::server {
+
+class ConnectionStream : public httplib::Stream {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // `fd` stays the caller's; `stopFd` becomes readable when the server stops.
+    ConnectionStream(int fd, int stopFd, std::chrono::seconds timeout);
+
+    // Waits up to `wait` for the first byte of a request: false when none
+    // comes (the client went, stayed silent, or the server stops). The
+    // request then has the timeout to come whole, and its answer begins.
+    bool AwaitRequest(std::chrono::milliseconds wait);
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, size_t size) override;
+    ssize_t write(const char* ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override { return fd_; }
+
+private:
+    // Waits until the socket is ready for `events` or the deadline passes.
+    bool WaitFor(short events, Clock::time_point deadline) const;
+    Clock::time_point AnswerDeadline() const;
+
+    int fd_;
+    int stopFd_;
+    std::chrono::seconds timeout_;
+    Clock::time_point requestDeadline_;
+    Clock::time_point answerStart_;
+    bool answering_ = false;
+    uint64_t answered_ = 0; // bytes of the answer sent
+    char buffer_[4096];
+    size_t begin_ = 0, end_ = 0; // the bytes read and not yet taken
+};
+
+} // namespace lumpda::server

@@ -1,0 +1,215 @@
+// The invisible text a PDF lays over each page from PdfExportOptions::pageWords:
+// poppler's pdftotext finds the words in their order and each on its box,
+// while the page's image keeps its own bytes and renders to the same pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "library_fixtures.h"
+#include "lumpda_pdf.hpp"
+#include "lumpda_status.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using lumpda::PixelBox;
+using lumpda::TextLayerLine;
+
+// Pixels of 300 dpi in points.
+constexpr double kPointsPerPixel = 72.0 / 300;
+
+struct FoundWord {
+    std::string text;
+    double xMin, yMin, xMax, yMax; // points from the page's top left
+};
+
+// The words pdftotext -bbox finds on the PDF's pages, in its reading order.
+std::vector<FoundWord> WordsFound(const std::string& pdf)
+{
+    RunResult r = RunProgram("pdftotext", {"-bbox", pdf, "-"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    static const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<FoundWord> found;
+    for (std::sregex_iterator at(r.out.begin(), r.out.end(), word), end; at != end; ++at)
+        found.push_back({(*at)[5], std::stod((*at)[1]), std::stod((*at)[2]), std::stod((*at)[3]), std::stod((*at)[4])});
+    return found;
+}
+
+std::string Utf8(char32_t point)
+{
+    std::string text;
+    if (point < 0x800) {
+        text += static_cast<char>(0xC0 | (point >> 6));
+    } else {
+        text += static_cast<char>(0xE0 | (point >> 12));
+        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    }
+    return text + static_cast<char>(0x80 | (point & 0x3F));
+}
+
+// Words of 100 different characters each (CJK ideographs), three of them
+// more than the 255 codes of a font.
+std::string ManyCharacters(char32_t word)
+{
+    std::string text;
+    for (char32_t point = 0x4E00 + 100 * word; point < 0x4E00 + 100 * (word + 1); ++point) text += Utf8(point);
+    return text;
+}
+
+// Two columns of a page 1000 pixels wide, the left one read first, with
+// words beyond Latin-1 and beyond the first font.
+std::vector<TextLayerLine> ColumnsOfWords()
+{
+    return {
+        {{100, 100, 420, 140}, {{"Grüße", {100, 100, 230, 140}}, {"aus", {250, 108, 300, 140}}, {"Köln", {320, 100, 420, 140}}}},
+        {{100, 150, 400, 196}, {{"naïve", {100, 150, 200, 186}}, {"(fish)", {220, 150, 400, 196}}}},
+        {{600, 100, 900, 150}, {{"right", {600, 100, 760, 150}}, {"column", {780, 110, 900, 150}}}},
+        {{600, 150, 900, 190}, {{ManyCharacters(0), {600, 150, 700, 190}}, {ManyCharacters(1), {710, 150, 800, 190}},
+                                {ManyCharacters(2), {810, 150, 900, 190}}}},
+    };
+}
+
+class PdfTextLayer : public ::testing::Test {
+protected:
+    // A PDF of the page, with a text layer of the lines or without one.
+    std::string MakePdf(const lumpda::Page& page, const std::string& name, const std::vector<TextLayerLine>* lines)
+    {
+        lumpda::PdfExportOptions options;
+        options.creationTime = 0;
+        if (lines)
+            options.pageWords = [&page, lines](const lumpda::PageAttributes& attributes, std::span<const uint8_t> data) {
+                // The reader sees the page as stored, before the writer turns any bits round.
+                EXPECT_TRUE(attributes == page.attributes);
+                EXPECT_TRUE(std::equal(data.begin(), data.end(), page.data.begin(), page.data.end()));
+                return *lines;
+            };
+        const std::string path = dir_.File(name);
+        lumpda::ExportPdf(path, std::span<const lumpda::Page>(&page, 1), options);
+        return path;
+    }
+
+    // The page rendered at its resolution, as a PBM file's bytes.
+    std::string Rendered(const std::string& pdf)
+    {
+        RunResult r = RunProgram("pdftoppm", {"-r", "300", "-mono", pdf, pdf + "-picture"});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        return ReadFile(pdf + "-picture-1.pbm");
+    }
+
+    struct ImageFound {
+        std::string listed; // the line of pdfimages -list, "1 0 stencil 1000 400 - 1 1 ccitt no 0 300 300 ..."
+        std::string bytes;  // CCITT data as stored, other data as a PBM
+    };
+    ImageFound Image(const std::string& pdf)
+    {
+        RunResult list = RunProgram("pdfimages", {"-list", pdf});
+        RunResult r = RunProgram("pdfimages", {"-ccitt", pdf, pdf + "-image"});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        // Its fields but the number of its object, which the text layer's objects before it change.
+        std::istringstream fields(list.out.substr(list.out.rfind("---\n") + 4));
+        std::string listed;
+        std::string field;
+        for (int i = 0; fields >> field; ++i)
+            if (i != 10) listed += field + " ";
+        // Group 3 data has its parameters in a file beside it.
+        const std::string stem = pdf + "-image-000.";
+        return {listed + ReadFile(stem + "params"), FileExists(stem + "ccitt") ? ReadFile(stem + "ccitt") : ReadFile(stem + "pbm")};
+    }
+
+    TempDir dir_;
+};
+
+// Every way a page's bytes go into a PDF keeps them, and the words come out.
+TEST_F(PdfTextLayer, WordsComeOutInOrderOnTheirBoxesOverTheSameImage)
+{
+    const lumpda::Bitmap bitmap = PatternBitmap(1000, 400, 7);
+    struct Case {
+        const char* name;
+        lumpda::Compression compression;
+        int fillOrder;
+    } const cases[] = {
+        {"g4", lumpda::Compression::Group4, 1},     {"g4-reversed", lumpda::Compression::Group4, 2},
+        {"g3", lumpda::Compression::Group3, 1},     {"g3-reversed", lumpda::Compression::Group3, 2},
+        {"raw", lumpda::Compression::None, 1},      {"raw-reversed", lumpda::Compression::None, 2},
+    };
+    const std::vector<TextLayerLine> lines = ColumnsOfWords();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lumpda::Page page{lumpda::AttributesFor(bitmap), LibtiffEncode(bitmap, c.compression, c.fillOrder)};
+        page.attributes.compression = c.compression;
+        page.attributes.fillOrder = c.fillOrder;
+        const std::string plain = MakePdf(page, std::string(c.name) + ".pdf", nullptr);
+        const std::string text = MakePdf(page, std::string(c.name) + "-text.pdf", &lines);
+
+        RunResult checked = RunProgram("qpdf", {"--check", text});
+        EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+        const ImageFound image = Image(text);
+        EXPECT_EQ(image.listed, Image(plain).listed);
+        EXPECT_EQ(image.bytes, Image(plain).bytes);
+        const bool ccitt = c.compression != lumpda::Compression::None;
+        EXPECT_NE(image.listed.find(ccitt ? " ccitt " : " image "), std::string::npos) << image.listed;
+        if (ccitt && c.fillOrder == 1) {
+            EXPECT_EQ(image.bytes, std::string(page.data.begin(), page.data.end()));
+        }
+        EXPECT_EQ(Rendered(text), Rendered(plain)) << "the text layer drew something";
+
+        RunResult extracted = RunProgram("pdftotext", {text, "-"});
+        EXPECT_EQ(extracted.out, "Grüße aus Köln\nnaïve (fish)\n\nright column\n" + ManyCharacters(0) + " " +
+                                     ManyCharacters(1) + " " + ManyCharacters(2) + "\n\n\f");
+        const std::vector<FoundWord> found = WordsFound(text);
+        std::vector<lumpda::TextLayerWord> given;
+        for (const TextLayerLine& line : lines) given.insert(given.end(), line.words.begin(), line.words.end());
+        ASSERT_EQ(found.size(), given.size());
+        for (size_t i = 0; i < given.size(); ++i) {
+            SCOPED_TRACE(given[i].text.substr(0, 12));
+            EXPECT_EQ(found[i].text, given[i].text);
+            const PixelBox& box = given[i].box;
+            EXPECT_NEAR(found[i].xMin, box.left * kPointsPerPixel, 0.01);
+            EXPECT_NEAR(found[i].xMax, box.right * kPointsPerPixel, 0.01);
+            // A word's height is of twentieths of the font size, here the tallest word's 50 pixels.
+            EXPECT_NEAR(found[i].yMin, box.top * kPointsPerPixel, 50 * kPointsPerPixel / 40 + 0.01);
+            EXPECT_NEAR(found[i].yMax, box.bottom * kPointsPerPixel, 0.01);
+        }
+    }
+}
+
+// A page without words (and words that have no box or no text) make the
+// PDF the pages alone make, byte for byte.
+TEST_F(PdfTextLayer, APageWithoutWordsHasNoLayer)
+{
+    const lumpda::Page page = G4Page(PatternBitmap(300, 200, 3));
+    const std::vector<TextLayerLine> none;
+    const std::vector<TextLayerLine> empty = {
+        {{10, 10, 100, 40}, {}},
+        {{10, 50, 100, 80}, {{"", {10, 50, 100, 80}}, {"flat", {10, 50, 100, 50}}, {"thin", {10, 50, 10, 80}}}},
+    };
+    const std::string plain = ReadFile(MakePdf(page, "plain.pdf", nullptr));
+    EXPECT_EQ(ReadFile(MakePdf(page, "none.pdf", &none)), plain);
+    EXPECT_EQ(ReadFile(MakePdf(page, "empty.pdf", &empty)), plain);
+}
+
+// What the reader throws fails the PDF, which leaves nothing behind.
+TEST_F(PdfTextLayer, AFailingReaderFailsThePdf)
+{
+    const lumpda::Page page = G4Page(PatternBitmap(300, 200, 3));
+    lumpda::PdfExportOptions options;
+    options.pageWords = [](const lumpda::PageAttributes&, std::span<const uint8_t>) -> std::vector<TextLayerLine> {
+        throw lumpda::Error(ERR_NOT_SUPPORTED, "", "no engine for the words");
+    };
+    try {
+        lumpda::ExportPdf(dir_.File("out.pdf"), std::span<const lumpda::Page>(&page, 1), options);
+        FAIL() << "made";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_NOT_SUPPORTED) << e.what();
+    }
+    EXPECT_TRUE(FolderEntries(dir_.path()).empty());
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+"""pdatool serve's routes beside IIIF: a folder's pages downloaded as one
+PDF or TIFF made as they are sent, each page's attributes, search in the
+words that `pdatool ocr --format json` wrote, and the viewer's own files."""
+import io
+import json
+import os
+import subprocess
+
+import pytest
+from PIL import Image
+
+from serving import Server, page_image, write_page
+
+LETTER_PAGES = {"page1.pda": (64, 40), "page2.pda": (123, 77), "page10.pda": (96, 50)}
+
+
+def words_block(text, box):
+    return {"box": box, "lines": [{"box": box, "words": [{"text": text, "box": box, "confidence": 90}]}]}
+
+
+def words_page(source, width, length, blocks):
+    return {"source": source, "width": width, "length": length, "dpi": 300, "blocks": blocks}
+
+
+@pytest.fixture(scope="module")
+def archive(tmp_path_factory):
+    """letter/ (three pages, named to sort naturally, and a file named as a
+    page that is none), empty/, a page at the top, and the words of letter/
+    and of the top as `ocr -r archive -O text --format json` writes them."""
+    tmp = str(tmp_path_factory.mktemp("viewer"))
+    root = os.path.join(tmp, "archive")
+    images = {}
+    for seed, (name, (width, height)) in enumerate(LETTER_PAGES.items()):
+        images["letter/" + name] = page_image(width, height, seed)
+    images["loose.pda"] = page_image(30, 20, 7)
+    for name, image in images.items():
+        write_page(image, os.path.join(root, name), tmp)
+    with open(os.path.join(root, "letter", "broken.pda"), "wb") as broken:
+        broken.write(b"no page at all")
+    os.makedirs(os.path.join(root, "empty"))
+
+    text = os.path.join(tmp, "text")
+    os.makedirs(os.path.join(text, "archive"))
+    letter = {"title": "letter", "pages": [
+        words_page("archive/letter/page1.pda", 64, 40, [words_block("Harbour", [1, 2, 30, 12])]),
+        # read at half the page's size: the boxes double
+        words_page("archive/letter/page2.pda", 61.5, 38.5, [words_block("Zanzibar,", [10, 5, 40, 15]),
+                                                            words_block("harbour", [2, 20, 30, 30])]),
+        words_page("archive/letter/gone.pda", 64, 40, [words_block("Zanzibar", [0, 0, 9, 9])]),
+    ]}
+    with open(os.path.join(text, "archive", "letter.json"), "w") as file:
+        json.dump(letter, file)
+    with open(os.path.join(text, "archive.json"), "w") as file:
+        json.dump({"title": "archive", "pages": [words_page("archive/loose.pda", 30, 20,
+                                                            [words_block("zanzibari", [0, 0, 10, 10])])]}, file)
+    return root, text, images
+
+
+@pytest.fixture(scope="module")
+def server(archive):
+    running = Server(archive[0], "--text", archive[1])
+    yield running
+    running.stop()
+
+
+def frames(tiff_bytes):
+    with Image.open(io.BytesIO(tiff_bytes)) as tiff:
+        found = []
+        for index in range(tiff.n_frames):
+            tiff.seek(index)
+            found.append(tiff.convert("1").copy())
+        return found
+
+
+def test_the_pdf_download_holds_the_folders_pages_in_natural_order(server, tmp_path):
+    status, headers, body = server.raw("/download/pdf/letter")
+    assert status == 200 and headers["Content-Type"] == "application/pdf"
+    assert headers["Transfer-Encoding"] == "chunked" and 'filename="letter.pdf"' in headers["Content-Disposition"]
+    pdf = tmp_path / "letter.pdf"
+    pdf.write_bytes(body)
+    subprocess.run(["qpdf", "--check", str(pdf)], check=True, capture_output=True)
+    listing = subprocess.run(["pdfimages", "-list", str(pdf)], check=True, capture_output=True, text=True).stdout
+    sizes = [tuple(int(v) for v in line.split()[3:5]) for line in listing.splitlines()[2:]]
+    assert sizes == list(LETTER_PAGES.values())
+
+
+def test_the_tiff_download_is_the_folders_pages_pixel_for_pixel(server, archive):
+    status, headers, body = server.raw("/download/tiff/letter")
+    assert status == 200 and headers["Content-Type"] == "image/tiff"
+    assert int(headers["Content-Length"]) == len(body) and 'filename="letter.tif"' in headers["Content-Disposition"]
+    expected = [archive[2]["letter/" + name] for name in LETTER_PAGES]
+    assert [frame.tobytes() for frame in frames(body)] == [image.tobytes() for image in expected]
+
+
+def test_the_top_folders_download_holds_its_own_pages_only(server, archive):
+    assert [frame.size for frame in frames(server.get("/download/tiff"))] == [(30, 20)]
+
+
+@pytest.mark.parametrize("path", [
+    "/download/pdf/nothing",            # no such folder
+    "/download/pdf/empty",              # no pages
+    "/download/zip/letter",             # no such format
+    "/download/pdf/letter/page1.pda",   # a page is no folder
+    "/download/tiff/%2e%2e",
+    "/download/pdf/letter/..",
+])
+def test_downloads_of_nothing_are_refused(server, path):
+    status, _, body = server.raw(path)
+    assert status == 404 and b"\n" in body and len(body) < 100
+
+
+def test_a_manifests_renderings_are_its_downloads(server):
+    manifest = server.json("/iiif/folders/letter/manifest.json")
+    formats = {}
+    for rendering in manifest["rendering"]:
+        status, headers, _ = server.raw(rendering["id"].removeprefix(server.base))
+        assert status == 200
+        formats[rendering["format"]] = headers["Content-Type"]
+    assert formats == {"application/pdf": "application/pdf", "image/tiff": "image/tiff"}
+
+
+def test_a_pages_attributes(server):
+    attributes = server.json("/attributes/letter%2Fpage2.pda")
+    assert {key: attributes[key] for key in ("page", "width", "length", "dpi", "compressionName")} == {
+        "page": "letter/page2.pda", "width": 123, "length": 77, "dpi": 300, "compressionName": "CCITT Group 4"}
+    assert attributes["dataBytes"] > 0
+    assert server.raw("/attributes/letter%2Fbroken.pda")[0] == 404
+
+
+# Hits come in the tree's order: a folder's own pages before its subfolders'.
+@pytest.mark.parametrize("query, expected", [
+    ("zanzibar", [("loose.pda", ["zanzibari"]), ("letter/page2.pda", ["Zanzibar,"])]),
+    ("ZANZIBAR!", [("loose.pda", ["zanzibari"]), ("letter/page2.pda", ["Zanzibar,"])]),
+    ("harbour  zanzibar", [("loose.pda", ["zanzibari"]), ("letter/page1.pda", ["Harbour"]),
+                           ("letter/page2.pda", ["Zanzibar,", "harbour"])]),
+    ("nowhere", []),
+    ("", []),
+    (",,", []),
+])
+def test_search_finds_the_pages_whose_words_hold_the_query(server, query, expected):
+    found = server.json("/search?q=" + query.replace(" ", "+").replace("!", "%21"))
+    pages = [(hit["canvas"].split("/iiif/canvas/")[1].replace("%2F", "/"), [w["text"] for w in hit["words"]])
+             for hit in found["hits"]]
+    assert pages == expected and found["more"] is False
+
+
+def test_a_hit_leads_to_its_manifest_and_canvas_with_the_boxes_on_the_page(server):
+    [hit] = [h for h in server.json("/search?q=zanzibar")["hits"] if h["page"] == "page2.pda"]
+    assert hit["document"] == "letter"
+    canvases = [canvas["id"] for canvas in server.json(hit["manifest"])["items"]]
+    assert hit["canvas"] in canvases
+    assert hit["words"][0]["box"] == [20, 10, 80, 30]  # read at half size, shown on the whole page
+
+
+def test_search_without_text_and_words_files_that_cannot_be_read(archive, tmp_path):
+    plain = Server(archive[0])
+    try:
+        status, _, body = plain.raw("/search?q=zanzibar")
+        assert status == 404 and b"no recognised text" in body
+    finally:
+        plain.stop()
+    (tmp_path / "archive").mkdir()
+    (tmp_path / "archive" / "letter.json").write_text('{"pages": [{"source": 5}]}')
+    broken = Server(archive[0], "--text", str(tmp_path))
+    try:
+        assert broken.json("/search?q=zanzibar")["hits"] == []
+    finally:
+        errors = broken.stop()
+    assert "letter.json: not a words file that can be read" in errors
+
+
+@pytest.mark.parametrize("path, media_type", [
+    ("/", "text/html; charset=utf-8"),
+    ("/viewer/viewer.js", "text/javascript; charset=utf-8"),
+    ("/viewer/viewer.css", "text/css; charset=utf-8"),
+])
+def test_the_viewers_files_with_their_types_and_a_policy_of_this_server_only(server, path, media_type):
+    status, headers, body = server.raw(path)
+    assert status == 200 and headers["Content-Type"] == media_type and body
+    assert headers["X-Content-Type-Options"] == "nosniff"
+    assert "default-src 'none'" in headers["Content-Security-Policy"]
+
+
+@pytest.mark.parametrize("path", ["/viewer/", "/viewer/nothing.js", "/viewer/../viewer/viewer.js",
+                                  "/viewer/%2e%2e%2fviewer.js", "/viewer/images", "/viewer/index.html/x"])
+def test_the_viewer_serves_nothing_but_its_files(server, path):
+    assert server.raw(path)[0] in (400, 404)

@@ -6,15 +6,18 @@ Pages: one column, two columns, and a degraded copy of a one-column page in
 turn, 300 dpi A4, each a document of its own (a folder holding its PDA page,
 Group 4), the same page as a Group 4 TIFF for the others. Programs, each on
 one core and on all of them (C, one per processor):
-  - pdatool ocr (JSON words): -r over the tree, -j 1 and -j C;
+  - pdatool to-pdf --ocr: -r over the tree, -j 1 and -j C; and pdatool ocr's
+    JSON words the same way, the words and boxes that the text layer is
+    made from;
   - tesseract PAGE.tif OUT pdf, page by page with OMP_THREAD_LIMIT=1, and C
     such processes at once;
   - ocrmypdf --jobs 1 and --jobs C over one PDF of all the pages made by
     img2pdf (its start paid once), --output-type pdf --optimize 0: the image
     kept, no PDF/A conversion, its fastest way to what to-pdf makes.
   - the recognition alone (bench_recognize_pages: the pages decoded and the
-    engine loaded before its clock runs), once before and once after
-    pdatool's one-core run: the baseline of the time outside recognition.
+    engine loaded before its clock runs), the baseline of the time outside
+    recognition: started together with another one-core run of pdatool, so
+    that both meet the same load of the machine, in two rounds.
 Figures: pages per second; all cores against C times one; bytes of the text
 layer per page (the PDF less the image-only PDF of the same pages); word
 recall against the drawn words on clean and degraded pages; median overlap
@@ -126,16 +129,12 @@ class Pages:
     def image_only_bytes(self):
         return sum(os.path.getsize(self.document(self.path("image-only"), page, ".pdf")) for page in self.drawn)
 
-    def recognition_alone(self):
-        """The seconds of the recognition alone over every page (bench_recognize_pages)."""
-        command = [os.path.join(self.bin, "bench_recognize_pages"), self.lang] + [self.pda(p) for p in self.drawn]
-        return json.loads(run(command))
-
 
 class Program:
     """One program's runs over the pages, and what its outputs of the one-core run say."""
 
     name = ""
+    key = ""  # names its outputs
     suffix = ""  # of the output: a folder unless given
 
     def __init__(self, pages):
@@ -143,7 +142,7 @@ class Program:
         self.times = {}
 
     def output(self, jobs):
-        return self.pages.path("%s-%d%s" % (self.name.split()[0], jobs, self.suffix))
+        return self.pages.path("%s-%d%s" % (self.key, jobs, self.suffix))
 
     def measure(self, jobs):
         with Timed() as timed:
@@ -155,8 +154,33 @@ class Program:
         return None
 
 
+class PagePdfs(Program):
+    """A program that makes one PDF a page: its words and bytes against pdatool's image-only PDFs."""
+
+    def words(self):
+        return [ocr_words.pdf_pages(pdf, self.pages.width)[0] for pdf in self.pdfs()]
+
+    def pdf_and_image_bytes(self):
+        return sum(os.path.getsize(pdf) for pdf in self.pdfs()), self.pages.image_only_bytes()
+
+
+class PdatoolPdf(PagePdfs):
+    name = "pdatool to-pdf --ocr"
+    key = "to-pdf"
+
+    def run(self, jobs, out):
+        run([self.pages.pdatool, "to-pdf", "--ocr=" + self.pages.lang, "-r", self.pages.tree, "-O", out,
+             "-j", str(jobs)])
+
+    def pdfs(self):
+        return [self.pages.document(self.output(1), page, ".pdf") for page in self.pages.drawn]
+
+
 class PdatoolText(Program):
+    """The words as recognised, boxes and order before any PDF: what the text layer starts from."""
+
     name = "pdatool ocr (JSON words)"
+    key = "ocr"
 
     def run(self, jobs, out):
         run([self.pages.pdatool, "ocr", "--format", "json", "-l", self.pages.lang, "-r", self.pages.tree, "-O", out,
@@ -167,8 +191,9 @@ class PdatoolText(Program):
                 for page in self.pages.drawn]
 
 
-class Tesseract(Program):
+class Tesseract(PagePdfs):
     name = "tesseract PAGE.tif OUT pdf"
+    key = "tesseract"
 
     def run(self, jobs, out):
         os.makedirs(out)
@@ -178,32 +203,27 @@ class Tesseract(Program):
     def pdfs(self):
         return [os.path.join(self.output(1), page.name + ".pdf") for page in self.pages.drawn]
 
-    def words(self):
-        return [ocr_words.pdf_pages(pdf, self.pages.width)[0] for pdf in self.pdfs()]
-
-    def pdf_and_image_bytes(self):
-        return sum(os.path.getsize(pdf) for pdf in self.pdfs()), self.pages.image_only_bytes()
-
 
 class Ocrmypdf(Program):
     name = "ocrmypdf (img2pdf PDF)"
+    key = "ocrmypdf"
     suffix = ".pdf"
 
-    def source(self):
-        together = self.pages.path("img2pdf.pdf")
-        if not os.path.exists(together):
-            run(["img2pdf", *self.pages.tiffs, "-o", together])
-        return together
+    def __init__(self, pages):
+        super().__init__(pages)
+        # Made before any clock runs: the same images, bytes unchanged, in one PDF.
+        self.source = pages.path("img2pdf.pdf")
+        run(["img2pdf", *pages.tiffs, "-o", self.source])
 
     def run(self, jobs, out):
         run(["ocrmypdf", "--quiet", "--jobs", str(jobs), "-l", self.pages.lang, "--output-type", "pdf",
-             "--optimize", "0", self.source(), out], BASELINE_ENV)
+             "--optimize", "0", self.source, out], BASELINE_ENV)
 
     def words(self):
         return ocr_words.pdf_pages(self.output(1), self.pages.width)
 
     def pdf_and_image_bytes(self):
-        return os.path.getsize(self.output(1)), os.path.getsize(self.source())
+        return os.path.getsize(self.output(1)), os.path.getsize(self.source)
 
 
 def word_figures(pages, pages_words):
@@ -225,17 +245,27 @@ def word_figures(pages, pages_words):
             "out of order, one column": disorder["one column"], "out of order, two columns": disorder["two columns"]}
 
 
-def measure(pages, programs, core_counts):
-    """Every program on one core, then on all; the recognition alone before and after ours on one core.
-
-    Returns the rounds of the recognition alone."""
-    alone = [pages.recognition_alone()]
+def measure(programs, core_counts):
+    """Every program on one core, then every one on all."""
     for jobs in core_counts:
         for program in programs:
             program.measure(jobs)
-            if jobs == 1 and program is programs[0]:
-                alone.append(pages.recognition_alone())
-    return alone
+
+
+def side_by_side(pages, ours, rounds):
+    """Ours on one core and the recognition alone over the same pages, started together, so that both
+    meet the same load of the machine: [(ours' Timed, the recognition's seconds)] a round."""
+    results = []
+    for n in range(rounds):
+        command = [os.path.join(pages.bin, "bench_recognize_pages"), pages.lang] + [pages.pda(p) for p in pages.drawn]
+        alone = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        with Timed() as timed:  # the recognition's process is waited for after: its CPU time is not counted
+            ours.run(1, pages.path("%s-beside-%d" % (ours.key, n)))
+        out, err = alone.communicate()
+        if alone.returncode != 0:
+            sys.exit("ocr_bench.py: %s failed: %s" % (" ".join(command), err.strip()))
+        results.append((timed, json.loads(out)))
+    return results
 
 
 def fmt(value, pattern="%.2f"):
@@ -283,10 +313,18 @@ def verdict(measured, goal, at_most=False):
     return "met" if (measured <= goal if at_most else measured >= goal) else "missed"
 
 
-def goals_table(ours, others, overhead_cpu, overhead_wall, core_counts):
-    rows = [["time outside recognition / recognition, CPU (clock)", "<= %.0f %%" % (100 * GOALS["overhead"]),
-             "%.1f %% (%.1f %%)" % (100 * overhead_cpu, 100 * overhead_wall),
-             verdict(overhead_cpu, GOALS["overhead"], at_most=True)]]
+def overheads(beside):
+    """The time outside recognition as a share of it, by CPU time and by the clock, each round."""
+    return [((ours.cpu - alone["cpu_seconds"]) / alone["cpu_seconds"],
+             (ours.wall - alone["wall_seconds"]) / alone["wall_seconds"]) for ours, alone in beside]
+
+
+def goals_table(ours, others, beside, core_counts):
+    shares = overheads(beside)
+    cpu = statistics.median(cpu for cpu, _ in shares)
+    rounds = ", ".join("%.1f %% (%.1f %%)" % (100 * cpu, 100 * wall) for cpu, wall in shares)
+    rows = [["time outside recognition / recognition, CPU (clock), rounds", "<= %.0f %%" % (100 * GOALS["overhead"]),
+             rounds, verdict(cpu, GOALS["overhead"], at_most=True)]]
     if ours.scaling is not None:
         rows.append(["%d cores / (%d x 1 core)" % (core_counts[-1], core_counts[-1]), ">= %.1f" % GOALS["scaling"],
                      "%.2f" % ours.scaling, verdict(ours.scaling, GOALS["scaling"])])
@@ -311,7 +349,7 @@ def goals_table(ours, others, overhead_cpu, overhead_wall, core_counts):
     table(["figure", "goal", "measured", "verdict"], rows)
 
 
-def report(pages, programs, alone, core_counts, load_before):
+def report(pages, programs, beside, core_counts, load_before):
     words = sum(len(page.words) for page in pages.drawn)
     kinds = ", ".join("%d %s" % (sum(p.kind == kind for p in pages.drawn), kind)
                       for kind in ("one column", "two columns", "degraded"))
@@ -326,14 +364,11 @@ def report(pages, programs, alone, core_counts, load_before):
              "recall, clean", "recall, degraded", "median box overlap, clean", "out of order, 1 column",
              "out of order, 2 columns"]
     table(head, [f.row(core_counts) for f in figures])
-    wall = statistics.mean(a["wall_seconds"] for a in alone)
-    cpu = statistics.mean(a["cpu_seconds"] for a in alone)
-    ours = programs[0].times[1]
-    print("\nThe recognition alone over the pages: %s s by the clock, %s s of CPU (rounds before and after %s on"
-          " one core, which took %.2f s, %.2f s of CPU).\n"
-          % ("/".join("%.2f" % a["wall_seconds"] for a in alone), "/".join("%.2f" % a["cpu_seconds"] for a in alone),
-             programs[0].name, ours.wall, ours.cpu))
-    goals_table(figures[0], figures[1:], (ours.cpu - cpu) / cpu, (ours.wall - wall) / wall, core_counts)
+    print("\nSide by side, started together: %s on one core and the recognition alone over the same pages"
+          " (rounds: its seconds by the clock / of CPU, against the recognition's): %s.\n"
+          % (programs[0].name, ", ".join("%.2f / %.2f against %.2f / %.2f" % (
+              ours.wall, ours.cpu, alone["wall_seconds"], alone["cpu_seconds"]) for ours, alone in beside)))
+    goals_table(figures[0], figures[1:], beside, core_counts)
 
 
 def main():
@@ -347,7 +382,7 @@ def main():
     load_before = os.getloadavg()[0]
     with tempfile.TemporaryDirectory() as folder:
         pages = Pages(args, folder)
-        programs = [PdatoolText(pages), Tesseract(pages)]
+        programs = [PdatoolPdf(pages), PdatoolText(pages), Tesseract(pages)]
         if not args.short:
             if shutil.which("ocrmypdf") and shutil.which("img2pdf"):
                 programs.append(Ocrmypdf(pages))
@@ -355,8 +390,9 @@ def main():
                 print("ocr_bench.py: ocrmypdf or img2pdf is not installed (scripts/setup.sh --bench installs them);"
                       " its rows are left out", file=sys.stderr)
         core_counts = [1] if args.short else [1, args.jobs]
-        alone = measure(pages, programs, core_counts)
-        report(pages, programs, alone, core_counts, load_before)
+        measure(programs, core_counts)
+        beside = side_by_side(pages, programs[0], 1 if args.short else 2)
+        report(pages, programs, beside, core_counts, load_before)
 
 
 main()

@@ -80,15 +80,23 @@ ocr_table() {
   /usr/bin/python3 bench/ocr_bench.py --bin "$build/bin" "$@"
 }
 
+# The archive server's first views, thumbnails and tiles against static tile
+# sets made by vips and served by the same HTTP library, as a table of its own.
+serve_table() {
+  echo
+  /usr/bin/python3 bench/serve_bench.py --bin "$build/bin" "$@"
+}
+
 # Debian's interpreter, which has matplotlib.
 if [ $short = 1 ]; then
   /usr/bin/python3 bench/ratios.py "$raw" --short --picture="$raw/ratios.png"
   python_table --short
   ocr_table --short
+  serve_table --short
 else
   mkdir -p bench/results
   stamp=$(date -u +%Y%m%dT%H%M%SZ)
-  { /usr/bin/python3 bench/ratios.py "$raw" --picture="bench/results/$stamp.png"; python_table; ocr_table; } |
+  { /usr/bin/python3 bench/ratios.py "$raw" --picture="bench/results/$stamp.png"; python_table; ocr_table; serve_table; } |
     tee "bench/results/$stamp.md"
   cp "bench/results/$stamp.md" bench/results/latest.md
   cp "bench/results/$stamp.png" bench/results/latest.png

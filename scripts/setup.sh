@@ -15,7 +15,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev
   nodejs chromium
   python3 python3-pyftpdlib openssl
-  qpdf poppler-utils
+  qpdf poppler-utils libvips-tools
   pybind11-dev python3-dev python3-pil python3-numpy python3-distributed python3-cryptography python3-psutil python3-pytest
   python3-matplotlib
   clang-14 libclang-rt-14-dev

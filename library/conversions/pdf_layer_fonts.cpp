@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
-#include "pdf_object_writer.h"
+#include "pdf_flate.h"
 #include "pdf_text.h"
 
 namespace {
@@ -12,12 +13,19 @@ constexpr int kUnitsPerEm = 1000;
 // A CMap's blocks of mappings hold at most 100 each.
 constexpr size_t kMappingsPerBlock = 100;
 
-std::string Units(double fraction) { return std::to_string(static_cast<int>(fraction * kUnitsPerEm)); }
+std::string Units(double ems) { return std::to_string(static_cast<int>(ems * kUnitsPerEm + (ems < 0 ? -0.5 : 0.5))); }
 
-// The glyph's box in glyph space: its advance wide, from descent to ascent.
-std::string GlyphBox()
+std::span<const uint8_t> Bytes(const std::string& text)
 {
-    return "[0 " + Units(kLayerDescent) + " " + Units(kLayerGlyphWidth) + " " + Units(kLayerAscent) + "]";
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A face's box in glyph space: a glyph's advance wide, its height from below the baseline.
+std::string FaceBox(int height)
+{
+    const double ems = static_cast<double>(height) / kLayerHeightSteps;
+    return "[0 " + Units(-kLayerDescentShare * ems) + " " + Units(kLayerGlyphWidth) + " " +
+           Units((1 - kLayerDescentShare) * ems) + "]";
 }
 
 std::string CodeHex(size_t code)
@@ -27,35 +35,25 @@ std::string CodeHex(size_t code)
     return text;
 }
 
-} // namespace
-
-std::string LayerGlyphProcedure() { return Units(kLayerGlyphWidth) + " 0 d0\n"; }
-
-std::string LayerFontDescriptor()
-{
-    // Flags 4: a symbolic font, its characters outside the standard Latin set.
-    return "<< /Type /FontDescriptor /FontName /LumpdaTextLayer /Flags 4 /FontBBox " + GlyphBox() +
-           " /ItalicAngle 0 /Ascent " + Units(kLayerAscent) + " /Descent " + Units(kLayerDescent) +
-           " /CapHeight " + Units(kLayerAscent) + " /StemV 0 >>";
-}
-
-std::string LayerFontDictionary(const std::u32string& characters, const PdfLayerFontParts& parts, uint32_t map)
+std::string Encoding(size_t codes)
 {
     std::string glyphs;
-    std::string widths;
-    for (size_t i = 0; i < characters.size(); ++i) {
-        glyphs += " /g";
+    for (size_t i = 0; i < codes; ++i) glyphs += " /g";
+    return "<< /Type /Encoding /Differences [1" + glyphs + "] >>";
+}
+
+std::string Widths(size_t codes)
+{
+    std::string widths = "[";
+    for (size_t i = 0; i < codes; ++i) {
         if (i) widths += ' ';
         widths += Units(kLayerGlyphWidth);
     }
-    return "<< /Type /Font /Subtype /Type3 /FontBBox " + GlyphBox() + " /FontMatrix [0.001 0 0 0.001 0 0]" +
-           " /CharProcs << /g " + Reference(parts.glyph) + " >> /Encoding << /Type /Encoding /Differences [1" +
-           glyphs + "] >> /FirstChar 1 /LastChar " + std::to_string(characters.size()) + " /Widths [" + widths +
-           "] /FontDescriptor " + Reference(parts.descriptor) + " /Resources << >> /ToUnicode " + Reference(map) +
-           " >>";
+    return widths + "]";
 }
 
-std::string LayerFontMap(const std::u32string& characters)
+// The ToUnicode CMap of the characters of codes 1, 2...
+std::string Map(const std::u32string& characters)
 {
     std::string text = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -69,4 +67,68 @@ std::string LayerFontMap(const std::u32string& characters)
         text += "endbfchar\n";
     }
     return text + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+// What the fonts of one block of codes share.
+struct CodeBlock {
+    uint32_t encoding;
+    uint32_t widths;
+    uint32_t map;
+    size_t codes;
+};
+
+} // namespace
+
+std::string PdfLayerFonts::Write(PdfObjectWriter& objects, const PdfTextLayer& layer)
+{
+    std::vector<CodeBlock> blocks;
+    for (const std::u32string& characters : layer.codes) {
+        const CodeBlock block{objects.Reserve(), objects.Reserve(), objects.Reserve(), characters.size()};
+        objects.Object(block.encoding, Encoding(block.codes));
+        objects.Object(block.widths, Widths(block.codes));
+        const std::string map = Deflated(Map(characters));
+        objects.Object(block.map, "<< /Filter /FlateDecode >>", Bytes(map), true);
+        blocks.push_back(block);
+    }
+    std::string resources = "<<";
+    for (size_t i = 0; i < layer.faces.size(); ++i) {
+        const CodeBlock& block = blocks.at(layer.faces[i].codes);
+        const int height = layer.faces[i].height;
+        const uint32_t font = objects.Reserve();
+        objects.Object(font, "<< /Type /Font /Subtype /Type3 /FontBBox " + FaceBox(height) +
+                                 " /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /g " + Reference(Glyph(objects)) +
+                                 " >> /Encoding " + Reference(block.encoding) + " /FirstChar 1 /LastChar " +
+                                 std::to_string(block.codes) + " /Widths " + Reference(block.widths) +
+                                 " /FontDescriptor " + Reference(Descriptor(objects, height)) +
+                                 " /Resources << >> /ToUnicode " + Reference(block.map) + " >>");
+        resources += ' ';
+        resources += TextLayerFontName(i);
+        resources += ' ';
+        resources += Reference(font);
+    }
+    return resources + " >>";
+}
+
+uint32_t PdfLayerFonts::Glyph(PdfObjectWriter& objects)
+{
+    if (glyph_) return glyph_;
+    glyph_ = objects.Reserve();
+    // d0: the glyph's advance, and nothing drawn.
+    objects.Object(glyph_, "<< >>", Bytes(Units(kLayerGlyphWidth) + " 0 d0\n"), true);
+    return glyph_;
+}
+
+uint32_t PdfLayerFonts::Descriptor(PdfObjectWriter& objects, int height)
+{
+    auto [entry, added] = descriptors_.try_emplace(height, 0);
+    if (!added) return entry->second;
+    entry->second = objects.Reserve();
+    const double ems = static_cast<double>(height) / kLayerHeightSteps;
+    // Flags 4: a symbolic font, its characters outside the standard Latin set.
+    objects.Object(entry->second, "<< /Type /FontDescriptor /FontName /LumpdaTextLayer" + std::to_string(height) +
+                                      " /Flags 4 /FontBBox " + FaceBox(height) + " /ItalicAngle 0 /Ascent " +
+                                      Units((1 - kLayerDescentShare) * ems) + " /Descent " +
+                                      Units(-kLayerDescentShare * ems) + " /CapHeight " +
+                                      Units((1 - kLayerDescentShare) * ems) + " /StemV 0 >>");
+    return entry->second;
 }

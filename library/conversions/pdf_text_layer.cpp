@@ -1,5 +1,7 @@
 #include "pdf_text_layer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -8,51 +10,50 @@
 
 namespace {
 
-// The codes of one font: 1 to 255 (0 is left out, a string's end to some readers).
-constexpr size_t kCodesPerFont = 255;
+// The codes of one block: 1 to 255 (0 is left out, a string's end to some readers).
+constexpr size_t kCodesPerBlock = 255;
 // Hundredths of a point place a word closer than any printer.
 constexpr int kDecimals = 2;
 
+// Lines whose tallest words are less than this factor apart are of one size.
+constexpr double kSameSize = 1.35;
+
 std::string Number(double value) { return PdfNumber(value, kDecimals); }
 
-// The codes of a page's characters in its fonts, given as characters first
-// come: a word's characters go into one font, a new one when the last has
-// no room for those it lacks, so that extraction tools, which start a new
-// word where the font changes, keep the word whole (one of more different
-// characters than a font holds is cut where the font fills).
+// The codes of a page's characters in blocks, given as characters first come.
 class PageCodes {
 public:
-    // Characters of a word in one font, as hexadecimal codes.
+    // Characters of a word in one block, as hexadecimal codes.
     struct Run {
-        size_t font;
+        size_t block;
         std::string codes;
     };
 
     std::vector<Run> Of(const std::u32string& word)
     {
-        if (fonts_.empty() || fonts_.back().Lacking(word) > kCodesPerFont - fonts_.back().characters.size())
-            fonts_.emplace_back();
+        if (blocks_.empty() || blocks_.back().Lacking(word) > kCodesPerBlock - blocks_.back().characters.size())
+            blocks_.emplace_back();
         std::vector<Run> runs;
         for (char32_t character : word) {
-            unsigned code = fonts_.back().CodeOf(character);
-            if (!code && fonts_.back().characters.size() == kCodesPerFont) fonts_.emplace_back();
-            if (!code) code = fonts_.back().Add(character);
-            if (runs.empty() || runs.back().font != fonts_.size() - 1) runs.push_back({fonts_.size() - 1, ""});
+            unsigned code = blocks_.back().CodeOf(character);
+            if (!code && blocks_.back().characters.size() == kCodesPerBlock) blocks_.emplace_back();
+            if (!code) code = blocks_.back().Add(character);
+            if (runs.empty() || runs.back().block != blocks_.size() - 1) runs.push_back({blocks_.size() - 1, ""});
             runs.back().codes += HexDigits(code);
         }
         return runs;
     }
 
-    // For each font, the character of each code from 1.
-    std::vector<std::u32string> Fonts() const
+    // For each block, the character of each code from 1.
+    std::vector<std::u32string> Blocks() const
     {
-        std::vector<std::u32string> fonts;
-        for (const Font& font : fonts_) fonts.push_back(font.characters);
-        return fonts;
+        std::vector<std::u32string> blocks;
+        for (const Block& block : blocks_) blocks.push_back(block.characters);
+        return blocks;
     }
 
 private:
-    struct Font {
+    struct Block {
         std::u32string characters;
         std::map<char32_t, unsigned> codes;
 
@@ -66,7 +67,7 @@ private:
             characters += character;
             return codes[character] = static_cast<unsigned>(characters.size());
         }
-        // The word's different characters that the font has no code for.
+        // The word's different characters that the block has no code for.
         size_t Lacking(const std::u32string& word) const
         {
             std::u32string lacking;
@@ -82,7 +83,7 @@ private:
         return {kDigits[code >> 4], kDigits[code & 15]};
     }
 
-    std::vector<Font> fonts_;
+    std::vector<Block> blocks_;
 };
 
 // Writes the text operators of the words, setting the font, its size and the
@@ -91,23 +92,38 @@ class TextOperators {
 public:
     TextOperators(int32_t pageLength, double pointsPerPixel) : pageLength_(pageLength), scale_(pointsPerPixel) {}
 
-    void Add(const lumpda::TextLayerWord& word, PageCodes& codes)
+    // The words of a line, of the size given in pixels.
+    void AddLine(const lumpda::TextLayerLine& line, int32_t size, PageCodes& codes)
+    {
+        for (const lumpda::TextLayerWord& word : line.words) Add(word, size, codes);
+    }
+
+    std::string Take() { return text_.empty() ? "" : "BT\n3 Tr\n" + text_ + "ET\n"; }
+    std::vector<PdfLayerFace> Faces() const { return faces_; }
+
+private:
+    void Add(const lumpda::TextLayerWord& word, int32_t lineHeight, PageCodes& codes)
     {
         const std::u32string characters = CodePoints(word.text);
         if (characters.empty() || word.box.width() <= 0 || word.box.height() <= 0) return;
-        const double points = word.box.height() * scale_;
+        const double points = lineHeight * scale_;
         const std::string size = Number(points);
+        const int height = std::clamp(
+            static_cast<int>(std::lround(kLayerHeightSteps * static_cast<double>(word.box.height()) / lineHeight)), 1,
+            kLayerHeightSteps);
         // The advance of the word's glyphs at 100 % is their count times their width.
         const std::string stretch = Number(100 * word.box.width() * scale_ /
                                            (static_cast<double>(characters.size()) * kLayerGlyphWidth * points));
-        const double baseline = (pageLength_ - word.box.bottom) * scale_ - kLayerDescent * points;
+        const double baseline =
+            (pageLength_ - word.box.bottom) * scale_ + kLayerDescentShare * points * height / kLayerHeightSteps;
         if (stretch != stretch_) text_ += (stretch_ = stretch) + " Tz ";
         bool placed = false;
         for (const PageCodes::Run& run : codes.Of(characters)) {
-            if (run.font != font_ || size != size_) {
-                font_ = run.font;
+            const size_t font = Face({run.block, height});
+            if (font != font_ || size != size_) {
+                font_ = font;
                 size_ = size;
-                text_ += TextLayerFontName(run.font) + " " + size + " Tf ";
+                text_ += TextLayerFontName(font) + " " + size + " Tf ";
             }
             // The first run starts the word; the next ones go on where it got to.
             if (!placed) text_ += "1 0 0 1 " + Number(word.box.left * scale_) + " " + Number(baseline) + " Tm ";
@@ -117,16 +133,51 @@ public:
         text_ += '\n';
     }
 
-    std::string Take() { return text_.empty() ? "" : "BT\n3 Tr\n" + text_ + "ET\n"; }
+    size_t Face(const PdfLayerFace& face)
+    {
+        for (size_t i = 0; i < faces_.size(); ++i)
+            if (faces_[i].codes == face.codes && faces_[i].height == face.height) return i;
+        faces_.push_back(face);
+        return faces_.size() - 1;
+    }
 
-private:
     int32_t pageLength_;
     double scale_;
     std::string text_;
+    std::vector<PdfLayerFace> faces_;
     size_t font_ = SIZE_MAX;
     std::string size_;
     std::string stretch_;
 };
+
+int32_t TallestWord(const lumpda::TextLayerLine& line)
+{
+    int32_t tallest = 0;
+    for (const lumpda::TextLayerWord& word : line.words)
+        if (word.box.width() > 0) tallest = std::max(tallest, word.box.height());
+    return tallest;
+}
+
+// The font size of each line in pixels: the tallest word of a run of lines
+// of about one size, such as a paragraph's, whose lines some have ascenders
+// or descenders and some not (extraction tools would take lines of sizes
+// even a little apart for blocks apart).
+std::vector<int32_t> LineSizes(const std::vector<lumpda::TextLayerLine>& lines)
+{
+    std::vector<int32_t> sizes(lines.size());
+    size_t start = 0;
+    int32_t size = 0;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        const int32_t tallest = i < lines.size() ? TallestWord(lines[i]) : 0;
+        if (i == lines.size() || tallest > size * kSameSize || tallest < size / kSameSize) {
+            std::fill(sizes.begin() + static_cast<long>(start), sizes.begin() + static_cast<long>(i), size);
+            start = i;
+            size = 0;
+        }
+        size = std::max(size, tallest);
+    }
+    return sizes;
+}
 
 } // namespace
 
@@ -134,9 +185,9 @@ std::string TextLayerFontName(size_t font) { return "/T" + std::to_string(font);
 
 PdfTextLayer LayOutText(const std::vector<lumpda::TextLayerLine>& lines, int32_t pageLength, double pointsPerPixel)
 {
+    const std::vector<int32_t> sizes = LineSizes(lines);
     PageCodes codes;
     TextOperators text(pageLength, pointsPerPixel);
-    for (const lumpda::TextLayerLine& line : lines)
-        for (const lumpda::TextLayerWord& word : line.words) text.Add(word, codes);
-    return {text.Take(), codes.Fonts()};
+    for (size_t i = 0; i < lines.size(); ++i) text.AddLine(lines[i], sizes[i], codes);
+    return {text.Take(), codes.Blocks(), text.Faces()};
 }

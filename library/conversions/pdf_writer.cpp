@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "lumpda_status.h"
+#include "pdf_flate.h"
 #include "pdf_layer_fonts.h"
 #include "pdf_object_writer.h"
 #include "pdf_text.h"
@@ -99,16 +100,10 @@ std::span<const uint8_t> Bytes(const std::string& text)
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// The objects of pages' text layers: what all their fonts share, written
-// where the first page with text comes, and each page's text and fonts.
+// The pages' text layers: each page's read from its bytes, and written as
+// a compressed content stream and the fonts it shows.
 class TextLayers {
 public:
-    // A page's: its text stream, and a font and its ToUnicode map for each of its fonts.
-    struct Objects {
-        uint32_t content = 0;
-        std::vector<std::pair<uint32_t, uint32_t>> fonts;
-    };
-
     explicit TextLayers(const lumpda::PageWordsReader& pageWords) : pageWords_(pageWords) {}
 
     // The page's words laid out; none without a reader.
@@ -118,76 +113,38 @@ public:
         return LayOutText(pageWords_(a, bytes), a.length, kPointsPerInch / a.resolution.dpi());
     }
 
-    // Numbers for the layer's objects, none for a page without words.
-    static Objects Reserve(PdfObjectWriter& objects, const PdfTextLayer& layer)
+    // The page's font resources and contents after its image's, for a layer with words.
+    std::string Write(PdfObjectWriter& objects, const PdfTextLayer& layer, uint32_t drawing)
     {
-        Objects numbers;
-        if (layer.content.empty()) return numbers;
-        numbers.content = objects.Reserve();
-        for (size_t i = 0; i < layer.fonts.size(); ++i) numbers.fonts.emplace_back(objects.Reserve(), objects.Reserve());
-        return numbers;
-    }
-
-    // The page's font resources, " /Font << /T0 N 0 R ... >>".
-    static std::string FontResources(const Objects& numbers)
-    {
-        std::string resources = " /Font <<";
-        for (size_t i = 0; i < numbers.fonts.size(); ++i) {
-            resources += ' ';
-            resources += TextLayerFontName(i);
-            resources += ' ';
-            resources += Reference(numbers.fonts[i].first);
-        }
-        return resources + " >>";
-    }
-
-    void Write(PdfObjectWriter& objects, const PdfTextLayer& layer, const Objects& numbers)
-    {
-        objects.Object(numbers.content, "<< >>", Bytes(layer.content), true);
-        const PdfLayerFontParts& parts = Parts(objects);
-        for (size_t i = 0; i < layer.fonts.size(); ++i) {
-            const auto [font, map] = numbers.fonts[i];
-            objects.Object(font, LayerFontDictionary(layer.fonts[i], parts, map));
-            objects.Object(map, "<< >>", Bytes(LayerFontMap(layer.fonts[i])), true);
-        }
+        const std::string resources = fonts_.Write(objects, layer);
+        const uint32_t content = objects.Reserve();
+        const std::string compressed = Deflated(layer.content);
+        objects.Object(content, "<< /Filter /FlateDecode >>", Bytes(compressed), true);
+        return " /Font " + resources + " >> /Contents [" + Reference(drawing) + " " + Reference(content) + "]";
     }
 
 private:
-    const PdfLayerFontParts& Parts(PdfObjectWriter& objects)
-    {
-        if (parts_.glyph) return parts_;
-        parts_ = {objects.Reserve(), objects.Reserve()};
-        objects.Object(parts_.glyph, "<< >>", Bytes(LayerGlyphProcedure()), true);
-        objects.Object(parts_.descriptor, LayerFontDescriptor());
-        return parts_;
-    }
-
     const lumpda::PageWordsReader& pageWords_;
-    PdfLayerFontParts parts_;
+    PdfLayerFonts fonts_;
 };
 
-// A page's objects, the page and its image with the page's bytes, and its
-// text layer where it has words; the number of the page's.
+// A page's objects: its text layer where it has words, the page, and its
+// image with the page's bytes; the number of the page's.
 uint32_t WritePage(PdfObjectWriter& objects, PageSizes& sizes, TextLayers& layers, uint32_t tree,
                    const lumpda::PageAttributes& a, std::span<uint8_t> bytes)
 {
     const PdfTextLayer layer = layers.Read(a, bytes);
     const PageSizes::Size& size = sizes.Of(objects, a);
+    const std::string rest =
+        layer.content.empty() ? " >> /Contents " + Reference(size.drawing) : layers.Write(objects, layer, size.drawing);
     const uint32_t page = objects.Reserve();
     const uint32_t image = objects.Reserve();
-    const TextLayers::Objects text = TextLayers::Reserve(objects, layer);
-    std::string dictionary = "<< /Type /Page /Parent " + Reference(tree) + " /MediaBox " + size.mediaBox +
-                             " /Resources << /XObject << " + kImageName + " " + Reference(image) + " >>";
-    if (text.content)
-        dictionary += TextLayers::FontResources(text) + " >> /Contents [" + Reference(size.drawing) + " " +
-                      Reference(text.content) + "] >>";
-    else
-        dictionary += " >> /Contents " + Reference(size.drawing) + " >>";
-    objects.Object(page, dictionary);
+    objects.Object(page, "<< /Type /Page /Parent " + Reference(tree) + " /MediaBox " + size.mediaBox +
+                             " /Resources << /XObject << " + kImageName + " " + Reference(image) + " >>" + rest +
+                             " >>");
     if (a.fillOrder == 2)
         for (uint8_t& byte : bytes) byte = BitReversal()[byte];
     objects.Object(image, ImageDictionary(a), bytes, true);
-    if (text.content) layers.Write(objects, layer, text);
     return page;
 }
 

@@ -28,6 +28,16 @@ void Address(const sockaddr_storage& address, socklen_t length, std::string& ip,
     port = std::atoi(service);
 }
 
+// A receive or send without waiting, again when a signal cut it short.
+template <typename Call>
+ssize_t Transfer(const Call& call)
+{
+    ssize_t moved;
+    do moved = call(MSG_DONTWAIT);
+    while (moved < 0 && errno == EINTR);
+    return moved;
+}
+
 } // namespace
 
 ConnectionStream::ConnectionStream(int fd, int stopFd, std::chrono::seconds timeout)
@@ -58,23 +68,27 @@ bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const
 
 ConnectionStream::Clock::time_point ConnectionStream::AnswerDeadline() const
 {
-    const auto now = Clock::now();
-    if (!answering_) return now + timeout_;
-    const auto earned = answerStart_ + timeout_ + Milliseconds(answered_ * 1000 / kLeastBytesPerSecond);
-    return std::min(earned, now + Clock::duration(timeout_));
+    if (!answering_) return Clock::now() + timeout_;
+    return answerStart_ + timeout_ + Milliseconds(answered_ * 1000 / kLeastBytesPerSecond);
 }
 
 bool ConnectionStream::is_readable() const { return begin_ < end_ || WaitFor(POLLIN, requestDeadline_); }
 
-bool ConnectionStream::is_writable() const { return WaitFor(POLLOUT, AnswerDeadline()); }
+bool ConnectionStream::is_writable() const
+{
+    return WaitFor(POLLOUT, std::min(AnswerDeadline(), Clock::now() + Clock::duration(timeout_)));
+}
 
 ssize_t ConnectionStream::read(char* ptr, size_t size)
 {
     if (begin_ == end_) {
-        if (!WaitFor(POLLIN, requestDeadline_)) return -1;
+        // Bytes that are there are taken without a wait, but not past the
+        // deadline: a client that trickles always has a byte there.
+        if (Clock::now() > requestDeadline_) return -1;
+        const auto receive = [&](int flags) { return recv(fd_, buffer_, sizeof buffer_, flags); };
         ssize_t got;
-        do got = recv(fd_, buffer_, sizeof buffer_, 0);
-        while (got < 0 && errno == EINTR);
+        while ((got = Transfer(receive)) < 0 && errno == EAGAIN)
+            if (!WaitFor(POLLIN, requestDeadline_)) return -1;
         if (got <= 0) return got;
         begin_ = 0;
         end_ = static_cast<size_t>(got);
@@ -92,10 +106,11 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size)
         answerStart_ = Clock::now();
         answered_ = 0;
     }
-    if (!is_writable()) return -1;
+    if (Clock::now() > AnswerDeadline()) return -1;
+    const auto sendBytes = [&](int flags) { return send(fd_, ptr, size, flags | MSG_NOSIGNAL); };
     ssize_t sent;
-    do sent = send(fd_, ptr, size, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
+    while ((sent = Transfer(sendBytes)) < 0 && errno == EAGAIN)
+        if (!is_writable()) return -1;
     if (sent > 0) answered_ += static_cast<uint64_t>(sent);
     return sent;
 }

@@ -1,5 +1,7 @@
 #include "http_listener.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -69,6 +71,10 @@ void HttpListener::Serve()
         if (!watched[0].revents) continue;
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue; // the client went, or no descriptor is free for now
+        // An answer's head and body go out in separate writes: not held back
+        // for the client's delayed acknowledgement of the head.
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (!Admit(fd)) SendBusyAndClose(fd);
     }
     {

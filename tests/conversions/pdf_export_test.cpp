@@ -185,8 +185,9 @@ TEST(PdfIdentifier, IsTheDigestOfThePagesPart)
             lumpda::WritePage(names.back(), page);
             pages.push_back(std::move(page));
         }
-        const std::string pdf = Text(lumpda::ExportPdfToMemory(pages));
-        EXPECT_EQ(Text(lumpda::ExportPdfToMemory(names)), pdf) << c.what << ": documents and pages differ";
+        const lumpda::PdfExportOptions dated{.title = "", .creationTime = 1700000000};
+        const std::string pdf = Text(lumpda::ExportPdfToMemory(pages, dated));
+        EXPECT_TRUE(Text(lumpda::ExportPdfToMemory(names, dated)) == pdf) << c.what << ": documents and pages differ";
         WriteFile(dir.File("part"), pdf.substr(0, pdf.rfind("\nendstream")));
         const RunResult digest = RunProgram("sha256sum", {dir.File("part")});
         ASSERT_EQ(digest.exitStatus, 0) << digest.err;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ protected:
     }
 
     struct ImageFound {
-        std::string listed; // the line of pdfimages -list, "1 0 stencil 1000 400 - 1 1 ccitt no 5 0 300 300 ..."
+        std::string listed; // the line of pdfimages -list, "1 0 stencil 1000 400 - 1 1 ccitt no 0 300 300 ..."
         std::string bytes;  // CCITT data as stored, other data as a PBM
     };
     ImageFound Image(const std::string& pdf)
@@ -111,7 +112,12 @@ protected:
         RunResult list = RunProgram("pdfimages", {"-list", pdf});
         RunResult r = RunProgram("pdfimages", {"-ccitt", pdf, pdf + "-image"});
         EXPECT_EQ(r.exitStatus, 0) << r.err;
-        const std::string listed = list.out.substr(list.out.rfind("---\n") + 4);
+        // Its fields but the number of its object, which the text layer's objects before it change.
+        std::istringstream fields(list.out.substr(list.out.rfind("---\n") + 4));
+        std::string listed;
+        std::string field;
+        for (int i = 0; fields >> field; ++i)
+            if (i != 10) listed += field + " ";
         // Group 3 data has its parameters in a file beside it.
         const std::string stem = pdf + "-image-000.";
         return {listed + ReadFile(stem + "params"), FileExists(stem + "ccitt") ? ReadFile(stem + "ccitt") : ReadFile(stem + "pbm")};
@@ -167,7 +173,8 @@ TEST_F(PdfTextLayer, WordsComeOutInOrderOnTheirBoxesOverTheSameImage)
             const PixelBox& box = given[i].box;
             EXPECT_NEAR(found[i].xMin, box.left * kPointsPerPixel, 0.01);
             EXPECT_NEAR(found[i].xMax, box.right * kPointsPerPixel, 0.01);
-            EXPECT_NEAR(found[i].yMin, box.top * kPointsPerPixel, 0.01);
+            // A word's height is of twentieths of the font size, here the tallest word's 50 pixels.
+            EXPECT_NEAR(found[i].yMin, box.top * kPointsPerPixel, 50 * kPointsPerPixel / 40 + 0.01);
             EXPECT_NEAR(found[i].yMax, box.bottom * kPointsPerPixel, 0.01);
         }
     }

@@ -76,28 +76,36 @@ def test_the_engine_loads_on_the_first_page_read_only(blank):
 def test_threads_recognise_with_one_engine_thread_each(drawn):
     """Each thread's engine runs its parallel loops on that thread alone: left
     to themselves they would start a team of threads per core for each
-    thread, which stay while the thread does. The threads wait once done, so
-    that any such team is still there to be counted."""
+    thread, which stay while the thread does. The threads are counted
+    waiting to start and waiting once done, so that any such team is still
+    there to be counted."""
     name, boxes = drawn
     page = lumpda.open(name)
     threads = 3
+    everyone_ready = threading.Barrier(threads + 1)
     everyone_done = threading.Barrier(threads + 1)
     counted = threading.Event()
     found = []
 
     def recognise():
+        everyone_ready.wait()
         found.append([word.text for word in page.ocr().words])
         everyone_done.wait()
         counted.wait()
 
-    before = len(os.listdir("/proc/self/task"))
     running = [threading.Thread(target=recognise) for _ in range(threads)]
     for thread in running:
         thread.start()
+    before = _threads_of_this_process()
+    everyone_ready.wait()
     everyone_done.wait()
-    during = len(os.listdir("/proc/self/task"))
+    during = _threads_of_this_process()
     counted.set()
     for thread in running:
         thread.join()
-    assert during == before + threads
+    assert during == before
     assert found == [[word for word, _box in boxes]] * threads
+
+
+def _threads_of_this_process():
+    return len(os.listdir("/proc/self/task"))

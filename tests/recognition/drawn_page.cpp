@@ -1,5 +1,6 @@
 #include "drawn_page.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,4 +43,14 @@ DrawnPage DrawPage(const std::string& folder, int width, int length, int size, c
     while (words >> word.text >> word.box.left >> word.box.top >> word.box.right >> word.box.bottom)
         page.words.push_back(word);
     return page;
+}
+
+double Overlap(const lumpda::PixelBox& a, const lumpda::PixelBox& b)
+{
+    double width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    double height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    if (width <= 0 || height <= 0)
+        return 0;
+    double common = width * height;
+    return common / (double(a.width()) * a.height() + double(b.width()) * b.height() - common);
 }

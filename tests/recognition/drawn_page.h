@@ -20,3 +20,6 @@ struct DrawnPage {
 // The lines drawn on a white page of the size in letters of `size` pixels,
 // the picture passing through a PBM file in `folder`.
 DrawnPage DrawPage(const std::string& folder, int width, int length, int size, const std::vector<std::string>& lines);
+
+// The overlap of two boxes, by intersection over union: 1 for the same box, 0 for boxes apart.
+double Overlap(const lumpda::PixelBox& a, const lumpda::PixelBox& b);

@@ -17,17 +17,6 @@ namespace {
 
 bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Overlap of two boxes, by intersection over union.
-double Overlap(const lumpda::PixelBox& a, const lumpda::PixelBox& b)
-{
-    double width = std::min(a.right, b.right) - std::max(a.left, b.left);
-    double height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    if (width <= 0 || height <= 0)
-        return 0;
-    double common = width * height;
-    return common / (double(a.width()) * a.height() + double(b.width()) * b.height() - common);
-}
-
 void ExpectTheDrawnWords(const DrawnPage& drawn, const lumpda::RecognizedPage& read)
 {
     std::vector<lumpda::RecognizedWord> words = read.Words();

@@ -216,17 +216,22 @@ def archive_table(results):
     text = lambda v: "n/a" if v is None else f"{v:.0f}"
     key = "items_per_second"
     lines = ["### Archives: PDFs of PDA pages, pages per second (medians)", "",
-             "| figure | pdatool | baseline | ratio | spread |", "|---|---|---|---|---|"]
+             "| figure | measured | baseline | ratio | spread |", "|---|---|---|---|---|"]
     sizes = sorted({int(n.split("/")[3]) for n in results if n.split("/")[1] == "to-pdf" and len(n.split("/")) > 3})
     for size in sizes:
         pdf = {n.split("/")[1]: e for n, e in results.items()
-               if n.split("/")[1] in ("to-pdf", "tiff2pdf") and n.split("/")[3:4] == [str(size)]}
-        ours, theirs = pdf.get("to-pdf"), pdf.get("tiff2pdf")
+               if n.split("/")[1] in ("to-pdf", "tiff2pdf", "plain-calls") and n.split("/")[3:4] == [str(size)]}
+        ours, theirs, plain = pdf.get("to-pdf"), pdf.get("tiff2pdf"), pdf.get("plain-calls")
         pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
-        ratio = ratio_of(ours, theirs, key)
-        lines.append(f"| to-pdf, {pages} PDA files of {size // 1024} KiB pages into one PDF, vs tiff2pdf of one"
-                     f" {pages}-page G4 TIFF | {text(rate(ours, key))} | {text(rate(theirs, key))} | "
-                     f"{ratio_text(ratio)} | {spread_text(ratio)} |")
+        what = f"{pages} PDA files of {size // 1024} KiB pages into one"
+        rows = [(f"to-pdf, {what} PDF, vs tiff2pdf of one {pages}-page G4 TIFF", ours, theirs)]
+        if plain:
+            rows += [(f"plain calls, {what} file, flushed, vs tiff2pdf", plain, theirs),
+                     (f"to-pdf vs the plain calls, {size // 1024} KiB pages", ours, plain)]
+        for figure, first, second in rows:
+            ratio = ratio_of(first, second, key)
+            lines.append(f"| {figure} | {text(rate(first, key))} | {text(rate(second, key))} | "
+                         f"{ratio_text(ratio)} | {spread_text(ratio)} |")
     tree = {int(n.split("jobs:")[1]): e for n, e in results.items() if "/tree/" in n}
     if tree:
         most = max(tree)
@@ -235,9 +240,10 @@ def archive_table(results):
         lines.append(f"| to-pdf -r, a tree of {tree_pages} pages, one PDF a folder, -j {most} vs -j 1 | "
                      f"{text(rate(tree[most], key))} | {text(rate(tree.get(1), key))} | {ratio_text(ratio)} | "
                      f"{spread_text(ratio)} |")
-    lines.append("\nBoth pass the CCITT bytes through; pdatool also opens each PDA document twice"
-                 " (attributes, then bytes as the PDF is written) and flushes the PDF to the disk before it takes its"
-                 " name, which tiff2pdf does not.")
+    lines.append("\nBoth pass the CCITT bytes through; pdatool also hashes every page byte for the file identifier"
+                 " (on a second thread) and flushes the PDF to the disk before it takes its name, which tiff2pdf"
+                 " does not. The plain calls read each file whole with read(2), write it to one file and flush that"
+                 " once: what reading the same files and writing their bytes as durably costs by itself.")
     return "\n".join(lines) + "\n" + skipped_note(list(results.values()))
 
 

@@ -9,7 +9,7 @@ import subprocess
 import pytest
 from PIL import Image
 
-from serving import Server, page_image, write_page
+from serving import PDATOOL, Server, page_image, pages_of_sizes, write_archive
 
 LETTER_PAGES = {"page1.pda": (64, 40), "page2.pda": (123, 77), "page10.pda": (96, 50)}
 
@@ -29,12 +29,9 @@ def archive(tmp_path_factory):
     and of the top as `ocr -r archive -O text --format json` writes them."""
     tmp = str(tmp_path_factory.mktemp("viewer"))
     root = os.path.join(tmp, "archive")
-    images = {}
-    for seed, (name, (width, height)) in enumerate(LETTER_PAGES.items()):
-        images["letter/" + name] = page_image(width, height, seed)
+    images = pages_of_sizes("letter", LETTER_PAGES)
     images["loose.pda"] = page_image(30, 20, 7)
-    for name, image in images.items():
-        write_page(image, os.path.join(root, name), tmp)
+    write_archive(images, root, tmp)
     with open(os.path.join(root, "letter", "broken.pda"), "wb") as broken:
         broken.write(b"no page at all")
     os.makedirs(os.path.join(root, "empty"))
@@ -167,6 +164,16 @@ def test_search_without_text_and_words_files_that_cannot_be_read(archive, tmp_pa
     finally:
         errors = broken.stop()
     assert "letter.json: not a words file that can be read" in errors
+
+
+@pytest.mark.parametrize("text, reason", [("missing", "No such file or directory"), ("file", "it is no folder")])
+def test_words_that_are_no_folder_stop_the_server_before_it_listens(archive, tmp_path, text, reason):
+    (tmp_path / "file").write_text("{}")
+    ran = subprocess.run([PDATOOL, "serve", archive[0], "--port", "0", "--text", str(tmp_path / text)],
+                         capture_output=True, text=True, timeout=10)
+    assert ran.returncode == 1 and ran.stdout == ""
+    assert ran.stderr.startswith(f"pdatool: {tmp_path / text}: cannot read the recognised words there (")
+    assert reason in ran.stderr
 
 
 @pytest.mark.parametrize("path, media_type", [

@@ -9,7 +9,7 @@ import subprocess
 import pytest
 from PIL import Image
 
-from serving import PDATOOL, Server, page_image, pages_of_sizes, write_archive
+from serving import PDATOOL, Server, page_image, pages_of_sizes, write_archive, write_page
 
 LETTER_PAGES = {"page1.pda": (64, 40), "page2.pda": (123, 77), "page10.pda": (96, 50)}
 
@@ -114,6 +114,20 @@ def test_a_manifests_renderings_are_its_downloads(server):
         assert status == 200
         formats[rendering["format"]] = headers["Content-Type"]
     assert formats == {"application/pdf": "application/pdf", "image/tiff": "image/tiff"}
+
+
+def test_a_download_of_a_folder_with_any_name_is_saved_under_that_name(tmp_path):
+    name = "Brief ü #1?"
+    write_page(page_image(20, 10, 3), str(tmp_path / "archive" / name / "page.pda"), str(tmp_path))
+    running = Server(str(tmp_path / "archive"))
+    try:
+        [manifest] = running.json("/iiif/collection.json")["items"]
+        downloads = running.json(manifest["id"])["rendering"]
+        shown = [running.raw(d["id"].removeprefix(running.base))[1]["Content-Disposition"] for d in downloads]
+    finally:
+        running.stop()
+    assert shown == [f"attachment; filename=\"Brief _ _1_{extension}\"; filename*=UTF-8''Brief%20%C3%BC%20%231%3F{extension}"
+                     for extension in (".pdf", ".tif")]
 
 
 def test_a_pages_attributes(server):

@@ -4,6 +4,8 @@ words that `pdatool ocr --format json` wrote, and the viewer's own files."""
 import io
 import json
 import os
+import shutil
+import socket
 import subprocess
 
 import pytest
@@ -104,6 +106,23 @@ def test_the_top_folders_download_holds_its_own_pages_only(server, archive):
 def test_downloads_of_nothing_are_refused(server, path):
     status, _, body = server.raw(path)
     assert status == 404 and b"\n" in body and len(body) < 100
+
+
+@pytest.mark.parametrize("format", ["pdf", "tiff"])
+def test_a_client_that_leaves_during_a_download_leaves_the_server_serving(tmp_path, format):
+    # Pages of noise, a few MiB in all: more than the sockets hold, so the
+    # server is still writing when the client goes.
+    write_page(page_image(1200, 1200, 5), str(tmp_path / "archive" / "big" / "page1.pda"), str(tmp_path))
+    for n in range(2, 41):
+        shutil.copy(tmp_path / "archive" / "big" / "page1.pda", tmp_path / "archive" / "big" / f"page{n}.pda")
+    running = Server(str(tmp_path / "archive"))
+    try:
+        with socket.create_connection((running.host, running.port), timeout=10) as client:
+            client.sendall(f"GET /download/{format}/big HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+            assert client.recv(4096).startswith(b"HTTP/1.1 200")
+        assert running.raw("/download/pdf/big")[0] == 200
+    finally:
+        assert running.stop() == ""
 
 
 def test_a_manifests_renderings_are_its_downloads(server):

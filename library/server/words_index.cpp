@@ -1,6 +1,10 @@
 #include "words_index.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +12,7 @@
 
 #include "iiif_addresses.h"
 #include "iiif_documents.h"
+#include "lumpda_status.h"
 
 namespace lumpda::server {
 
@@ -47,12 +52,13 @@ std::vector<IndexedWord> WordsOf(const json& page, const PageAttributes& attribu
     return words;
 }
 
+// The query's first words, so that a long query costs no more than a few words.
 std::vector<std::string> QueryWords(const std::string& query)
 {
     std::vector<std::string> terms;
     std::istringstream spaced(query);
     std::string term;
-    while (spaced >> term)
+    while (terms.size() < kMostQueryWords && spaced >> term)
         if (const std::string folded = FoldedWord(term); !folded.empty()) terms.push_back(folded);
     return terms;
 }
@@ -72,6 +78,10 @@ std::string FoldedWord(const std::string& word)
 WordsIndex::WordsIndex(const ArchiveFolder& archive, const std::string& archiveName, const std::string& tree,
                        std::vector<std::string>& problems)
 {
+    struct stat status {};
+    if (stat(tree.c_str(), &status) != 0)
+        throw Error(ERR_OPEN_FAILED, tree, "cannot read the recognised words there", std::strerror(errno), errno);
+    if (!S_ISDIR(status.st_mode)) throw Error(ERR_OPEN_FAILED, tree, "cannot read the recognised words there", "it is no folder");
     // Depth first, the folder's own pages before its subfolders', as the tree shows them.
     std::vector<std::string> folders{""};
     while (!folders.empty()) {

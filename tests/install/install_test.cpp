@@ -263,6 +263,20 @@ std::string BuildWithPkgConfig(const TempDir& project, const std::string& compil
     return flags.out;
 }
 
+// A C++ program of one source file built with the package's flags and the
+// prefix's library folder as its run path, then run (its folder the one
+// argument) with no LD_LIBRARY_PATH: the flags.
+std::string BuildAndRunByRunPath(const TempDir& project, const std::string& source, const std::string& package,
+                                 const std::string& expectedOutput)
+{
+    const std::string flags = BuildWithPkgConfig(project, "c++", source, package,
+                                                 {"-std=c++20", "-pthread", "-Wl,-rpath," + Installed::At("lib")});
+    RunResult ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", project.File("program"), project.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, expectedOutput);
+    return flags;
+}
+
 TEST_F(Installed, HostFindsThePkgConfigFile)
 {
     TempDir project;
@@ -351,12 +365,8 @@ TEST_F(Installed, ConversionsFindThePkgConfigFileAndTheRunPathTheLibraries)
 {
     TempDir project;
     WriteFile(project.File("conversion.cpp"), kConversionSource);
-    const std::string flags = BuildWithPkgConfig(project, "c++", "conversion.cpp", "lumpdaxx_conversions",
-                                                 {"-std=c++20", "-Wl,-rpath," + At("lib")});
+    const std::string flags = BuildAndRunByRunPath(project, "conversion.cpp", "lumpdaxx_conversions", kConversionOutput);
     EXPECT_NE(flags.find("-llumpdaxx_conversions"), std::string::npos) << flags;
-    RunResult ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", project.File("program"), project.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kConversionOutput);
 }
 
 // An older standard hears that C++20 is needed, in one error of the header
@@ -391,12 +401,8 @@ TEST_F(Installed, ServerFindsTheCMakePackageAndThePkgConfigFile)
 
     TempDir byPkgConfig;
     WriteFile(byPkgConfig.File("server.cpp"), kServerSource);
-    const std::string flags = BuildWithPkgConfig(byPkgConfig, "c++", "server.cpp", "lumpdaxx_server",
-                                                 {"-std=c++20", "-pthread", "-Wl,-rpath," + At("lib")});
+    const std::string flags = BuildAndRunByRunPath(byPkgConfig, "server.cpp", "lumpdaxx_server", kServerOutput);
     EXPECT_NE(flags.find("-llumpdaxx_server"), std::string::npos) << flags;
-    ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", byPkgConfig.File("program"), byPkgConfig.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kServerOutput);
 }
 
 TEST_F(Installed, ApplicationFindsThePkgConfigFile)

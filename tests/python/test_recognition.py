@@ -1,6 +1,7 @@
 """Page.ocr on pages drawn with known words (tests/recognition/draw_page.py):
 the words, their boxes and lines, a blank page, the languages, the engine
 loaded only when used and its threads held to the caller's."""
+import io
 import os
 import subprocess
 import sys
@@ -8,10 +9,9 @@ import threading
 
 import numpy
 import pytest
-from PIL import Image
 
 import lumpda
-from support import drawn_page
+from support import drawn_page, pda_document
 
 LINES = ["Hello brave world", "second line here"]
 
@@ -43,6 +43,13 @@ def test_words_come_back_in_their_drawn_boxes_and_lines(drawn):
     [block] = text.blocks
     assert block.lines == text.lines
     assert text.text == "\n".join(LINES) + "\n"
+
+
+def test_a_damaged_page_is_read_as_far_as_it_decodes(drawn):
+    """Its first half, the first line's rows, decodes; the rest is paper."""
+    page = lumpda.open(drawn[0])
+    cut = lumpda.open(io.BytesIO(pda_document(page.data[:len(page.data) // 2], *page.size)))
+    assert cut.ocr().text == LINES[0] + "\n"
 
 
 def test_a_blank_page_has_no_words(blank):

@@ -72,7 +72,7 @@ int RunServe(const Options& options)
         server.Run();
         return 0;
     } catch (const lumpda::Error& failure) {
-        std::fputs(Message(failure.description()).c_str(), stderr);
+        std::fputs(Problem(options.inputs[0], failure).c_str(), stderr);
         return 1;
     }
 }

@@ -90,20 +90,18 @@ WordsIndex::WordsIndex(const ArchiveFolder& archive, const std::string& archiveN
         FolderListing listing;
         if (!archive.List(folder, listing)) continue;
         const std::string wordsFile = tree + "/" + archiveName + (folder.empty() ? "" : "/" + folder) + ".json";
-        if (!listing.pages.empty()) AddFolder(archive, folder, wordsFile, problems);
+        if (!listing.pages.empty()) AddFolder(archive, folder, listing, wordsFile, problems);
         for (auto sub = listing.folders.rbegin(); sub != listing.folders.rend(); ++sub)
             folders.push_back(JoinedName(folder, *sub));
     }
 }
 
-void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& folder, const std::string& wordsFile,
-                           std::vector<std::string>& problems)
+void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& folder, const FolderListing& listing,
+                           const std::string& wordsFile, std::vector<std::string>& problems)
 {
     std::ifstream file(wordsFile);
     if (!file) return;
     std::map<std::string, PageAttributes> pages;
-    FolderListing listing;
-    archive.List(folder, listing);
     for (const auto& [page, attributes] : ReadablePages(archive, folder, listing)) pages[LastComponent(page)] = attributes;
     try {
         const json words = json::parse(file);

@@ -190,7 +190,9 @@ def test_search_without_text_and_words_files_that_cannot_be_read(archive, tmp_pa
     finally:
         plain.stop()
     (tmp_path / "archive").mkdir()
-    (tmp_path / "archive" / "letter.json").write_text('{"pages": [{"source": 5}]}')
+    # Its first page would do; the second spoils the file, and none of it is taken.
+    good = words_page("archive/letter/page1.pda", 64, 40, [words_block("Zanzibar", [1, 2, 30, 12])])
+    (tmp_path / "archive" / "letter.json").write_text(json.dumps({"pages": [good, {"source": 5}]}))
     broken = Server(archive[0], "--text", str(tmp_path))
     try:
         assert broken.json("/search?q=zanzibar")["hits"] == []

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 
 #include "commands.h"
 #include "lumpda_server.hpp"
@@ -22,9 +23,8 @@ std::string ViewerFolder()
     char self[PATH_MAX + 1];
     const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
     if (length <= 0) return "";
-    std::string folder(self, static_cast<size_t>(length));
-    folder.erase(folder.rfind('/') + 1);
-    return folder + PDATOOL_VIEWER_FROM_BIN;
+    const std::filesystem::path program(std::string(self, static_cast<size_t>(length)));
+    return (program.parent_path() / PDATOOL_VIEWER_FROM_BIN).lexically_normal().string();
 }
 
 bool HasViewer(const std::string& folder)

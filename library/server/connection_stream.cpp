@@ -12,8 +12,9 @@ namespace lumpda::server {
 
 namespace {
 
-// The least average rate at which a client must take an answer, after the
-// timeout's grace: a large image reaches a slow link, a trickle is dropped.
+// The least rate at which a client must take an answer, after the timeout's
+// grace, counting only the time the server waits for it (not the time the
+// answer takes to make): a large image reaches a slow link, a trickle is dropped.
 constexpr uint64_t kLeastBytesPerSecond = 64 * 1024;
 
 using Milliseconds = std::chrono::milliseconds;
@@ -66,18 +67,19 @@ bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const
     }
 }
 
-ConnectionStream::Clock::time_point ConnectionStream::AnswerDeadline() const
+bool ConnectionStream::AwaitClient() const
 {
-    if (!answering_) return Clock::now() + timeout_;
-    return answerStart_ + timeout_ + Milliseconds(answered_ * 1000 / kLeastBytesPerSecond);
+    const auto allowance = Clock::duration(timeout_) + Milliseconds(answered_ * 1000 / kLeastBytesPerSecond);
+    if (waited_ >= allowance) return false;
+    const auto start = Clock::now();
+    const bool ready = WaitFor(POLLOUT, start + std::min(allowance - waited_, Clock::duration(timeout_)));
+    waited_ += Clock::now() - start;
+    return ready;
 }
 
 bool ConnectionStream::is_readable() const { return begin_ < end_ || WaitFor(POLLIN, requestDeadline_); }
 
-bool ConnectionStream::is_writable() const
-{
-    return WaitFor(POLLOUT, std::min(AnswerDeadline(), Clock::now() + Clock::duration(timeout_)));
-}
+bool ConnectionStream::is_writable() const { return AwaitClient(); }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size)
 {
@@ -103,14 +105,13 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size)
 {
     if (!answering_) {
         answering_ = true;
-        answerStart_ = Clock::now();
         answered_ = 0;
+        waited_ = {};
     }
-    if (Clock::now() > AnswerDeadline()) return -1;
     const auto sendBytes = [&](int flags) { return send(fd_, ptr, size, flags | MSG_NOSIGNAL); };
     ssize_t sent;
     while ((sent = Transfer(sendBytes)) < 0 && errno == EAGAIN)
-        if (!is_writable()) return -1;
+        if (!AwaitClient()) return -1;
     if (sent > 0) answered_ += static_cast<uint64_t>(sent);
     return sent;
 }

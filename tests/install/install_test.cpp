@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lumpda.hpp"
 #include "program_run.h"
 #include "run_paths.h"
 #include "temp_dir.h"
@@ -166,7 +167,8 @@ TEST_F(Installed, PutsEveryPieceInPlace)
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
                              "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
                              "lib/liblumpdaxx_conversions.so", "lib/liblumpdaxx_recognition.so",
-                             "lib/liblumpdaxx_server.so", "include/lumpda/lumpda_server.hpp",
+                             "lib/liblumpdaxx_server.so", "lib/pdatool/pdatool_recognition.so",
+                             "lib/pdatool/pdatool_server.so", "include/lumpda/lumpda_server.hpp",
                              "include/lumpda/lumpda_recognition.hpp", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
                              "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
                              "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
@@ -218,6 +220,16 @@ TEST_F(Installed, PdatoolServesTheViewerFromThePrefix)
     RunResult r = RunProgram("timeout", {"1", At("bin/pdatool"), "serve", At("share"), "--port", "0"});
     EXPECT_EQ(r.err.find("viewer"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("/ (IIIF at http://127.0.0.1:"), std::string::npos) << r.out;
+}
+
+// ocr finds its module from the prefix's pdatool and reads a page through it.
+TEST_F(Installed, PdatoolReadsTextFromThePrefix)
+{
+    TempDir pages;
+    lumpda::WriteBitmap(pages.File("blank.pda"), lumpda::Bitmap(64, 64), lumpda::Dpi(300));
+    RunResult r = RunProgram(At("bin/pdatool"), {"ocr", pages.File("blank.pda"), "-o", pages.File("blank.hocr")});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(ReadFile(pages.File("blank.hocr")).find("class=\"ocr_page\""), std::string::npos);
 }
 
 // Builds the project in `project` against the prefix through its CMake

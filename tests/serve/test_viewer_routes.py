@@ -4,12 +4,14 @@ words that `pdatool ocr --format json` wrote, and the viewer's own files."""
 import io
 import json
 import os
+import shutil
+import socket
 import subprocess
 
 import pytest
 from PIL import Image
 
-from serving import PDATOOL, Server, page_image, pages_of_sizes, write_archive
+from serving import PDATOOL, Server, page_image, pages_of_sizes, write_archive, write_page
 
 LETTER_PAGES = {"page1.pda": (64, 40), "page2.pda": (123, 77), "page10.pda": (96, 50)}
 
@@ -106,6 +108,23 @@ def test_downloads_of_nothing_are_refused(server, path):
     assert status == 404 and b"\n" in body and len(body) < 100
 
 
+@pytest.mark.parametrize("format", ["pdf", "tiff"])
+def test_a_client_that_leaves_during_a_download_leaves_the_server_serving(tmp_path, format):
+    # Pages of noise, a few MiB in all: more than the sockets hold, so the
+    # server is still writing when the client goes.
+    write_page(page_image(1200, 1200, 5), str(tmp_path / "archive" / "big" / "page1.pda"), str(tmp_path))
+    for n in range(2, 41):
+        shutil.copy(tmp_path / "archive" / "big" / "page1.pda", tmp_path / "archive" / "big" / f"page{n}.pda")
+    running = Server(str(tmp_path / "archive"))
+    try:
+        with socket.create_connection((running.host, running.port), timeout=10) as client:
+            client.sendall(f"GET /download/{format}/big HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+            assert client.recv(4096).startswith(b"HTTP/1.1 200")
+        assert running.raw("/download/pdf/big")[0] == 200
+    finally:
+        assert running.stop() == ""
+
+
 def test_a_manifests_renderings_are_its_downloads(server):
     manifest = server.json("/iiif/folders/letter/manifest.json")
     formats = {}
@@ -114,6 +133,20 @@ def test_a_manifests_renderings_are_its_downloads(server):
         assert status == 200
         formats[rendering["format"]] = headers["Content-Type"]
     assert formats == {"application/pdf": "application/pdf", "image/tiff": "image/tiff"}
+
+
+def test_a_download_of_a_folder_with_any_name_is_saved_under_that_name(tmp_path):
+    name = "Brief ü #1?"
+    write_page(page_image(20, 10, 3), str(tmp_path / "archive" / name / "page.pda"), str(tmp_path))
+    running = Server(str(tmp_path / "archive"))
+    try:
+        [manifest] = running.json("/iiif/collection.json")["items"]
+        downloads = running.json(manifest["id"])["rendering"]
+        shown = [running.raw(d["id"].removeprefix(running.base))[1]["Content-Disposition"] for d in downloads]
+    finally:
+        running.stop()
+    assert shown == [f"attachment; filename=\"Brief _ _1_{extension}\"; filename*=UTF-8''Brief%20%C3%BC%20%231%3F{extension}"
+                     for extension in (".pdf", ".tif")]
 
 
 def test_a_pages_attributes(server):
@@ -157,7 +190,9 @@ def test_search_without_text_and_words_files_that_cannot_be_read(archive, tmp_pa
     finally:
         plain.stop()
     (tmp_path / "archive").mkdir()
-    (tmp_path / "archive" / "letter.json").write_text('{"pages": [{"source": 5}]}')
+    # Its first page would do; the second spoils the file, and none of it is taken.
+    good = words_page("archive/letter/page1.pda", 64, 40, [words_block("Zanzibar", [1, 2, 30, 12])])
+    (tmp_path / "archive" / "letter.json").write_text(json.dumps({"pages": [good, {"source": 5}]}))
     broken = Server(archive[0], "--text", str(tmp_path))
     try:
         assert broken.json("/search?q=zanzibar")["hits"] == []

@@ -243,3 +243,19 @@ def test_the_viewers_files_with_their_types_and_a_policy_of_this_server_only(ser
                                   "/viewer/%2e%2e%2fviewer.js", "/viewer/images", "/viewer/index.html/x"])
 def test_the_viewer_serves_nothing_but_its_files(server, path):
     assert server.raw(path)[0] in (400, 404)
+
+
+def test_a_pdatool_without_the_viewers_files_beside_it_serves_iiif_alone(archive, tmp_path):
+    # A copy of pdatool in a prefix of its own, its libraries the build's.
+    (tmp_path / "bin").mkdir()
+    shutil.copy(PDATOOL, tmp_path / "bin" / "pdatool")
+    (tmp_path / "lib").symlink_to(os.path.join(os.path.dirname(PDATOOL), "..", "lib"))
+    running = Server(archive[0], program=str(tmp_path / "bin" / "pdatool"))
+    try:
+        status, headers, _ = running.raw("/")
+        assert status == 303 and headers["Location"] == "/iiif/collection.json"
+        assert running.raw("/viewer/viewer.js")[0] == 404
+    finally:
+        errors = running.stop()
+    assert errors == (f"pdatool: warning: the viewer's files are not in {tmp_path}/share/lumpda/viewer: "
+                      "the archive is served through IIIF only (install pdatool again)\n")

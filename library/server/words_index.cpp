@@ -102,8 +102,10 @@ void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& fold
 {
     std::ifstream file(wordsFile);
     if (!file) return;
-    std::map<std::string, PageAttributes> pages;
-    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing)) pages[LastComponent(page)] = attributes;
+    // Each page by its name as the words file shows it (any bytes that are not UTF-8 as \xHH).
+    std::map<std::string, std::pair<std::string, PageAttributes>> pages;
+    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing))
+        pages[PrintableText(LastComponent(page))] = {LastComponent(page), attributes};
     // All of the file's pages or none of them.
     std::vector<IndexedPage> read;
     try {
@@ -112,7 +114,7 @@ void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& fold
             const std::string name = LastComponent(page.at("source").get<std::string>());
             const auto found = pages.find(name);
             if (found == pages.end()) continue; // a page no longer in the archive
-            read.push_back({folder, JoinedName(folder, name), WordsOf(page, found->second)});
+            read.push_back({folder, JoinedName(folder, found->second.first), WordsOf(page, found->second.second)});
         }
         pages_.insert(pages_.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     } catch (const json::exception& failure) {

@@ -246,6 +246,18 @@ std::string BuildWithCMake(const TempDir& project, const std::string& flagsVaria
     return build;
 }
 
+// A C++ program of one source file, PROGRAM.cpp, built through the CMake
+// package and run with its folder as the one argument.
+void BuildAndRunByCMake(const TempDir& project, const char* cmakeLists, const std::string& program,
+                        const char* source, const std::string& expectedOutput)
+{
+    WriteFile(project.File("CMakeLists.txt"), cmakeLists);
+    WriteFile(project.File(program + ".cpp"), source);
+    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/" + program, {project.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, expectedOutput);
+}
+
 TEST_F(Installed, HostFindsTheCMakePackage)
 {
     TempDir project;
@@ -363,11 +375,7 @@ TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
 TEST_F(Installed, ConversionsFindTheCMakePackage)
 {
     TempDir project;
-    WriteFile(project.File("CMakeLists.txt"), kConversionProject);
-    WriteFile(project.File("conversion.cpp"), kConversionSource);
-    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/conversion", {project.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kConversionOutput);
+    BuildAndRunByCMake(project, kConversionProject, "conversion", kConversionSource, kConversionOutput);
     EXPECT_EQ(ReadFile(project.File("page.pdf")).rfind("%PDF-", 0), 0u);
 }
 
@@ -405,11 +413,7 @@ TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
 TEST_F(Installed, ServerFindsTheCMakePackageAndThePkgConfigFile)
 {
     TempDir byCMake;
-    WriteFile(byCMake.File("CMakeLists.txt"), kServerProject);
-    WriteFile(byCMake.File("server.cpp"), kServerSource);
-    RunResult ran = RunProgram(BuildWithCMake(byCMake, "CMAKE_CXX_FLAGS") + "/server", {byCMake.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kServerOutput);
+    BuildAndRunByCMake(byCMake, kServerProject, "server", kServerSource, kServerOutput);
 
     TempDir byPkgConfig;
     WriteFile(byPkgConfig.File("server.cpp"), kServerSource);

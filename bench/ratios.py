@@ -193,6 +193,8 @@ def pdatool_table(results):
              "| command | pages | -j 1 | jobs N | -j N | speed-up -j N / -j 1 |", "|---|---|---|---|---|---|"]
     runs = {}
     for name, entry in results.items():
+        if name.startswith("pdatool/start/"):
+            continue
         _, command, pages, jobs = name.split("/")
         runs.setdefault((command, pages), {})[int(jobs.removeprefix("jobs:"))] = entry
     skipped = []
@@ -206,6 +208,23 @@ def pdatool_table(results):
     lines.append("\nfrom-tiff: one TIFF per page to one PDA file per page; to-tiff: one PDA file per page to one"
                  " TIFF of all the pages. Each figure is whole runs of the program, start-up included.")
     return "\n".join(lines) + "\n" + skipped_note(skipped)
+
+
+def start_table(results):
+    """pdatool info of one page against tiffinfo of the same page: runs per second, whole runs."""
+    info, tiffinfo = results.get("pdatool/start/info"), results.get("pdatool/start/tiffinfo")
+    if info is None and tiffinfo is None:
+        return ""
+    key = "items_per_second"
+    ratio = ratio_of(info, tiffinfo, key)
+    text = lambda v: "n/a" if v is None else f"{v:.0f}"
+    lines = ["### pdatool's start, runs per second (medians)", "",
+             "| figure | pdatool | baseline | ratio | spread |", "|---|---|---|---|---|",
+             f"| pdatool info of one page vs tiffinfo of it as a TIFF | {text(rate(info, key))} | "
+             f"{text(rate(tiffinfo, key))} | {ratio_text(ratio)} | {spread_text(ratio)} |",
+             "\nBoth load libtiff; pdatool loads the driver and the application library too, and the"
+             " recognition and the server only for the commands that use them."]
+    return "\n".join(lines) + "\n" + skipped_note([info, tiffinfo])
 
 
 def archive_table(results):
@@ -495,7 +514,7 @@ def main():
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
              documents_table(documents),
              mem_streams_table(load(folder, "mem_streams")), urls_table(load(folder, "urls")),
-             pdatool_table(load(folder, "pdatool")), archive_table(load(folder, "archive")),
+             pdatool_table(load(folder, "pdatool")), start_table(load(folder, "pdatool")), archive_table(load(folder, "archive")),
              pdf_table(load(folder, "pdf")), recognition_table(load(folder, "recognition")),
              calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(memory)]

@@ -14,7 +14,8 @@ alive, taking the next path not yet asked for.
     the median over the pages, each on a fresh server for cold;
   - thumbnails: full/!200,200 of each page of a folder of 1,000 (copies of
     the drawn pages, each file its own), six connections; the static side
-    serves vips thumbnails of the same pictures;
+    serves vips thumbnails of the same pictures; and the folder's manifest,
+    asked for before the thumbnails and after;
   - tiles per second: every full-resolution tile of every page, 16
     connections; warm: several rounds of them, in repetitions interleaved
     with the static files'.
@@ -154,14 +155,17 @@ def thumbnails(args, archive, pages, static, count):
             copy.write(source.read())
     mine = [f"/iiif/image/folder%2Fpage{n}.pda/full/{THUMBNAIL}/0/default.png" for n in range(count)]
     theirs = [f"/thumbnails/page{n % len(pages)}.jpg" for n in range(count)]
+    manifest = ["/iiif/folders/folder/manifest.json"]
     server = pdatool_serve(args.bin, archive)
     try:
+        manifests = [ask(args.bin, server, manifest, 1)]
         cold = ask(args.bin, server, mine, BROWSER_CONNECTIONS)
         warm = ask(args.bin, server, mine, BROWSER_CONNECTIONS)
+        manifests.append(ask(args.bin, server, manifest, 1))
     finally:
         server.stop()
     return [cold, warm, ask(args.bin, static, theirs, BROWSER_CONNECTIONS),
-            ask(args.bin, static, theirs, BROWSER_CONNECTIONS)]
+            ask(args.bin, static, theirs, BROWSER_CONNECTIONS)], manifests
 
 
 def tile_rates(args, tmp, pages, archive, static, rounds, repetitions):
@@ -202,7 +206,7 @@ def main():
         static = static_files(args.bin, os.path.join(tmp, "static"))
         try:
             view = first_views(args, tmp, pages, archive, static)
-            thumbs = thumbnails(args, archive, pages, static, count)
+            thumbs, manifests = thumbnails(args, archive, pages, static, count)
             rates, tile_count, ratios = tile_rates(args, tmp, pages, archive, static, rounds, repetitions)
         finally:
             static.stop()
@@ -216,6 +220,7 @@ def main():
           + " | ".join(f"{v:.3f}" for v in view) + f" | cold < {GOALS['first view']:g} s |")
     print(f"| all thumbnails ({THUMBNAIL}) of a folder of {count} pages (s) | "
           + " | ".join(f"{v:.2f}" for v in thumbs) + f" | cold < {GOALS['thumbnails']:g} s |")
+    print(f"| the manifest of that folder (s) | {manifests[0]:.3f} | {manifests[1]:.3f} | - | - | |")
     print(f"| tiles per second, {TILE_CLIENTS} clients ({tile_count} tiles of 512 x 512 at full size) | "
           + " | ".join(f"{v:.0f}" for v in rates)
           + f" | warm >= {GOALS['warm tiles against static']:g} x static warm |")

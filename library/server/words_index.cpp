@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -90,29 +91,32 @@ WordsIndex::WordsIndex(const ArchiveFolder& archive, const std::string& archiveN
         FolderListing listing;
         if (!archive.List(folder, listing)) continue;
         const std::string wordsFile = tree + "/" + archiveName + (folder.empty() ? "" : "/" + folder) + ".json";
-        if (!listing.pages.empty()) AddFolder(archive, folder, wordsFile, problems);
+        if (!listing.pages.empty()) AddFolder(archive, folder, listing, wordsFile, problems);
         for (auto sub = listing.folders.rbegin(); sub != listing.folders.rend(); ++sub)
             folders.push_back(JoinedName(folder, *sub));
     }
 }
 
-void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& folder, const std::string& wordsFile,
-                           std::vector<std::string>& problems)
+void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& folder, const FolderListing& listing,
+                           const std::string& wordsFile, std::vector<std::string>& problems)
 {
     std::ifstream file(wordsFile);
     if (!file) return;
-    std::map<std::string, PageAttributes> pages;
-    FolderListing listing;
-    archive.List(folder, listing);
-    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing)) pages[LastComponent(page)] = attributes;
+    // Each page by its name as the words file shows it (any bytes that are not UTF-8 as \xHH).
+    std::map<std::string, std::pair<std::string, PageAttributes>> pages;
+    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing))
+        pages[PrintableText(LastComponent(page))] = {LastComponent(page), attributes};
+    // All of the file's pages or none of them.
+    std::vector<IndexedPage> read;
     try {
         const json words = json::parse(file);
         for (const json& page : words.at("pages")) {
             const std::string name = LastComponent(page.at("source").get<std::string>());
             const auto found = pages.find(name);
             if (found == pages.end()) continue; // a page no longer in the archive
-            pages_.push_back({folder, JoinedName(folder, name), WordsOf(page, found->second)});
+            read.push_back({folder, JoinedName(folder, found->second.first), WordsOf(page, found->second.second)});
         }
+        pages_.insert(pages_.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     } catch (const json::exception& failure) {
         problems.push_back(DisplayName(wordsFile) + ": not a words file that can be read (" + failure.what() + ")");
     }

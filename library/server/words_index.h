@@ -55,8 +55,8 @@ public:
     size_t pageCount() const { return pages_.size(); }
 
 private:
-    void AddFolder(const ArchiveFolder& archive, const std::string& folder, const std::string& wordsFile,
-                   std::vector<std::string>& problems);
+    void AddFolder(const ArchiveFolder& archive, const std::string& folder, const FolderListing& listing,
+                   const std::string& wordsFile, std::vector<std::string>& problems);
 
     std::vector<IndexedPage> pages_;
 };

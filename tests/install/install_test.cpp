@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lumpda.hpp"
 #include "program_run.h"
 #include "run_paths.h"
 #include "temp_dir.h"
@@ -166,7 +167,8 @@ TEST_F(Installed, PutsEveryPieceInPlace)
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
                              "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
                              "lib/liblumpdaxx_conversions.so", "lib/liblumpdaxx_recognition.so",
-                             "lib/liblumpdaxx_server.so", "include/lumpda/lumpda_server.hpp",
+                             "lib/liblumpdaxx_server.so", "lib/pdatool/pdatool_recognition.so",
+                             "lib/pdatool/pdatool_server.so", "include/lumpda/lumpda_server.hpp",
                              "include/lumpda/lumpda_recognition.hpp", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
                              "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
                              "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
@@ -220,6 +222,16 @@ TEST_F(Installed, PdatoolServesTheViewerFromThePrefix)
     EXPECT_NE(r.out.find("/ (IIIF at http://127.0.0.1:"), std::string::npos) << r.out;
 }
 
+// ocr finds its module from the prefix's pdatool and reads a page through it.
+TEST_F(Installed, PdatoolReadsTextFromThePrefix)
+{
+    TempDir pages;
+    lumpda::WriteBitmap(pages.File("blank.pda"), lumpda::Bitmap(64, 64), lumpda::Dpi(300));
+    RunResult r = RunProgram(At("bin/pdatool"), {"ocr", pages.File("blank.pda"), "-o", pages.File("blank.hocr")});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(ReadFile(pages.File("blank.hocr")).find("class=\"ocr_page\""), std::string::npos);
+}
+
 // Builds the project in `project` against the prefix through its CMake
 // package; the folder of the built program.
 std::string BuildWithCMake(const TempDir& project, const std::string& flagsVariable)
@@ -232,6 +244,18 @@ std::string BuildWithCMake(const TempDir& project, const std::string& flagsVaria
     RunResult built = RunProgram("cmake", {"--build", build});
     EXPECT_EQ(built.exitStatus, 0) << built.out << built.err;
     return build;
+}
+
+// A C++ program of one source file, PROGRAM.cpp, built through the CMake
+// package and run with its folder as the one argument.
+void BuildAndRunByCMake(const TempDir& project, const char* cmakeLists, const std::string& program,
+                        const char* source, const std::string& expectedOutput)
+{
+    WriteFile(project.File("CMakeLists.txt"), cmakeLists);
+    WriteFile(project.File(program + ".cpp"), source);
+    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/" + program, {project.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, expectedOutput);
 }
 
 TEST_F(Installed, HostFindsTheCMakePackage)
@@ -351,11 +375,7 @@ TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
 TEST_F(Installed, ConversionsFindTheCMakePackage)
 {
     TempDir project;
-    WriteFile(project.File("CMakeLists.txt"), kConversionProject);
-    WriteFile(project.File("conversion.cpp"), kConversionSource);
-    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/conversion", {project.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kConversionOutput);
+    BuildAndRunByCMake(project, kConversionProject, "conversion", kConversionSource, kConversionOutput);
     EXPECT_EQ(ReadFile(project.File("page.pdf")).rfind("%PDF-", 0), 0u);
 }
 
@@ -393,11 +413,7 @@ TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
 TEST_F(Installed, ServerFindsTheCMakePackageAndThePkgConfigFile)
 {
     TempDir byCMake;
-    WriteFile(byCMake.File("CMakeLists.txt"), kServerProject);
-    WriteFile(byCMake.File("server.cpp"), kServerSource);
-    RunResult ran = RunProgram(BuildWithCMake(byCMake, "CMAKE_CXX_FLAGS") + "/server", {byCMake.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kServerOutput);
+    BuildAndRunByCMake(byCMake, kServerProject, "server", kServerSource, kServerOutput);
 
     TempDir byPkgConfig;
     WriteFile(byPkgConfig.File("server.cpp"), kServerSource);

@@ -51,8 +51,8 @@ def write_archive(images, root, tmp):
 class Server:
     """A running `pdatool serve ARCHIVE --port 0`; its address from the line it prints."""
 
-    def __init__(self, archive, *arguments):
-        self.process = subprocess.Popen([PDATOOL, "serve", archive, "--port", "0", *arguments],
+    def __init__(self, archive, *arguments, program=PDATOOL):
+        self.process = subprocess.Popen([program, "serve", archive, "--port", "0", *arguments],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         if not line:

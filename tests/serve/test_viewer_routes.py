@@ -190,13 +190,31 @@ def test_search_without_text_and_words_files_that_cannot_be_read(archive, tmp_pa
     finally:
         plain.stop()
     (tmp_path / "archive").mkdir()
-    (tmp_path / "archive" / "letter.json").write_text('{"pages": [{"source": 5}]}')
+    # Its first page would do; the second spoils the file, and none of it is taken.
+    good = words_page("archive/letter/page1.pda", 64, 40, [words_block("Zanzibar", [1, 2, 30, 12])])
+    (tmp_path / "archive" / "letter.json").write_text(json.dumps({"pages": [good, {"source": 5}]}))
     broken = Server(archive[0], "--text", str(tmp_path))
     try:
         assert broken.json("/search?q=zanzibar")["hits"] == []
     finally:
         errors = broken.stop()
     assert "letter.json: not a words file that can be read" in errors
+
+
+def test_search_finds_a_page_whose_name_is_not_utf8(tmp_path):
+    """The words file shows such a name as pdatool ocr writes it, each byte that is not UTF-8 as \\xHH."""
+    root = tmp_path / "archive"
+    write_page(page_image(64, 40, 1), os.path.join(os.fsencode(root), b"letter", b"p\xff.pda"), str(tmp_path))
+    (tmp_path / "text" / "archive").mkdir(parents=True)
+    (tmp_path / "text" / "archive" / "letter.json").write_text(json.dumps({"title": "letter", "pages": [
+        words_page("archive/letter/p\\xff.pda", 64, 40, [words_block("Zanzibar", [1, 2, 30, 12])])]}))
+    running = Server(str(root), "--text", str(tmp_path / "text"))
+    try:
+        [hit] = running.json("/search?q=zanzibar")["hits"]
+        assert hit["page"] == "p\\xff.pda" and hit["canvas"].endswith("/iiif/canvas/letter%2Fp%FF.pda")
+        assert hit["canvas"] in [canvas["id"] for canvas in running.json(hit["manifest"])["items"]]
+    finally:
+        running.stop()
 
 
 @pytest.mark.parametrize("text, reason", [("missing", "No such file or directory"), ("file", "it is no folder")])
@@ -225,3 +243,19 @@ def test_the_viewers_files_with_their_types_and_a_policy_of_this_server_only(ser
                                   "/viewer/%2e%2e%2fviewer.js", "/viewer/images", "/viewer/index.html/x"])
 def test_the_viewer_serves_nothing_but_its_files(server, path):
     assert server.raw(path)[0] in (400, 404)
+
+
+def test_a_pdatool_without_the_viewers_files_beside_it_serves_iiif_alone(archive, tmp_path):
+    # A copy of pdatool in a prefix of its own, its libraries the build's.
+    (tmp_path / "bin").mkdir()
+    shutil.copy(PDATOOL, tmp_path / "bin" / "pdatool")
+    (tmp_path / "lib").symlink_to(os.path.join(os.path.dirname(PDATOOL), "..", "lib"))
+    running = Server(archive[0], program=str(tmp_path / "bin" / "pdatool"))
+    try:
+        status, headers, _ = running.raw("/")
+        assert status == 303 and headers["Location"] == "/iiif/collection.json"
+        assert running.raw("/viewer/viewer.js")[0] == 404
+    finally:
+        errors = running.stop()
+    assert errors == (f"pdatool: warning: the viewer's files are not in {tmp_path}/share/lumpda/viewer: "
+                      "the archive is served through IIIF only (install pdatool again)\n")

@@ -1,9 +1,14 @@
 // Archives: pdatool to-pdf putting 1000 single-page PDA documents (pages of
 // 50 KiB, and of 200 KiB) into one PDF, against tiff2pdf making a PDF of the same pages held as one
-// multi-page Group 4 TIFF (both pass the CCITT bytes through); and a tree of
+// multi-page Group 4 TIFF (both pass the CCITT bytes through) and against the
+// plain calls that move the same files' bytes into one file, flushed to the
+// disk as to-pdf flushes its PDF (the floor of any such program); and a tree of
 // 1000 folders of 10 pages, one PDF a folder, with one job and with one job
 // per processor. Each iteration is one run of the program; items are pages.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -77,7 +82,27 @@ void RunEach(benchmark::State& state, const std::string& fault, const std::strin
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pages));
 }
 
-// to-pdf of the archive's pages into one PDF, and tiff2pdf of the same pages;
+// Each file read whole into one buffer and written to the output, which is
+// flushed at the end: 0, or -1.
+int PlainCallsIntoOne(const std::vector<std::string>& files, const std::string& output)
+{
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) return -1;
+    std::vector<uint8_t> buffer(1 << 20);
+    bool failed = false;
+    for (const std::string& file : files) {
+        const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return ::close(out), -1;
+        size_t size = 0;
+        for (ssize_t got; (got = ::read(in, buffer.data() + size, buffer.size() - size)) > 0;) size += static_cast<size_t>(got);
+        ::close(in);
+        failed = failed || ::write(out, buffer.data(), size) != static_cast<ssize_t>(size);
+    }
+    failed = ::fsync(out) != 0 || failed;
+    return ::close(out) != 0 || failed ? -1 : 0;
+}
+
+// to-pdf of the archive's pages into one PDF, tiff2pdf of the same pages, and the plain calls;
 // named .../PAGES/PAGE_BYTES.
 void RegisterOnePdf(const Archive& archive, size_t pageBytes)
 {
@@ -94,6 +119,17 @@ void RegisterOnePdf(const Archive& archive, size_t pageBytes)
     })->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(name("tiff2pdf").c_str(), [&archive, onePdf](benchmark::State& state) {
         RunEach(state, archive.fault, "tiff2pdf", {"-o", onePdf, archive.multiPageTiff}, onePdf, archive.pages.size());
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("plain-calls").c_str(), [&archive, onePdf](benchmark::State& state) {
+        if (!archive.fault.empty()) return state.SkipWithError(archive.fault.c_str());
+        for (auto _ : state) {
+            state.PauseTiming();
+            fs::remove_all(onePdf);
+            state.ResumeTiming();
+            if (PlainCallsIntoOne(archive.pages, onePdf) != 0) return state.SkipWithError("the plain calls failed");
+        }
+        fs::remove_all(onePdf);
+        state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * archive.pages.size()));
     })->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 

@@ -2,6 +2,8 @@
 // one job per processor: a TIFF per page to a PDA file per page (from-tiff),
 // and a PDA file per page to one TIFF of all the pages (to-tiff). Each
 // iteration is one run of the program over the whole batch; items are pages.
+// And pdatool's start: `pdatool info` of one page against libtiff's tiffinfo
+// of the same page, each iteration one run; items are runs.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -80,6 +82,32 @@ std::vector<std::string> Arguments(std::vector<std::string> head, const std::vec
     return head;
 }
 
+// One run of a program that reads a page and exits, timed whole: what
+// starting it costs, the libraries it loads above all.
+void RunStart(benchmark::State& state, const Batch& batch, const std::string& program,
+              const std::vector<std::string>& args)
+{
+    if (!batch.fault.empty()) return state.SkipWithError(batch.fault.c_str());
+    for (auto _ : state) {
+        const RunResult run = RunProgram(program, args);
+        if (run.exitStatus != 0) {
+            const std::string why = program + " exited with " + std::to_string(run.exitStatus);
+            return state.SkipWithError(why.c_str());
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void RegisterStart(const Batch& batch)
+{
+    benchmark::RegisterBenchmark("pdatool/start/info", [&batch](benchmark::State& state) {
+        RunStart(state, batch, PDATOOL_PATH, {"info", batch.pdaPages.front()});
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("pdatool/start/tiffinfo", [&batch](benchmark::State& state) {
+        RunStart(state, batch, "tiffinfo", {batch.tiffPages.front()});
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void RegisterJobs(const Batch& batch, int jobs)
 {
     const std::string suffix = std::to_string(batch.tiffPages.size()) + "/jobs:" + std::to_string(jobs);
@@ -98,6 +126,7 @@ void RegisterBenchmarks()
 {
     static const Batch batch = MakeBatch(BenchShortMode() ? 20 : 1000);
     const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    RegisterStart(batch);
     RegisterJobs(batch, 1);
     if (processors > 1) RegisterJobs(batch, processors);
 }

@@ -193,6 +193,8 @@ def pdatool_table(results):
              "| command | pages | -j 1 | jobs N | -j N | speed-up -j N / -j 1 |", "|---|---|---|---|---|---|"]
     runs = {}
     for name, entry in results.items():
+        if name.startswith("pdatool/start/"):
+            continue
         _, command, pages, jobs = name.split("/")
         runs.setdefault((command, pages), {})[int(jobs.removeprefix("jobs:"))] = entry
     skipped = []
@@ -208,6 +210,23 @@ def pdatool_table(results):
     return "\n".join(lines) + "\n" + skipped_note(skipped)
 
 
+def start_table(results):
+    """pdatool info of one page against tiffinfo of the same page: runs per second, whole runs."""
+    info, tiffinfo = results.get("pdatool/start/info"), results.get("pdatool/start/tiffinfo")
+    if info is None and tiffinfo is None:
+        return ""
+    key = "items_per_second"
+    ratio = ratio_of(info, tiffinfo, key)
+    text = lambda v: "n/a" if v is None else f"{v:.0f}"
+    lines = ["### pdatool's start, runs per second (medians)", "",
+             "| figure | pdatool | baseline | ratio | spread |", "|---|---|---|---|---|",
+             f"| pdatool info of one page vs tiffinfo of it as a TIFF | {text(rate(info, key))} | "
+             f"{text(rate(tiffinfo, key))} | {ratio_text(ratio)} | {spread_text(ratio)} |",
+             "\nBoth load libtiff; pdatool loads the driver and the application library too, and the"
+             " recognition and the server only for the commands that use them."]
+    return "\n".join(lines) + "\n" + skipped_note([info, tiffinfo])
+
+
 def archive_table(results):
     """to-pdf against tiff2pdf over the same pages, and a tree with one job and with N: the ratio of the
     medians and the spread of the ratios of the interleaved rounds."""
@@ -216,17 +235,22 @@ def archive_table(results):
     text = lambda v: "n/a" if v is None else f"{v:.0f}"
     key = "items_per_second"
     lines = ["### Archives: PDFs of PDA pages, pages per second (medians)", "",
-             "| figure | pdatool | baseline | ratio | spread |", "|---|---|---|---|---|"]
+             "| figure | measured | baseline | ratio | spread |", "|---|---|---|---|---|"]
     sizes = sorted({int(n.split("/")[3]) for n in results if n.split("/")[1] == "to-pdf" and len(n.split("/")) > 3})
     for size in sizes:
         pdf = {n.split("/")[1]: e for n, e in results.items()
-               if n.split("/")[1] in ("to-pdf", "tiff2pdf") and n.split("/")[3:4] == [str(size)]}
-        ours, theirs = pdf.get("to-pdf"), pdf.get("tiff2pdf")
+               if n.split("/")[1] in ("to-pdf", "tiff2pdf", "plain-calls") and n.split("/")[3:4] == [str(size)]}
+        ours, theirs, plain = pdf.get("to-pdf"), pdf.get("tiff2pdf"), pdf.get("plain-calls")
         pages = next((n.split("/")[2] for n in results if "/to-pdf/" in n), "?")
-        ratio = ratio_of(ours, theirs, key)
-        lines.append(f"| to-pdf, {pages} PDA files of {size // 1024} KiB pages into one PDF, vs tiff2pdf of one"
-                     f" {pages}-page G4 TIFF | {text(rate(ours, key))} | {text(rate(theirs, key))} | "
-                     f"{ratio_text(ratio)} | {spread_text(ratio)} |")
+        what = f"{pages} PDA files of {size // 1024} KiB pages into one"
+        rows = [(f"to-pdf, {what} PDF, vs tiff2pdf of one {pages}-page G4 TIFF", ours, theirs)]
+        if plain:
+            rows += [(f"plain calls, {what} file, flushed, vs tiff2pdf", plain, theirs),
+                     (f"to-pdf vs the plain calls, {size // 1024} KiB pages", ours, plain)]
+        for figure, first, second in rows:
+            ratio = ratio_of(first, second, key)
+            lines.append(f"| {figure} | {text(rate(first, key))} | {text(rate(second, key))} | "
+                         f"{ratio_text(ratio)} | {spread_text(ratio)} |")
     tree = {int(n.split("jobs:")[1]): e for n, e in results.items() if "/tree/" in n}
     if tree:
         most = max(tree)
@@ -235,9 +259,10 @@ def archive_table(results):
         lines.append(f"| to-pdf -r, a tree of {tree_pages} pages, one PDF a folder, -j {most} vs -j 1 | "
                      f"{text(rate(tree[most], key))} | {text(rate(tree.get(1), key))} | {ratio_text(ratio)} | "
                      f"{spread_text(ratio)} |")
-    lines.append("\nBoth pass the CCITT bytes through; pdatool also opens each PDA document twice"
-                 " (attributes, then bytes as the PDF is written) and flushes the PDF to the disk before it takes its"
-                 " name, which tiff2pdf does not.")
+    lines.append("\nBoth pass the CCITT bytes through; pdatool also hashes every page byte for the file identifier"
+                 " (on a second thread) and flushes the PDF to the disk before it takes its name, which tiff2pdf"
+                 " does not. The plain calls read each file whole with read(2), write it to one file and flush that"
+                 " once: what reading the same files and writing their bytes as durably costs by itself.")
     return "\n".join(lines) + "\n" + skipped_note(list(results.values()))
 
 
@@ -489,7 +514,7 @@ def main():
              throughput_table(page_io, "write"), throughput_table(page_io, "read"),
              documents_table(documents),
              mem_streams_table(load(folder, "mem_streams")), urls_table(load(folder, "urls")),
-             pdatool_table(load(folder, "pdatool")), archive_table(load(folder, "archive")),
+             pdatool_table(load(folder, "pdatool")), start_table(load(folder, "pdatool")), archive_table(load(folder, "archive")),
              pdf_table(load(folder, "pdf")), recognition_table(load(folder, "recognition")),
              calls_table(load(folder, "syscalls")),
              strace_table(folder), memory_table(memory)]

@@ -14,9 +14,11 @@ alive, taking the next path not yet asked for.
     the median over the pages, each on a fresh server for cold;
   - thumbnails: full/!200,200 of each page of a folder of 1,000 (copies of
     the drawn pages, each file its own), six connections; the static side
-    serves vips thumbnails of the same pictures;
+    serves vips thumbnails of the same pictures; and the folder's manifest,
+    asked for before the thumbnails and after;
   - tiles per second: every full-resolution tile of every page, 16
-    connections, several rounds for warm.
+    connections; warm: several rounds of them, in repetitions interleaved
+    with the static files'.
 
 Usage: bench/serve_bench.py --bin <build>/bin [--short]
 --short: one small page and a folder of 20: the table is printed, it means
@@ -153,31 +155,40 @@ def thumbnails(args, archive, pages, static, count):
             copy.write(source.read())
     mine = [f"/iiif/image/folder%2Fpage{n}.pda/full/{THUMBNAIL}/0/default.png" for n in range(count)]
     theirs = [f"/thumbnails/page{n % len(pages)}.jpg" for n in range(count)]
+    manifest = ["/iiif/folders/folder/manifest.json"]
     server = pdatool_serve(args.bin, archive)
     try:
+        manifests = [ask(args.bin, server, manifest, 1)]
         cold = ask(args.bin, server, mine, BROWSER_CONNECTIONS)
         warm = ask(args.bin, server, mine, BROWSER_CONNECTIONS)
+        manifests.append(ask(args.bin, server, manifest, 1))
     finally:
         server.stop()
     return [cold, warm, ask(args.bin, static, theirs, BROWSER_CONNECTIONS),
-            ask(args.bin, static, theirs, BROWSER_CONNECTIONS)]
+            ask(args.bin, static, theirs, BROWSER_CONNECTIONS)], manifests
 
 
-def tile_rates(args, tmp, pages, archive, static, rounds):
+def tile_rates(args, tmp, pages, archive, static, rounds, repetitions):
+    """Tiles per second: cold, then warm in repetitions interleaved with the
+    static files' (a slow spell of the machine hits both alike); medians, and
+    the ratio of each repetition's pair."""
     mine, theirs = [], []
     for page in pages:
         for region, size, path in static_tiles(tmp, page)[1]:
             mine.append(ours(page, region, size))
             theirs.append(path)
     server = pdatool_serve(args.bin, archive)
+    warm, static_warm = [], []
     try:
         cold = len(mine) / ask(args.bin, server, mine, TILE_CLIENTS)
-        warm = len(mine) * rounds / ask(args.bin, server, mine * rounds, TILE_CLIENTS)
+        static_cold = len(theirs) / ask(args.bin, static, theirs, TILE_CLIENTS)
+        for _ in range(repetitions):
+            warm.append(len(mine) * rounds / ask(args.bin, server, mine * rounds, TILE_CLIENTS))
+            static_warm.append(len(theirs) * rounds / ask(args.bin, static, theirs * rounds, TILE_CLIENTS))
     finally:
         server.stop()
-    static_first = len(theirs) / ask(args.bin, static, theirs, TILE_CLIENTS)
-    static_warm = len(theirs) * rounds / ask(args.bin, static, theirs * rounds, TILE_CLIENTS)
-    return [cold, warm, static_first, static_warm], len(mine)
+    ratios = [a / b for a, b in zip(warm, static_warm)]
+    return [cold, median(warm), static_cold, median(static_warm)], len(mine), ratios
 
 
 def main():
@@ -186,7 +197,8 @@ def main():
     parser.add_argument("--short", action="store_true")
     args = parser.parse_args()
     count = 20 if args.short else 1000
-    rounds = 1 if args.short else 100
+    rounds = 1 if args.short else 40
+    repetitions = 1 if args.short else 7
     load = os.getloadavg()
     with tempfile.TemporaryDirectory() as tmp:
         pages = make_pages(tmp, args.bin, args.short)
@@ -194,8 +206,8 @@ def main():
         static = static_files(args.bin, os.path.join(tmp, "static"))
         try:
             view = first_views(args, tmp, pages, archive, static)
-            thumbs = thumbnails(args, archive, pages, static, count)
-            rates, tile_count = tile_rates(args, tmp, pages, archive, static, rounds)
+            thumbs, manifests = thumbnails(args, archive, pages, static, count)
+            rates, tile_count, ratios = tile_rates(args, tmp, pages, archive, static, rounds, repetitions)
         finally:
             static.stop()
     load = (load, os.getloadavg())
@@ -208,10 +220,12 @@ def main():
           + " | ".join(f"{v:.3f}" for v in view) + f" | cold < {GOALS['first view']:g} s |")
     print(f"| all thumbnails ({THUMBNAIL}) of a folder of {count} pages (s) | "
           + " | ".join(f"{v:.2f}" for v in thumbs) + f" | cold < {GOALS['thumbnails']:g} s |")
+    print(f"| the manifest of that folder (s) | {manifests[0]:.3f} | {manifests[1]:.3f} | - | - | |")
     print(f"| tiles per second, {TILE_CLIENTS} clients ({tile_count} tiles of 512 x 512 at full size) | "
           + " | ".join(f"{v:.0f}" for v in rates)
           + f" | warm >= {GOALS['warm tiles against static']:g} x static warm |")
-    print(f"\nWarm tiles against the static files' warm rate: {rates[1] / rates[3]:.2f}.")
+    print(f"\nWarm tiles against the static files' warm rate: {median(ratios):.2f} (median of {len(ratios)} "
+          f"interleaved repetitions, {min(ratios):.2f}-{max(ratios):.2f}).")
 
 
 if __name__ == "__main__":

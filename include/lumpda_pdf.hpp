@@ -78,12 +78,11 @@ struct PdfExportOptions {
 
 // Writes a PDF of the PDA documents (named as Document takes them), one page
 // each, in order, to a local path or file:// name, which appears only whole,
-// as ExportTiff's does. Each document is opened for its attributes before
-// anything is written and again for its bytes as its page comes. Throws
-// Error: ERR_INVALID_PARAMETER for no pages, a page a PDF image cannot carry
+// as ExportTiff's does. Each document is opened once, as its page comes, so
+// one that cannot be read ends the PDF there. Throws Error:
+// ERR_INVALID_PARAMETER for no pages, a page a PDF image cannot carry
 // (naming it) and a SOURCE_DATE_EPOCH that is no date; ERR_CREATE_FAILED for
-// an existing file; ERR_WRITE_FAILED for a failed write; a document's own
-// failure, and ERR_BAD_FORMAT for one that changed between its two openings.
+// an existing file; ERR_WRITE_FAILED for a failed write; a document's own failure.
 LUMPDAXX_API void ExportPdf(const std::string& name, const std::vector<std::string>& documents,
                             const PdfExportOptions& options = {});
 // The same PDF, made in memory.

@@ -18,8 +18,8 @@
 // no link followed); nothing is written. Workers serve several connections
 // at once, so that slow clients cannot hold every worker for long: a request
 // must come whole within the timeout however it trickles, an answer must be
-// taken at 64 KiB/s on average (after the timeout's grace) and never stall a
-// whole timeout, a connection kept alive gives up its worker after an answer
+// taken at 64 KiB/s (after the timeout's grace, the time the server takes to
+// make it not counted) and never stall a whole timeout, a connection kept alive gives up its worker after an answer
 // when others wait, and connections beyond those that may wait for a worker
 // are answered 503 at once. An image is made from the page's rows as they decode, so that its memory is bounded by the image's size
 // (at most maxArea pixels), not the page's. Images made are kept, within

@@ -104,13 +104,22 @@ std::span<const uint8_t> Bytes(const std::string& text)
 // a compressed content stream and the fonts it shows.
 class TextLayers {
 public:
-    explicit TextLayers(const lumpda::PageWordsReader& pageWords) : pageWords_(pageWords) {}
+    TextLayers(const lumpda::PageWordsReader& pageWords, const std::string& outputName)
+        : pageWords_(pageWords), outputName_(outputName)
+    {
+    }
 
-    // The page's words laid out; none without a reader.
-    PdfTextLayer Read(const lumpda::PageAttributes& a, std::span<const uint8_t> bytes) const
+    // The words of page `index` laid out; none without a reader. The
+    // reader's failure names the page.
+    PdfTextLayer Read(size_t index, const lumpda::PageAttributes& a, std::span<const uint8_t> bytes) const
     {
         if (!pageWords_) return {};
-        return LayOutText(pageWords_(a, bytes), a.length, kPointsPerInch / a.resolution.dpi());
+        try {
+            return LayOutText(pageWords_(a, bytes), a.length, kPointsPerInch / a.resolution.dpi());
+        } catch (const lumpda::Error& failure) {
+            throw lumpda::Error(failure.status(), failure.document().empty() ? outputName_ : failure.document(),
+                                PageLabel(index) + ": " + failure.problem(), failure.reason(), failure.errorNumber());
+        }
     }
 
     // The page's font resources and contents after its image's, for a layer with words.
@@ -125,15 +134,15 @@ public:
 
 private:
     const lumpda::PageWordsReader& pageWords_;
+    const std::string& outputName_;
     PdfLayerFonts fonts_;
 };
 
 // A page's objects: its text layer where it has words, the page, and its
 // image with the page's bytes; the number of the page's.
 uint32_t WritePage(PdfObjectWriter& objects, PageSizes& sizes, TextLayers& layers, uint32_t tree,
-                   const lumpda::PageAttributes& a, std::span<uint8_t> bytes)
+                   const lumpda::PageAttributes& a, std::span<uint8_t> bytes, const PdfTextLayer& layer)
 {
-    const PdfTextLayer layer = layers.Read(a, bytes);
     const PageSizes::Size& size = sizes.Of(objects, a);
     const std::string rest =
         layer.content.empty() ? " >> /Contents " + Reference(size.drawing) : layers.Write(objects, layer, size.drawing);
@@ -180,13 +189,14 @@ void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& 
     const uint32_t tree = objects.Reserve();
     objects.Object(catalog, "<< /Type /Catalog /Pages " + Reference(tree) + " >>");
     PageSizes sizes;
-    TextLayers layers(pageWords);
+    TextLayers layers(pageWords, outputName);
     std::vector<uint32_t> kids;
     kids.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const PdfPage page = source(i, objects.LentBuffer());
         CheckPage(page.attributes, i, outputName);
-        kids.push_back(WritePage(objects, sizes, layers, tree, page.attributes, page.data));
+        const PdfTextLayer layer = layers.Read(i, page.attributes, page.data);
+        kids.push_back(WritePage(objects, sizes, layers, tree, page.attributes, page.data, layer));
     }
     objects.Object(tree, PageTree(kids));
     // The identifier is of the pages alone, so that the same pages have it whenever they are made.

@@ -3,8 +3,7 @@
 
 #include <string>
 
-// A JSON string, quotes included: " and \ escaped, control characters as \u00XX.
-std::string JsonQuoted(const std::string& text);
-// Text for XML content and attribute values: & < > " ' as entities, control
-// characters (which XML cannot hold) as spaces.
+// Text for XML content and attribute values as lumpda::PrintableText shows
+// it (valid UTF-8 whatever its bytes: a file's name may be any bytes, and a
+// document declared UTF-8 that holds others is no XML), & < > " ' as entities.
 std::string XmlEscaped(const std::string& text);

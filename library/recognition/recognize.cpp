@@ -35,21 +35,31 @@ std::string TextAt(const tesseract::ResultIterator& at)
     return text ? std::string(text.get()) : std::string();
 }
 
-// Each word goes into the line and block it begins, opened as the iterator enters them.
+// A word of spaces only: what the engine gives for a rule it found, such as a table's.
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Each word goes into the line and block it begins, opened as the iterator
+// enters them; a block or line of no words is left out.
 std::vector<RecognizedBlock> ReadResults(tesseract::ResultIterator& at)
 {
     std::vector<RecognizedBlock> blocks;
+    bool blockOpen = false;
+    bool lineOpen = false;
     do {
+        blockOpen = blockOpen && !at.IsAtBeginningOf(tesseract::RIL_BLOCK);
+        lineOpen = lineOpen && blockOpen && !at.IsAtBeginningOf(tesseract::RIL_TEXTLINE);
         if (at.Empty(tesseract::RIL_WORD))
             continue;
-        if (blocks.empty() || at.IsAtBeginningOf(tesseract::RIL_BLOCK))
+        std::string text = TextAt(at);
+        if (Blank(text))
+            continue;
+        if (!blockOpen)
             blocks.push_back({BoxAt(at, tesseract::RIL_BLOCK), {}});
         std::vector<RecognizedLine>& lines = blocks.back().lines;
-        if (lines.empty() || at.IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+        if (!lineOpen)
             lines.push_back({BoxAt(at, tesseract::RIL_TEXTLINE), {}});
-        std::string text = TextAt(at);
-        if (!text.empty())
-            lines.back().words.push_back({text, BoxAt(at, tesseract::RIL_WORD), at.Confidence(tesseract::RIL_WORD)});
+        blockOpen = lineOpen = true;
+        lines.back().words.push_back({text, BoxAt(at, tesseract::RIL_WORD), at.Confidence(tesseract::RIL_WORD)});
     } while (at.Next(tesseract::RIL_WORD));
     return blocks;
 }

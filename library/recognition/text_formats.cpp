@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "lumpda.hpp"
 #include "markup_text.h"
 
 namespace {
@@ -78,13 +79,13 @@ class WordsJson : public TextFormat {
 public:
     std::string Head(const std::string& title) override
     {
-        return "{\"title\": " + JsonQuoted(title) + ",\n \"pages\": [";
+        return "{\"title\": " + lumpda::JsonString(title) + ",\n \"pages\": [";
     }
 
     std::string Page(const lumpda::RecognizedPage& page, int number, const std::string& source) override
     {
         std::string out(number > 1 ? ",\n" : "\n");
-        out += "  {\"source\": " + JsonQuoted(source) +
+        out += "  {\"source\": " + lumpda::JsonString(source) +
                           ", \"width\": " + std::to_string(page.width) + ", \"length\": " +
                           std::to_string(page.length) + ", \"dpi\": " + Confidence(static_cast<float>(page.resolution.dpi())) +
                           ",\n   \"blocks\": [";
@@ -96,7 +97,7 @@ public:
                 out.append(l ? "," : "").append("\n     {\"box\": " + Box(line.box) + ", \"words\": [");
                 for (size_t w = 0; w < line.words.size(); ++w)
                     out.append(w ? ", " : "")
-                        .append("{\"text\": " + JsonQuoted(line.words[w].text) + ", \"box\": " +
+                        .append("{\"text\": " + lumpda::JsonString(line.words[w].text) + ", \"box\": " +
                                 Box(line.words[w].box) + ", \"confidence\": " + Confidence(line.words[w].confidence) +
                                 "}");
                 out += "]}";

@@ -58,6 +58,9 @@ tesseract::TessBaseAPI& ThreadEngine(const std::string& languages)
         engine.api.reset();
         ThrowNotInstalled(missing);
     }
+    // The engine's own default takes the page for one block of text, and
+    // finds none in the cells of a ruled table: a scan's layout is to be found.
+    engine.api->SetPageSegMode(tesseract::PSM_AUTO);
     engine.languages = languages;
     return *engine.api;
 }

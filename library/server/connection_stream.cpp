@@ -12,8 +12,9 @@ namespace lumpda::server {
 
 namespace {
 
-// The least average rate at which a client must take an answer, after the
-// timeout's grace: a large image reaches a slow link, a trickle is dropped.
+// The least rate at which a client must take an answer, after the timeout's
+// grace, counting only the time the server waits for it (not the time the
+// answer takes to make): a large image reaches a slow link, a trickle is dropped.
 constexpr uint64_t kLeastBytesPerSecond = 64 * 1024;
 
 using Milliseconds = std::chrono::milliseconds;
@@ -26,6 +27,16 @@ void Address(const sockaddr_storage& address, socklen_t length, std::string& ip,
         return;
     ip = host;
     port = std::atoi(service);
+}
+
+// A receive or send without waiting, again when a signal cut it short.
+template <typename Call>
+ssize_t Transfer(const Call& call)
+{
+    ssize_t moved;
+    do moved = call(MSG_DONTWAIT);
+    while (moved < 0 && errno == EINTR);
+    return moved;
 }
 
 } // namespace
@@ -56,25 +67,30 @@ bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const
     }
 }
 
-ConnectionStream::Clock::time_point ConnectionStream::AnswerDeadline() const
+bool ConnectionStream::AwaitClient() const
 {
-    const auto now = Clock::now();
-    if (!answering_) return now + timeout_;
-    const auto earned = answerStart_ + timeout_ + Milliseconds(answered_ * 1000 / kLeastBytesPerSecond);
-    return std::min(earned, now + Clock::duration(timeout_));
+    const auto allowance = Clock::duration(timeout_) + Milliseconds(answered_ * 1000 / kLeastBytesPerSecond);
+    if (waited_ >= allowance) return false;
+    const auto start = Clock::now();
+    const bool ready = WaitFor(POLLOUT, start + std::min(allowance - waited_, Clock::duration(timeout_)));
+    waited_ += Clock::now() - start;
+    return ready;
 }
 
 bool ConnectionStream::is_readable() const { return begin_ < end_ || WaitFor(POLLIN, requestDeadline_); }
 
-bool ConnectionStream::is_writable() const { return WaitFor(POLLOUT, AnswerDeadline()); }
+bool ConnectionStream::is_writable() const { return AwaitClient(); }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size)
 {
     if (begin_ == end_) {
-        if (!WaitFor(POLLIN, requestDeadline_)) return -1;
+        // Bytes that are there are taken without a wait, but not past the
+        // deadline: a client that trickles always has a byte there.
+        if (Clock::now() > requestDeadline_) return -1;
+        const auto receive = [&](int flags) { return recv(fd_, buffer_, sizeof buffer_, flags); };
         ssize_t got;
-        do got = recv(fd_, buffer_, sizeof buffer_, 0);
-        while (got < 0 && errno == EINTR);
+        while ((got = Transfer(receive)) < 0 && errno == EAGAIN)
+            if (!WaitFor(POLLIN, requestDeadline_)) return -1;
         if (got <= 0) return got;
         begin_ = 0;
         end_ = static_cast<size_t>(got);
@@ -89,13 +105,13 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size)
 {
     if (!answering_) {
         answering_ = true;
-        answerStart_ = Clock::now();
         answered_ = 0;
+        waited_ = {};
     }
-    if (!is_writable()) return -1;
+    const auto sendBytes = [&](int flags) { return send(fd_, ptr, size, flags | MSG_NOSIGNAL); };
     ssize_t sent;
-    do sent = send(fd_, ptr, size, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
+    while ((sent = Transfer(sendBytes)) < 0 && errno == EAGAIN)
+        if (!AwaitClient()) return -1;
     if (sent > 0) answered_ += static_cast<uint64_t>(sent);
     return sent;
 }

@@ -1,8 +1,8 @@
 // One client's connection as cpp-httplib reads and writes it, with the
 // deadlines that keep a slow client from holding a worker: a request must
 // come whole within its deadline, however it trickles, and an answer must
-// be taken at a least average rate, never stalling a whole timeout. Every
-// wait also ends when the server stops.
+// be taken at a least rate, never stalling a whole timeout. Every wait also
+// ends when the server stops.
 #pragma once
 
 #include <httplib.h>
@@ -35,15 +35,18 @@ public:
 private:
     // Waits until the socket is ready for `events` or the deadline passes.
     bool WaitFor(short events, Clock::time_point deadline) const;
-    Clock::time_point AnswerDeadline() const;
+    // Waits until the client can take more of the answer: false once it has
+    // kept the server waiting a whole timeout at once, or in all longer than
+    // the timeout and a second for each 64 KiB of the answer it has taken.
+    bool AwaitClient() const;
 
     int fd_;
     int stopFd_;
     std::chrono::seconds timeout_;
     Clock::time_point requestDeadline_;
-    Clock::time_point answerStart_;
     bool answering_ = false;
-    uint64_t answered_ = 0; // bytes of the answer sent
+    uint64_t answered_ = 0;                 // bytes of the answer sent
+    mutable Clock::duration waited_ = {};   // waiting for the client to take them
     char buffer_[4096];
     size_t begin_ = 0, end_ = 0; // the bytes read and not yet taken
 };

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +32,15 @@ Document OpenInArchive(const ArchiveFolder& archive, const std::string& page)
     return std::move(*document);
 }
 
-// A name for the Save dialog: the title in plain ASCII for old clients, and
-// exactly in UTF-8 for the rest.
+// A name for the Save dialog: the title in plain ASCII for old clients (a
+// '_' for each other character), and exactly in UTF-8 for the rest.
 void NameDownload(httplib::Response& response, const std::string& title, const std::string& extension)
 {
     std::string plain;
-    for (unsigned char c : title) plain += std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == ' ' ? static_cast<char>(c) : '_';
+    for (unsigned char c : title) {
+        if (c < 0x80 && (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == ' ')) plain += static_cast<char>(c);
+        else if ((c & 0xC0) != 0x80) plain += '_'; // one for each character, not for each of its bytes
+    }
     response.set_header("Content-Disposition", "attachment; filename=\"" + plain + extension +
                                                    "\"; filename*=UTF-8''" + PercentEncoded(title + extension));
 }

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 
 #include "connection_stream.h"
@@ -15,6 +17,8 @@
 namespace lumpda::server {
 
 namespace {
+
+constexpr std::chrono::milliseconds kNoDescriptorPause{10};
 
 // The answer to a connection beyond those that may wait, sent without waiting.
 constexpr std::string_view kBusyText = "the server is busy: ask again in a moment\n";
@@ -70,7 +74,12 @@ void HttpListener::Serve()
         if (watched[1].revents) break;
         if (!watched[0].revents) continue;
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue; // the client went, or no descriptor is free for now
+        if (fd < 0) {
+            // The client went; or no descriptor is free, and the connection
+            // waits to be accepted until one is, without a busy loop.
+            if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(kNoDescriptorPause);
+            continue;
+        }
         // An answer's head and body go out in separate writes: not held back
         // for the client's delayed acknowledgement of the head.
         const int on = 1;

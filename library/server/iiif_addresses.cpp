@@ -77,8 +77,6 @@ std::string ImageServicePath(const std::string& page) { return "/iiif/image/" + 
 
 std::string CanvasPath(const std::string& page) { return "/iiif/canvas/" + PercentEncoded(page); }
 
-std::string AttributesPath(const std::string& page) { return "/attributes/" + PercentEncoded(page); }
-
 std::string DownloadPath(const std::string& folder, const std::string& format)
 {
     std::string path = "/download/";

@@ -32,7 +32,6 @@ std::string CollectionPath(const std::string& folder);
 std::string ManifestPath(const std::string& folder);
 std::string ImageServicePath(const std::string& page);
 std::string CanvasPath(const std::string& page);
-std::string AttributesPath(const std::string& page);
 // `format` "pdf" or "tiff".
 std::string DownloadPath(const std::string& folder, const std::string& format);
 

@@ -1,13 +1,19 @@
 #include "words_index.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "iiif_addresses.h"
 #include "iiif_documents.h"
+#include "lumpda_status.h"
 
 namespace lumpda::server {
 
@@ -47,12 +53,13 @@ std::vector<IndexedWord> WordsOf(const json& page, const PageAttributes& attribu
     return words;
 }
 
+// The query's first words, so that a long query costs no more than a few words.
 std::vector<std::string> QueryWords(const std::string& query)
 {
     std::vector<std::string> terms;
     std::istringstream spaced(query);
     std::string term;
-    while (spaced >> term)
+    while (terms.size() < kMostQueryWords && spaced >> term)
         if (const std::string folded = FoldedWord(term); !folded.empty()) terms.push_back(folded);
     return terms;
 }
@@ -72,6 +79,10 @@ std::string FoldedWord(const std::string& word)
 WordsIndex::WordsIndex(const ArchiveFolder& archive, const std::string& archiveName, const std::string& tree,
                        std::vector<std::string>& problems)
 {
+    struct stat status {};
+    if (stat(tree.c_str(), &status) != 0)
+        throw Error(ERR_OPEN_FAILED, tree, "cannot read the recognised words there", std::strerror(errno), errno);
+    if (!S_ISDIR(status.st_mode)) throw Error(ERR_OPEN_FAILED, tree, "cannot read the recognised words there", "it is no folder");
     // Depth first, the folder's own pages before its subfolders', as the tree shows them.
     std::vector<std::string> folders{""};
     while (!folders.empty()) {
@@ -80,29 +91,32 @@ WordsIndex::WordsIndex(const ArchiveFolder& archive, const std::string& archiveN
         FolderListing listing;
         if (!archive.List(folder, listing)) continue;
         const std::string wordsFile = tree + "/" + archiveName + (folder.empty() ? "" : "/" + folder) + ".json";
-        if (!listing.pages.empty()) AddFolder(archive, folder, wordsFile, problems);
+        if (!listing.pages.empty()) AddFolder(archive, folder, listing, wordsFile, problems);
         for (auto sub = listing.folders.rbegin(); sub != listing.folders.rend(); ++sub)
             folders.push_back(JoinedName(folder, *sub));
     }
 }
 
-void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& folder, const std::string& wordsFile,
-                           std::vector<std::string>& problems)
+void WordsIndex::AddFolder(const ArchiveFolder& archive, const std::string& folder, const FolderListing& listing,
+                           const std::string& wordsFile, std::vector<std::string>& problems)
 {
     std::ifstream file(wordsFile);
     if (!file) return;
-    std::map<std::string, PageAttributes> pages;
-    FolderListing listing;
-    archive.List(folder, listing);
-    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing)) pages[LastComponent(page)] = attributes;
+    // Each page by its name as the words file shows it (any bytes that are not UTF-8 as \xHH).
+    std::map<std::string, std::pair<std::string, PageAttributes>> pages;
+    for (const auto& [page, attributes] : ReadablePages(archive, folder, listing))
+        pages[PrintableText(LastComponent(page))] = {LastComponent(page), attributes};
+    // All of the file's pages or none of them.
+    std::vector<IndexedPage> read;
     try {
         const json words = json::parse(file);
         for (const json& page : words.at("pages")) {
             const std::string name = LastComponent(page.at("source").get<std::string>());
             const auto found = pages.find(name);
             if (found == pages.end()) continue; // a page no longer in the archive
-            pages_.push_back({folder, JoinedName(folder, name), WordsOf(page, found->second)});
+            read.push_back({folder, JoinedName(folder, found->second.first), WordsOf(page, found->second.second)});
         }
+        pages_.insert(pages_.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     } catch (const json::exception& failure) {
         problems.push_back(DisplayName(wordsFile) + ": not a words file that can be read (" + failure.what() + ")");
     }

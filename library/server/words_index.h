@@ -27,6 +27,9 @@ struct IndexedPage {
     std::vector<IndexedWord> words;
 };
 
+// The most words of a query that search looks for; it leaves out the rest.
+constexpr size_t kMostQueryWords = 16;
+
 // A page that matched and its words that did.
 struct PageHit {
     const IndexedPage* page = nullptr;
@@ -40,19 +43,20 @@ std::string FoldedWord(const std::string& word);
 class WordsIndex {
 public:
     // Words files that are missing are documents without text; each one
-    // that cannot be read is a line of `problems`, naming it.
+    // that cannot be read is a line of `problems`, naming it. Throws
+    // lumpda::Error (ERR_OPEN_FAILED) when the tree is no folder.
     WordsIndex(const ArchiveFolder& archive, const std::string& archiveName, const std::string& tree,
                std::vector<std::string>& problems);
 
     // The pages, in the archive's order, with a word that holds one of the
-    // query's words (apart by spaces), at most `most` of them.
+    // query's first kMostQueryWords words (apart by spaces), at most `most` of them.
     std::vector<PageHit> Search(const std::string& query, size_t most) const;
 
     size_t pageCount() const { return pages_.size(); }
 
 private:
-    void AddFolder(const ArchiveFolder& archive, const std::string& folder, const std::string& wordsFile,
-                   std::vector<std::string>& problems);
+    void AddFolder(const ArchiveFolder& archive, const std::string& folder, const FolderListing& listing,
+                   const std::string& wordsFile, std::vector<std::string>& problems);
 
     std::vector<IndexedPage> pages_;
 };

@@ -93,6 +93,43 @@ TEST_F(PdfExport, FileMemoryAndDescriptorHoldTheSamePdf)
     EXPECT_FALSE(Mentions(Text(lumpda::ExportPdfToMemory(pages_)), "/Title")) << "no title given, none written";
 }
 
+// Through a function, as an HTTP response takes it: the same bytes, the
+// documents opened as the caller opens them; a function that throws ends
+// the PDF with its exception, and an opening that fails ends it with its own.
+TEST_F(PdfExport, ThroughAFunctionEachDocumentOpenedTheCallersWay)
+{
+    std::string handed;
+    std::vector<std::string> opened;
+    const auto collect = [&](std::span<const uint8_t> piece) { handed.append(piece.begin(), piece.end()); };
+    const auto byDescriptor = [&](const std::string& name) {
+        opened.push_back(name);
+        const int fd = ::open(dir_.File(name).c_str(), O_RDONLY | O_CLOEXEC);
+        lumpda::Document document = lumpda::Document::FromDescriptor(fd, name);
+        ::close(fd);
+        return document;
+    };
+    const std::vector<std::string> relative = {"page1.pda", "page2.pda", "page3.pda"};
+    lumpda::ExportPdfThrough(collect, relative, options_, byDescriptor, "the response");
+    EXPECT_EQ(handed, Text(lumpda::ExportPdfToMemory(names_, options_)));
+    EXPECT_EQ(opened, relative);
+
+    struct Gone {};
+    size_t calls = 0;
+    EXPECT_THROW(lumpda::ExportPdfThrough([&](std::span<const uint8_t>) { if (++calls == 2) throw Gone{}; }, names_),
+                 Gone);
+    EXPECT_EQ(calls, 2u) << "nothing is handed over after the function threw";
+
+    handed.clear();
+    try {
+        lumpda::ExportPdfThrough(collect, {names_[0], dir_.File("missing.pda")}, options_);
+        FAIL() << "a missing document made a PDF";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_OPEN_FAILED) << e.what();
+        EXPECT_TRUE(Mentions(e.what(), "missing.pda")) << e.what();
+    }
+    EXPECT_FALSE(Mentions(handed, "%%EOF")) << "no whole PDF was handed over";
+}
+
 TEST_F(PdfExport, EachDocumentIsOpenedOnce)
 {
     std::vector<int> before;
@@ -148,8 +185,9 @@ TEST(PdfIdentifier, IsTheDigestOfThePagesPart)
             lumpda::WritePage(names.back(), page);
             pages.push_back(std::move(page));
         }
-        const std::string pdf = Text(lumpda::ExportPdfToMemory(pages));
-        EXPECT_EQ(Text(lumpda::ExportPdfToMemory(names)), pdf) << c.what << ": documents and pages differ";
+        const lumpda::PdfExportOptions dated{.title = "", .creationTime = 1700000000};
+        const std::string pdf = Text(lumpda::ExportPdfToMemory(pages, dated));
+        EXPECT_TRUE(Text(lumpda::ExportPdfToMemory(names, dated)) == pdf) << c.what << ": documents and pages differ";
         WriteFile(dir.File("part"), pdf.substr(0, pdf.rfind("\nendstream")));
         const RunResult digest = RunProgram("sha256sum", {dir.File("part")});
         ASSERT_EQ(digest.exitStatus, 0) << digest.err;

@@ -195,19 +195,24 @@ TEST_F(PdfTextLayer, APageWithoutWordsHasNoLayer)
     EXPECT_EQ(ReadFile(MakePdf(page, "empty.pdf", &empty)), plain);
 }
 
-// What the reader throws fails the PDF, which leaves nothing behind.
+// What the reader throws fails the PDF, naming the page, and leaves nothing behind.
 TEST_F(PdfTextLayer, AFailingReaderFailsThePdf)
 {
     const lumpda::Page page = G4Page(PatternBitmap(300, 200, 3));
+    const lumpda::Page pages[] = {page, page};
     lumpda::PdfExportOptions options;
-    options.pageWords = [](const lumpda::PageAttributes&, std::span<const uint8_t>) -> std::vector<TextLayerLine> {
-        throw lumpda::Error(ERR_NOT_SUPPORTED, "", "no engine for the words");
+    int read = 0;
+    options.pageWords = [&read](const lumpda::PageAttributes&, std::span<const uint8_t>) -> std::vector<TextLayerLine> {
+        if (++read == 2) throw lumpda::Error(ERR_NOT_SUPPORTED, "", "no engine for the words");
+        return {};
     };
     try {
-        lumpda::ExportPdf(dir_.File("out.pdf"), std::span<const lumpda::Page>(&page, 1), options);
+        lumpda::ExportPdf(dir_.File("out.pdf"), pages, options);
         FAIL() << "made";
     } catch (const lumpda::Error& e) {
         EXPECT_EQ(e.status(), ERR_NOT_SUPPORTED) << e.what();
+        EXPECT_EQ(e.document(), dir_.File("out.pdf"));
+        EXPECT_EQ(e.problem(), "page 2: no engine for the words");
     }
     EXPECT_TRUE(FolderEntries(dir_.path()).empty());
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lumpda.hpp"
 #include "program_run.h"
 #include "run_paths.h"
 #include "temp_dir.h"
@@ -166,7 +167,8 @@ TEST_F(Installed, PutsEveryPieceInPlace)
     for (const char* file : {"bin/pdatool", "lib/liblumpda.so", "lib/libruredori.so", "lib/libvazarod.so",
                              "lib/libroradad.so", "lib/liblumnet.so", "lib/liblumpdaxx.so",
                              "lib/liblumpdaxx_conversions.so", "lib/liblumpdaxx_recognition.so",
-                             "lib/liblumpdaxx_server.so", "include/lumpda/lumpda_server.hpp",
+                             "lib/liblumpdaxx_server.so", "lib/pdatool/pdatool_recognition.so",
+                             "lib/pdatool/pdatool_server.so", "include/lumpda/lumpda_server.hpp",
                              "include/lumpda/lumpda_recognition.hpp", "include/lumpda/lumpda.h", "include/lumpda/lumpda.hpp",
                              "include/lumpda/lumpda_batch.hpp", "include/lumpda/lumpda_pdf.hpp",
                              "include/lumpda/lumpda_version.h", "include/lumpda/lumpda_iofns.h", "include/lumpda/lumpda_status.h",
@@ -220,6 +222,16 @@ TEST_F(Installed, PdatoolServesTheViewerFromThePrefix)
     EXPECT_NE(r.out.find("/ (IIIF at http://127.0.0.1:"), std::string::npos) << r.out;
 }
 
+// ocr finds its module from the prefix's pdatool and reads a page through it.
+TEST_F(Installed, PdatoolReadsTextFromThePrefix)
+{
+    TempDir pages;
+    lumpda::WriteBitmap(pages.File("blank.pda"), lumpda::Bitmap(64, 64), lumpda::Dpi(300));
+    RunResult r = RunProgram(At("bin/pdatool"), {"ocr", pages.File("blank.pda"), "-o", pages.File("blank.hocr")});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(ReadFile(pages.File("blank.hocr")).find("class=\"ocr_page\""), std::string::npos);
+}
+
 // Builds the project in `project` against the prefix through its CMake
 // package; the folder of the built program.
 std::string BuildWithCMake(const TempDir& project, const std::string& flagsVariable)
@@ -232,6 +244,18 @@ std::string BuildWithCMake(const TempDir& project, const std::string& flagsVaria
     RunResult built = RunProgram("cmake", {"--build", build});
     EXPECT_EQ(built.exitStatus, 0) << built.out << built.err;
     return build;
+}
+
+// A C++ program of one source file, PROGRAM.cpp, built through the CMake
+// package and run with its folder as the one argument.
+void BuildAndRunByCMake(const TempDir& project, const char* cmakeLists, const std::string& program,
+                        const char* source, const std::string& expectedOutput)
+{
+    WriteFile(project.File("CMakeLists.txt"), cmakeLists);
+    WriteFile(project.File(program + ".cpp"), source);
+    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/" + program, {project.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, expectedOutput);
 }
 
 TEST_F(Installed, HostFindsTheCMakePackage)
@@ -261,6 +285,20 @@ std::string BuildWithPkgConfig(const TempDir& project, const std::string& compil
     RunResult built = RunProgram(compiler, compile);
     EXPECT_EQ(built.exitStatus, 0) << built.err;
     return flags.out;
+}
+
+// A C++ program of one source file built with the package's flags and the
+// prefix's library folder as its run path, then run (its folder the one
+// argument) with no LD_LIBRARY_PATH: the flags.
+std::string BuildAndRunByRunPath(const TempDir& project, const std::string& source, const std::string& package,
+                                 const std::string& expectedOutput)
+{
+    const std::string flags = BuildWithPkgConfig(project, "c++", source, package,
+                                                 {"-std=c++20", "-pthread", "-Wl,-rpath," + Installed::At("lib")});
+    RunResult ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", project.File("program"), project.path()});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_EQ(ran.out, expectedOutput);
+    return flags;
 }
 
 TEST_F(Installed, HostFindsThePkgConfigFile)
@@ -337,11 +375,7 @@ TEST_F(Installed, AReaderOfPagesLoadsTheCoreAlone)
 TEST_F(Installed, ConversionsFindTheCMakePackage)
 {
     TempDir project;
-    WriteFile(project.File("CMakeLists.txt"), kConversionProject);
-    WriteFile(project.File("conversion.cpp"), kConversionSource);
-    RunResult ran = RunProgram(BuildWithCMake(project, "CMAKE_CXX_FLAGS") + "/conversion", {project.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kConversionOutput);
+    BuildAndRunByCMake(project, kConversionProject, "conversion", kConversionSource, kConversionOutput);
     EXPECT_EQ(ReadFile(project.File("page.pdf")).rfind("%PDF-", 0), 0u);
 }
 
@@ -351,12 +385,8 @@ TEST_F(Installed, ConversionsFindThePkgConfigFileAndTheRunPathTheLibraries)
 {
     TempDir project;
     WriteFile(project.File("conversion.cpp"), kConversionSource);
-    const std::string flags = BuildWithPkgConfig(project, "c++", "conversion.cpp", "lumpdaxx_conversions",
-                                                 {"-std=c++20", "-Wl,-rpath," + At("lib")});
+    const std::string flags = BuildAndRunByRunPath(project, "conversion.cpp", "lumpdaxx_conversions", kConversionOutput);
     EXPECT_NE(flags.find("-llumpdaxx_conversions"), std::string::npos) << flags;
-    RunResult ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", project.File("program"), project.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kConversionOutput);
 }
 
 // An older standard hears that C++20 is needed, in one error of the header
@@ -383,20 +413,12 @@ TEST_F(Installed, ACxx17BuildIsToldThatCxx20IsNeeded)
 TEST_F(Installed, ServerFindsTheCMakePackageAndThePkgConfigFile)
 {
     TempDir byCMake;
-    WriteFile(byCMake.File("CMakeLists.txt"), kServerProject);
-    WriteFile(byCMake.File("server.cpp"), kServerSource);
-    RunResult ran = RunProgram(BuildWithCMake(byCMake, "CMAKE_CXX_FLAGS") + "/server", {byCMake.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kServerOutput);
+    BuildAndRunByCMake(byCMake, kServerProject, "server", kServerSource, kServerOutput);
 
     TempDir byPkgConfig;
     WriteFile(byPkgConfig.File("server.cpp"), kServerSource);
-    const std::string flags = BuildWithPkgConfig(byPkgConfig, "c++", "server.cpp", "lumpdaxx_server",
-                                                 {"-std=c++20", "-pthread", "-Wl,-rpath," + At("lib")});
+    const std::string flags = BuildAndRunByRunPath(byPkgConfig, "server.cpp", "lumpdaxx_server", kServerOutput);
     EXPECT_NE(flags.find("-llumpdaxx_server"), std::string::npos) << flags;
-    ran = RunProgram("env", {"-u", "LD_LIBRARY_PATH", byPkgConfig.File("program"), byPkgConfig.path()});
-    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.out, kServerOutput);
 }
 
 TEST_F(Installed, ApplicationFindsThePkgConfigFile)

@@ -1,6 +1,7 @@
 """Page.ocr on pages drawn with known words (tests/recognition/draw_page.py):
 the words, their boxes and lines, a blank page, the languages, the engine
 loaded only when used and its threads held to the caller's."""
+import io
 import os
 import subprocess
 import sys
@@ -8,10 +9,9 @@ import threading
 
 import numpy
 import pytest
-from PIL import Image
 
 import lumpda
-from support import drawn_page
+from support import drawn_page, pda_document
 
 LINES = ["Hello brave world", "second line here"]
 
@@ -45,6 +45,13 @@ def test_words_come_back_in_their_drawn_boxes_and_lines(drawn):
     assert text.text == "\n".join(LINES) + "\n"
 
 
+def test_a_damaged_page_is_read_as_far_as_it_decodes(drawn):
+    """Its first half, the first line's rows, decodes; the rest is paper."""
+    page = lumpda.open(drawn[0])
+    cut = lumpda.open(io.BytesIO(pda_document(page.data[:len(page.data) // 2], *page.size)))
+    assert cut.ocr().text == LINES[0] + "\n"
+
+
 def test_a_blank_page_has_no_words(blank):
     text = lumpda.open(blank).ocr()
     assert (text.blocks, text.lines, text.words, text.text) == ([], [], [], "")
@@ -76,28 +83,36 @@ def test_the_engine_loads_on_the_first_page_read_only(blank):
 def test_threads_recognise_with_one_engine_thread_each(drawn):
     """Each thread's engine runs its parallel loops on that thread alone: left
     to themselves they would start a team of threads per core for each
-    thread, which stay while the thread does. The threads wait once done, so
-    that any such team is still there to be counted."""
+    thread, which stay while the thread does. The threads are counted
+    waiting to start and waiting once done, so that any such team is still
+    there to be counted."""
     name, boxes = drawn
     page = lumpda.open(name)
     threads = 3
+    everyone_ready = threading.Barrier(threads + 1)
     everyone_done = threading.Barrier(threads + 1)
     counted = threading.Event()
     found = []
 
     def recognise():
+        everyone_ready.wait()
         found.append([word.text for word in page.ocr().words])
         everyone_done.wait()
         counted.wait()
 
-    before = len(os.listdir("/proc/self/task"))
     running = [threading.Thread(target=recognise) for _ in range(threads)]
     for thread in running:
         thread.start()
+    before = _threads_of_this_process()
+    everyone_ready.wait()
     everyone_done.wait()
-    during = len(os.listdir("/proc/self/task"))
+    during = _threads_of_this_process()
     counted.set()
     for thread in running:
         thread.join()
-    assert during == before + threads
+    assert during == before
     assert found == [[word for word, _box in boxes]] * threads
+
+
+def _threads_of_this_process():
+    return len(os.listdir("/proc/self/task"))

@@ -77,6 +77,32 @@ TEST_F(PdatoolOcr, HocrAndJsonWordsCarryEachWordWithItsBox)
     EXPECT_NEAR(bottom, dear.box.bottom, 4);
 }
 
+// A file's name may be any bytes: hOCR and JSON show it as valid UTF-8
+// (bytes that are not as \xHH), so that strict parsers read the whole file.
+TEST_F(PdatoolOcr, NamesOfAnyBytesLeaveHocrAndJsonReadable)
+{
+    const std::string folder = dir_.File("odd/lett\xe9r");
+    mkdir(dir_.File("odd").c_str(), 0755);
+    mkdir(folder.c_str(), 0755);
+    lumpda::WriteBitmap(folder + "/p\xff&1.pda", lumpda::Bitmap(64, 64), lumpda::Dpi(300));
+    const char* const readers[][2] = {
+        {"json", "import json, sys; words = json.load(open(sys.argv[1], encoding='utf-8')); "
+                 "print(words['title'], words['pages'][0]['source'].split('/')[-1])"},
+        {"hocr", "import sys, xml.etree.ElementTree as tree; html = tree.parse(sys.argv[1]).getroot(); "
+                 "space = {'x': 'http://www.w3.org/1999/xhtml'}; "
+                 "print(html.find('x:head/x:title', space).text, html.find('.//x:div', space).get('title'))"},
+    };
+    for (const auto& [format, reader] : readers) {
+        SCOPED_TRACE(format);
+        RunResult run = Pdatool({"ocr", "--format", format, "-r", dir_.File("odd"), "-O", dir_.File("out")});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        RunResult read = RunProgram("/usr/bin/python3", {"-c", reader, dir_.File("out/odd/lett\xe9r." + std::string(format))});
+        EXPECT_EQ(read.exitStatus, 0) << read.err;
+        EXPECT_TRUE(Mentions(read.out, "lett\\xe9r ")) << read.out;
+        EXPECT_TRUE(Mentions(read.out, "p\\xff&1.pda")) << read.out;
+    }
+}
+
 TEST_F(PdatoolOcr, LanguagesAreCheckedBeforeAnyPageIsRead)
 {
     RunResult notAList = Pdatool({"ocr", "--lang", "../eng", dir_.File("arch/letter/page1.pda")});

@@ -50,6 +50,22 @@ TEST(Recognition, ReadsTheWordsOfAPdaPageInOrderWhereTheyWereDrawnOnTwoThreadsAt
     }
 }
 
+// A table's rules are no words: its cells are read row by row.
+TEST(Recognition, ReadsTheCellsOfARuledTableRowByRow)
+{
+    TempDir dir;
+    DrawnPage drawn = DrawPage(dir.path(), 1748, 500, 36,
+                               {"Name | City | Amount", "Miller | Leeds | 1250", "Carter | Bristol | 830"});
+    lumpda::RecognizedPage read = lumpda::Recognize(drawn.bitmap, lumpda::Dpi(300), {"eng"});
+    std::vector<lumpda::RecognizedWord> words = read.Words();
+    ASSERT_EQ(words.size(), drawn.words.size()) << read.Text();
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(words[i].text, drawn.words[i].text) << "word " << i;
+        // The engine's box of a word in a cell may reach towards the rules.
+        EXPECT_GT(Overlap(words[i].box, drawn.words[i].box), 0.5) << words[i].text;
+    }
+}
+
 TEST(Recognition, APageWithoutInkHasNoWords)
 {
     for (lumpda::Bitmap blank : {lumpda::Bitmap(1748, 400), lumpda::Bitmap()}) {

@@ -36,11 +36,23 @@ def write_page(image, path, tmp, dpi=300):
     os.unlink(tiff)
 
 
+def pages_of_sizes(folder, sizes):
+    """Pictures by name in the folder, {name: (width, height)}, each of its own seed."""
+    return {f"{folder}/{name}": page_image(width, height, seed)
+            for seed, (name, (width, height)) in enumerate(sizes.items())}
+
+
+def write_archive(images, root, tmp):
+    """Each picture as the PDA page of its name under root."""
+    for name, image in images.items():
+        write_page(image, os.path.join(root, name), tmp)
+
+
 class Server:
     """A running `pdatool serve ARCHIVE --port 0`; its address from the line it prints."""
 
-    def __init__(self, archive, *arguments):
-        self.process = subprocess.Popen([PDATOOL, "serve", archive, "--port", "0", *arguments],
+    def __init__(self, archive, *arguments, program=PDATOOL):
+        self.process = subprocess.Popen([program, "serve", archive, "--port", "0", *arguments],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         if not line:

@@ -2,11 +2,12 @@
 answers from memory is the page's pixels as they are on disk now, under
 many clients at once and whatever the bound."""
 import os
+import subprocess
 import threading
 
 import pytest
 
-from serving import Server, page_image, write_page
+from serving import PDATOOL, Server, page_image, write_page
 
 TILE = 64
 SIDE = 256
@@ -103,3 +104,11 @@ def test_a_bad_request_is_not_kept(archive):
         assert bits(running.image(tile_path("page0.pda", 0, 0))) == bits(images["page0.pda"].crop((0, 0, TILE, TILE)))
     finally:
         running.stop()
+
+
+@pytest.mark.parametrize("value", ["x", "-1", "1.5", "1048577"])
+def test_a_cache_size_that_is_no_number_of_mib_is_refused(tmp_path, value):
+    run = subprocess.run([PDATOOL, "serve", str(tmp_path), "--port", "0", "--cache-size", value],
+                         capture_output=True, text=True, timeout=10)
+    assert run.returncode == 2
+    assert f"--cache-size takes a number of MiB from 0 to 1048576, not '{value}'" in run.stderr

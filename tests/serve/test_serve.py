@@ -9,7 +9,7 @@ import time
 import pytest
 from PIL import Image
 
-from serving import Server, page_image, write_page
+from serving import Server, page_image, pages_of_sizes, write_archive, write_page
 
 PAGE_SIZES = {"page1.pda": (64, 40), "page2.pda": (123, 77), "page10.pda": (300, 200)}
 BIG = "letters/letter1/page10.pda"
@@ -22,13 +22,10 @@ def archive(tmp_path_factory):
     a page at the top, and links that lead out of the archive."""
     tmp = str(tmp_path_factory.mktemp("serve"))
     root = os.path.join(tmp, "archive")
-    images = {}
-    for seed, (name, (width, height)) in enumerate(PAGE_SIZES.items()):
-        images["letters/letter1/" + name] = page_image(width, height, seed)
+    images = pages_of_sizes("letters/letter1", PAGE_SIZES)
     images["letters/letter2/only.pda"] = page_image(50, 30, 9)
     images["loose.pda"] = page_image(40, 40, 10)
-    for name, image in images.items():
-        write_page(image, os.path.join(root, name), tmp)
+    write_archive(images, root, tmp)
     write_page(page_image(20, 20, 11), os.path.join(tmp, "outside", "secret.pda"), tmp)
     with open(os.path.join(root, "notes.txt"), "w") as notes:
         notes.write("not a page\n")

@@ -4,12 +4,14 @@ words that `pdatool ocr --format json` wrote, and the viewer's own files."""
 import io
 import json
 import os
+import shutil
+import socket
 import subprocess
 
 import pytest
 from PIL import Image
 
-from serving import Server, page_image, write_page
+from serving import PDATOOL, Server, page_image, pages_of_sizes, write_archive, write_page
 
 LETTER_PAGES = {"page1.pda": (64, 40), "page2.pda": (123, 77), "page10.pda": (96, 50)}
 
@@ -29,12 +31,9 @@ def archive(tmp_path_factory):
     and of the top as `ocr -r archive -O text --format json` writes them."""
     tmp = str(tmp_path_factory.mktemp("viewer"))
     root = os.path.join(tmp, "archive")
-    images = {}
-    for seed, (name, (width, height)) in enumerate(LETTER_PAGES.items()):
-        images["letter/" + name] = page_image(width, height, seed)
+    images = pages_of_sizes("letter", LETTER_PAGES)
     images["loose.pda"] = page_image(30, 20, 7)
-    for name, image in images.items():
-        write_page(image, os.path.join(root, name), tmp)
+    write_archive(images, root, tmp)
     with open(os.path.join(root, "letter", "broken.pda"), "wb") as broken:
         broken.write(b"no page at all")
     os.makedirs(os.path.join(root, "empty"))
@@ -109,6 +108,23 @@ def test_downloads_of_nothing_are_refused(server, path):
     assert status == 404 and b"\n" in body and len(body) < 100
 
 
+@pytest.mark.parametrize("format", ["pdf", "tiff"])
+def test_a_client_that_leaves_during_a_download_leaves_the_server_serving(tmp_path, format):
+    # Pages of noise, a few MiB in all: more than the sockets hold, so the
+    # server is still writing when the client goes.
+    write_page(page_image(1200, 1200, 5), str(tmp_path / "archive" / "big" / "page1.pda"), str(tmp_path))
+    for n in range(2, 41):
+        shutil.copy(tmp_path / "archive" / "big" / "page1.pda", tmp_path / "archive" / "big" / f"page{n}.pda")
+    running = Server(str(tmp_path / "archive"))
+    try:
+        with socket.create_connection((running.host, running.port), timeout=10) as client:
+            client.sendall(f"GET /download/{format}/big HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+            assert client.recv(4096).startswith(b"HTTP/1.1 200")
+        assert running.raw("/download/pdf/big")[0] == 200
+    finally:
+        assert running.stop() == ""
+
+
 def test_a_manifests_renderings_are_its_downloads(server):
     manifest = server.json("/iiif/folders/letter/manifest.json")
     formats = {}
@@ -117,6 +133,20 @@ def test_a_manifests_renderings_are_its_downloads(server):
         assert status == 200
         formats[rendering["format"]] = headers["Content-Type"]
     assert formats == {"application/pdf": "application/pdf", "image/tiff": "image/tiff"}
+
+
+def test_a_download_of_a_folder_with_any_name_is_saved_under_that_name(tmp_path):
+    name = "Brief ü #1?"
+    write_page(page_image(20, 10, 3), str(tmp_path / "archive" / name / "page.pda"), str(tmp_path))
+    running = Server(str(tmp_path / "archive"))
+    try:
+        [manifest] = running.json("/iiif/collection.json")["items"]
+        downloads = running.json(manifest["id"])["rendering"]
+        shown = [running.raw(d["id"].removeprefix(running.base))[1]["Content-Disposition"] for d in downloads]
+    finally:
+        running.stop()
+    assert shown == [f"attachment; filename=\"Brief _ _1_{extension}\"; filename*=UTF-8''Brief%20%C3%BC%20%231%3F{extension}"
+                     for extension in (".pdf", ".tif")]
 
 
 def test_a_pages_attributes(server):
@@ -160,13 +190,41 @@ def test_search_without_text_and_words_files_that_cannot_be_read(archive, tmp_pa
     finally:
         plain.stop()
     (tmp_path / "archive").mkdir()
-    (tmp_path / "archive" / "letter.json").write_text('{"pages": [{"source": 5}]}')
+    # Its first page would do; the second spoils the file, and none of it is taken.
+    good = words_page("archive/letter/page1.pda", 64, 40, [words_block("Zanzibar", [1, 2, 30, 12])])
+    (tmp_path / "archive" / "letter.json").write_text(json.dumps({"pages": [good, {"source": 5}]}))
     broken = Server(archive[0], "--text", str(tmp_path))
     try:
         assert broken.json("/search?q=zanzibar")["hits"] == []
     finally:
         errors = broken.stop()
     assert "letter.json: not a words file that can be read" in errors
+
+
+def test_search_finds_a_page_whose_name_is_not_utf8(tmp_path):
+    """The words file shows such a name as pdatool ocr writes it, each byte that is not UTF-8 as \\xHH."""
+    root = tmp_path / "archive"
+    write_page(page_image(64, 40, 1), os.path.join(os.fsencode(root), b"letter", b"p\xff.pda"), str(tmp_path))
+    (tmp_path / "text" / "archive").mkdir(parents=True)
+    (tmp_path / "text" / "archive" / "letter.json").write_text(json.dumps({"title": "letter", "pages": [
+        words_page("archive/letter/p\\xff.pda", 64, 40, [words_block("Zanzibar", [1, 2, 30, 12])])]}))
+    running = Server(str(root), "--text", str(tmp_path / "text"))
+    try:
+        [hit] = running.json("/search?q=zanzibar")["hits"]
+        assert hit["page"] == "p\\xff.pda" and hit["canvas"].endswith("/iiif/canvas/letter%2Fp%FF.pda")
+        assert hit["canvas"] in [canvas["id"] for canvas in running.json(hit["manifest"])["items"]]
+    finally:
+        running.stop()
+
+
+@pytest.mark.parametrize("text, reason", [("missing", "No such file or directory"), ("file", "it is no folder")])
+def test_words_that_are_no_folder_stop_the_server_before_it_listens(archive, tmp_path, text, reason):
+    (tmp_path / "file").write_text("{}")
+    ran = subprocess.run([PDATOOL, "serve", archive[0], "--port", "0", "--text", str(tmp_path / text)],
+                         capture_output=True, text=True, timeout=10)
+    assert ran.returncode == 1 and ran.stdout == ""
+    assert ran.stderr.startswith(f"pdatool: {tmp_path / text}: cannot read the recognised words there (")
+    assert reason in ran.stderr
 
 
 @pytest.mark.parametrize("path, media_type", [
@@ -185,3 +243,19 @@ def test_the_viewers_files_with_their_types_and_a_policy_of_this_server_only(ser
                                   "/viewer/%2e%2e%2fviewer.js", "/viewer/images", "/viewer/index.html/x"])
 def test_the_viewer_serves_nothing_but_its_files(server, path):
     assert server.raw(path)[0] in (400, 404)
+
+
+def test_a_pdatool_without_the_viewers_files_beside_it_serves_iiif_alone(archive, tmp_path):
+    # A copy of pdatool in a prefix of its own, its libraries the build's.
+    (tmp_path / "bin").mkdir()
+    shutil.copy(PDATOOL, tmp_path / "bin" / "pdatool")
+    (tmp_path / "lib").symlink_to(os.path.join(os.path.dirname(PDATOOL), "..", "lib"))
+    running = Server(archive[0], program=str(tmp_path / "bin" / "pdatool"))
+    try:
+        status, headers, _ = running.raw("/")
+        assert status == 303 and headers["Location"] == "/iiif/collection.json"
+        assert running.raw("/viewer/viewer.js")[0] == 404
+    finally:
+        errors = running.stop()
+    assert errors == (f"pdatool: warning: the viewer's files are not in {tmp_path}/share/lumpda/viewer: "
+                      "the archive is served through IIIF only (install pdatool again)\n")

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "lumpda_recognition.hpp"
 #include "lumpda_status.h"
 #include "messages.h"
+#include "recognition_part.h"
 
 namespace {
 
@@ -35,10 +35,16 @@ std::string LanguageOption(const Options& options) { return options.command == "
 
 int RunRecognition(const Options& options)
 {
+    std::string missing;
+    const std::optional<RecognitionCalls> recognition = LoadRecognition(options.languages, missing);
+    if (!recognition) {
+        std::fputs(Message(missing).c_str(), stderr);
+        return 1;
+    }
     try {
-        // The languages are loaded once before any page is read (a blank
-        // page reads in no time): one not installed fails the run, not each output.
-        lumpda::Recognize(lumpda::Bitmap(64, 64), lumpda::Dpi(300), {options.languages});
+        // The languages are loaded once before any page is read: one not
+        // installed fails the run, not each output.
+        recognition->loadLanguages();
     } catch (const lumpda::Error& failure) {
         if (failure.status() != ERR_INVALID_PARAMETER) {
             std::fputs(Message(LanguageOption(options) + " " + options.languages + ": " + failure.description()).c_str(),
@@ -49,5 +55,5 @@ int RunRecognition(const Options& options)
                    stderr);
         return kExitUsage;
     }
-    return RunConversion(options, TargetOf(options), lumpda::RecognitionText({options.languages}));
+    return RunConversion(options, TargetOf(options), RecognitionTextOf(*recognition));
 }

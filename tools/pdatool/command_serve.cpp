@@ -2,14 +2,13 @@
 // loopback address unless --bind asks for another, with the viewer's files
 // installed beside pdatool and the words of --text.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 
 #include "commands.h"
-#include "lumpda_server.hpp"
 #include "messages.h"
+#include "program_folder.h"
+#include "server_part.h"
 
 namespace {
 
@@ -17,15 +16,7 @@ constexpr const char* kLoopback = "127.0.0.1";
 
 // The viewer's folder, where the build puts it beside bin/ as the install
 // does: <prefix>/share/lumpda/viewer for <prefix>/bin/pdatool.
-std::string ViewerFolder()
-{
-    char self[PATH_MAX + 1];
-    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
-    if (length <= 0) return "";
-    std::string folder(self, static_cast<size_t>(length));
-    folder.erase(folder.rfind('/') + 1);
-    return folder + PDATOOL_VIEWER_FROM_BIN;
-}
+std::string ViewerFolder() { return FromProgramFolder(PDATOOL_VIEWER_FROM_BIN); }
 
 bool HasViewer(const std::string& folder)
 {
@@ -58,10 +49,15 @@ int RunServe(const Options& options)
                        .c_str(),
                    stderr);
     try {
-        lumpda::ArchiveServer server(settings);
-        for (const std::string& warning : server.warnings())
+        std::string missing;
+        const std::optional<ServingCalls> server = OpenServer(settings, missing);
+        if (!server) {
+            std::fputs(Message(missing).c_str(), stderr);
+            return 1;
+        }
+        for (const std::string& warning : server->warnings)
             std::fputs(Message("warning: --text: " + warning).c_str(), stderr);
-        const std::string address = "http://" + settings.address + ":" + std::to_string(server.port());
+        const std::string address = "http://" + settings.address + ":" + std::to_string(server->port);
         if (settings.viewerFolder.empty())
             std::printf("serving %s at %s/iiif/collection.json (stop with Ctrl-C)\n",
                         lumpda::DisplayName(options.inputs[0]).c_str(), address.c_str());
@@ -69,10 +65,10 @@ int RunServe(const Options& options)
             std::printf("serving %s at %s/ (IIIF at %s/iiif/collection.json; stop with Ctrl-C)\n",
                         lumpda::DisplayName(options.inputs[0]).c_str(), address.c_str(), address.c_str());
         std::fflush(stdout);
-        server.Run();
+        server->run();
         return 0;
     } catch (const lumpda::Error& failure) {
-        std::fputs(Message(failure.description()).c_str(), stderr);
+        std::fputs(Problem(options.inputs[0], failure).c_str(), stderr);
         return 1;
     }
 }

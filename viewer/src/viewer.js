@@ -205,6 +205,7 @@ function startZoom() {
   state.zoom = OpenSeadragon({
     element: document.getElementById("zoom"),
     prefixUrl: "/viewer/images/",
+    drawer: "canvas", // bilevel pages need no WebGL, which a machine without a GPU only emulates
     showNavigator: true,
     showRotationControl: true,
     maxZoomPixelRatio: 4,

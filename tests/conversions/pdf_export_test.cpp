@@ -155,11 +155,34 @@ TEST_F(PdfExport, AnExistingFileIsKeptUnlessReplaced)
     ExpectThePages(dir_.File("out.pdf"));
 }
 
+// Pages of noise (the writer passes their bytes through), of growing sizes
+// from `firstBytes`, some of fill order 2, whose bytes the writer reverses
+// where it reads them; each also written as a document under `dir`.
+struct NoisePages {
+    std::vector<lumpda::Page> pages;
+    std::vector<std::string> names;
+};
+
+NoisePages MakeNoisePages(const TempDir& dir, size_t count, size_t firstBytes, size_t growth)
+{
+    std::mt19937 noise(static_cast<uint32_t>(count));
+    NoisePages made;
+    for (size_t i = 0; i < count; ++i) {
+        lumpda::Page page = G4Page(PatternBitmap(64, 32, static_cast<uint32_t>(i)));
+        page.attributes.fillOrder = i % 3 == 1 ? 2 : 1;
+        page.data.resize(firstBytes + i * growth);
+        for (uint8_t& byte : page.data) byte = static_cast<uint8_t>(noise());
+        made.names.push_back(dir.File(std::to_string(i) + ".pda"));
+        lumpda::WritePage(made.names.back(), page);
+        made.pages.push_back(std::move(page));
+    }
+    return made;
+}
+
 // The trailer's identifier: the first half of the SHA-256 digest of every
 // byte up to the end of the last page's image bytes (what follows holds the
-// date, which may change, and nothing of the pages). The pages' bytes are noise (the writer passes them through): small pages, and large
-// ones of growing sizes and both fill orders, whose bytes the writer
-// reverses where it reads them.
+// date, which may change, and nothing of the pages); for a few small pages,
+// and for pages enough to be hashed on a thread of its own.
 TEST(PdfIdentifier, IsTheDigestOfThePagesPart)
 {
     struct Case {
@@ -171,29 +194,35 @@ TEST(PdfIdentifier, IsTheDigestOfThePagesPart)
         {"three small pages", 3, 700, 10},
         {"many large pages", 14, 150 << 10, 37 << 10},
     };
-    std::mt19937 noise(11);
     for (const Case& c : cases) {
         TempDir dir;
-        std::vector<lumpda::Page> pages;
-        std::vector<std::string> names;
-        for (size_t i = 0; i < c.pages; ++i) {
-            lumpda::Page page = G4Page(PatternBitmap(64, 32, static_cast<uint32_t>(i)));
-            page.attributes.fillOrder = i % 3 == 1 ? 2 : 1;
-            page.data.resize(c.firstBytes + i * c.growth);
-            for (uint8_t& byte : page.data) byte = static_cast<uint8_t>(noise());
-            names.push_back(dir.File(std::to_string(i) + ".pda"));
-            lumpda::WritePage(names.back(), page);
-            pages.push_back(std::move(page));
-        }
+        const NoisePages made = MakeNoisePages(dir, c.pages, c.firstBytes, c.growth);
         const lumpda::PdfExportOptions dated{.title = "", .creationTime = 1700000000};
-        const std::string pdf = Text(lumpda::ExportPdfToMemory(pages, dated));
-        EXPECT_TRUE(Text(lumpda::ExportPdfToMemory(names, dated)) == pdf) << c.what << ": documents and pages differ";
+        const std::string pdf = Text(lumpda::ExportPdfToMemory(made.pages, dated));
+        EXPECT_TRUE(Text(lumpda::ExportPdfToMemory(made.names, dated)) == pdf) << c.what << ": documents and pages differ";
         WriteFile(dir.File("part"), pdf.substr(0, pdf.rfind("\nendstream")));
         const RunResult digest = RunProgram("sha256sum", {dir.File("part")});
         ASSERT_EQ(digest.exitStatus, 0) << digest.err;
         const std::string id = "<" + digest.out.substr(0, 32) + ">";
         EXPECT_TRUE(Mentions(pdf, "/ID [" + id + " " + id + "]")) << c.what << ": " << pdf.substr(pdf.rfind("trailer"));
     }
+}
+
+// A document that cannot be read after pages that started the digest's
+// thread: the failure names it, the thread stops, nothing is left.
+TEST(PdfIdentifier, AFailureWhileThePagesAreHashedLeavesNothing)
+{
+    TempDir dir;
+    NoisePages made = MakeNoisePages(dir, 8, 300 << 10, 0);
+    made.names.insert(made.names.begin() + 6, dir.File("missing.pda"));
+    try {
+        lumpda::ExportPdf(dir.File("out.pdf"), made.names);
+        FAIL() << "a missing document made a PDF";
+    } catch (const lumpda::Error& e) {
+        EXPECT_EQ(e.status(), ERR_OPEN_FAILED) << e.what();
+        EXPECT_TRUE(Mentions(e.what(), "missing.pda")) << e.what();
+    }
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 8u) << "something was left beside the pages";
 }
 
 // Each refusal leaves nothing under the name.

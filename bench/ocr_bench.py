@@ -16,8 +16,9 @@ one core and on all of them (C, one per processor):
     kept, no PDF/A conversion, its fastest way to what to-pdf makes.
   - the recognition alone (bench_recognize_pages: the pages decoded and the
     engine loaded before its clock runs), the baseline of the time outside
-    recognition: started together with another one-core run of pdatool, so
-    that both meet the same load of the machine, in two rounds.
+    recognition: started together with another one-core run of pdatool over
+    the first 6 pages, so that both meet the same load of the machine, in 7
+    rounds.
 Figures: pages per second; all cores against C times one; bytes of the text
 layer per page (the PDF less the image-only PDF of the same pages); word
 recall against the drawn words on clean and degraded pages; median overlap
@@ -106,7 +107,9 @@ class Pages:
             self.tiffs.append(tiff)
             os.makedirs(os.path.join(self.tree, page.name))
             run([self.pdatool, "from-tiff", tiff, "-o", self.pda(page)])
-        run([self.pdatool, "to-pdf", "-r", self.tree, "-O", self.path("image-only"), "-j", str(args.jobs)])
+        # On one core: its time is a part of the time outside recognition.
+        with Timed() as self.image_only_time:
+            run([self.pdatool, "to-pdf", "-r", self.tree, "-O", self.path("image-only"), "-j", "1"])
 
     @property
     def pdatool(self):
@@ -168,8 +171,8 @@ class PdatoolPdf(PagePdfs):
     name = "pdatool to-pdf --ocr"
     key = "to-pdf"
 
-    def run(self, jobs, out):
-        run([self.pages.pdatool, "to-pdf", "--ocr=" + self.pages.lang, "-r", self.pages.tree, "-O", out,
+    def run(self, jobs, out, tree=None):
+        run([self.pages.pdatool, "to-pdf", "--ocr=" + self.pages.lang, "-r", tree or self.pages.tree, "-O", out,
              "-j", str(jobs)])
 
     def pdfs(self):
@@ -252,15 +255,20 @@ def measure(programs, core_counts):
             program.measure(jobs)
 
 
-def side_by_side(pages, ours, rounds):
-    """Ours on one core and the recognition alone over the same pages, started together, so that both
-    meet the same load of the machine: [(ours' Timed, the recognition's seconds)] a round."""
+def side_by_side(pages, ours, count, rounds):
+    """Ours on one core and the recognition alone over the first `count` pages, started together, so that
+    both meet the same load of the machine; many short rounds, as the load moves each of them by more than
+    the share measured: [(ours' Timed, the recognition's seconds)] a round."""
+    tree = pages.path("beside", "tree")
+    for page in pages.drawn[:count]:
+        os.makedirs(os.path.join(tree, page.name))
+        os.link(pages.pda(page), os.path.join(tree, page.name, "page.pda"))
+    command = [os.path.join(pages.bin, "bench_recognize_pages"), pages.lang] + [pages.pda(p) for p in pages.drawn[:count]]
     results = []
     for n in range(rounds):
-        command = [os.path.join(pages.bin, "bench_recognize_pages"), pages.lang] + [pages.pda(p) for p in pages.drawn]
         alone = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         with Timed() as timed:  # the recognition's process is waited for after: its CPU time is not counted
-            ours.run(1, pages.path("%s-beside-%d" % (ours.key, n)))
+            ours.run(1, pages.path("beside", "out-%d" % n), tree)
         out, err = alone.communicate()
         if alone.returncode != 0:
             sys.exit("ocr_bench.py: %s failed: %s" % (" ".join(command), err.strip()))
@@ -319,12 +327,27 @@ def overheads(beside):
              (ours.wall - alone["wall_seconds"]) / alone["wall_seconds"]) for ours, alone in beside]
 
 
-def goals_table(ours, others, beside, core_counts):
+def overhead_by_parts(pages, beside):
+    """What pdatool does besides recognising, as a share of the recognition, a page: to-pdf without text
+    (its start, reading the pages, the PDFs), decoding, the engine's load once a run; the text layer left out."""
+    alone = beside[0][1]
+    recognition = statistics.median(a["cpu_seconds"] for _, a in beside) / alone["pages"]
+    parts = (pages.image_only_time.cpu / len(pages.drawn) + alone["decode_cpu_seconds"] / alone["pages"]
+             + alone["load_cpu_seconds"] / len(pages.drawn))
+    return parts / recognition
+
+
+def goals_table(ours, others, pages, beside, core_counts):
     shares = overheads(beside)
     cpu = statistics.median(cpu for cpu, _ in shares)
-    rounds = ", ".join("%.1f %% (%.1f %%)" % (100 * cpu, 100 * wall) for cpu, wall in shares)
-    rows = [["time outside recognition / recognition, CPU (clock), rounds", "<= %.0f %%" % (100 * GOALS["overhead"]),
-             rounds, verdict(cpu, GOALS["overhead"], at_most=True)]]
+    wall = statistics.median(wall for _, wall in shares)
+    spread = "%.1f to %.1f %%" % (100 * min(cpu for cpu, _ in shares), 100 * max(cpu for cpu, _ in shares))
+    rows = [["time outside recognition / recognition, CPU (clock), median of rounds (spread)",
+             "<= %.0f %%" % (100 * GOALS["overhead"]), "%.1f %% (%.1f %%) (%s)" % (100 * cpu, 100 * wall, spread),
+             verdict(cpu, GOALS["overhead"], at_most=True)]]
+    parts = overhead_by_parts(pages, beside)
+    rows.append(["the same by its parts but the text layer, CPU", "<= %.0f %%" % (100 * GOALS["overhead"]),
+                 "%.1f %%" % (100 * parts), verdict(parts, GOALS["overhead"], at_most=True)])
     if ours.scaling is not None:
         rows.append(["%d cores / (%d x 1 core)" % (core_counts[-1], core_counts[-1]), ">= %.1f" % GOALS["scaling"],
                      "%.2f" % ours.scaling, verdict(ours.scaling, GOALS["scaling"])])
@@ -364,11 +387,15 @@ def report(pages, programs, beside, core_counts, load_before):
              "recall, clean", "recall, degraded", "median box overlap, clean", "out of order, 1 column",
              "out of order, 2 columns"]
     table(head, [f.row(core_counts) for f in figures])
-    print("\nSide by side, started together: %s on one core and the recognition alone over the same pages"
-          " (rounds: its seconds by the clock / of CPU, against the recognition's): %s.\n"
-          % (programs[0].name, ", ".join("%.2f / %.2f against %.2f / %.2f" % (
-              ours.wall, ours.cpu, alone["wall_seconds"], alone["cpu_seconds"]) for ours, alone in beside)))
-    goals_table(figures[0], figures[1:], beside, core_counts)
+    print("\nSide by side, started together: %s on one core and the recognition alone over the first %d pages"
+          " (rounds: its seconds of CPU / by the clock, against the recognition's): %s."
+          % (programs[0].name, beside[0][1]["pages"], ", ".join("%.2f / %.2f against %.2f / %.2f" % (
+              ours.cpu, ours.wall, alone["cpu_seconds"], alone["wall_seconds"]) for ours, alone in beside)))
+    print("By its parts, CPU seconds: pdatool to-pdf without text, one core, %.3f for all %d pages; decoding %.3f"
+          " for the first %d; the engine's load %.3f.\n"
+          % (pages.image_only_time.cpu, len(pages.drawn), beside[0][1]["decode_cpu_seconds"], beside[0][1]["pages"],
+             beside[0][1]["load_cpu_seconds"]))
+    goals_table(figures[0], figures[1:], pages, beside, core_counts)
 
 
 def main():
@@ -391,7 +418,7 @@ def main():
                       " its rows are left out", file=sys.stderr)
         core_counts = [1] if args.short else [1, args.jobs]
         measure(programs, core_counts)
-        beside = side_by_side(pages, programs[0], 1 if args.short else 2)
+        beside = side_by_side(pages, programs[0], 1, 1) if args.short else side_by_side(pages, programs[0], 6, 7)
         report(pages, programs, beside, core_counts, load_before)
 
 

@@ -3,7 +3,9 @@
 //   bench_recognize_pages LANGS PAGE.pda...
 // Every page is decoded and the thread's engine loaded before the clock runs.
 // Prints one JSON object: the seconds of wall clock and of this thread's CPU
-// spent recognising the pages one after another, and the words found.
+// spent recognising the pages one after another, and the words found; and
+// the CPU seconds of the two parts before it, decoding the pages and
+// loading the engine.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -36,18 +38,22 @@ std::vector<DecodedPage> DecodePages(int count, char** names)
     return pages;
 }
 
-int RecognizePages(const lumpda::RecognitionOptions& options, const std::vector<DecodedPage>& pages)
+int RecognizePages(const lumpda::RecognitionOptions& options, const std::vector<DecodedPage>& pages,
+                   double decodeSeconds)
 {
     // A small page of paper: the engine loads without reading anything.
+    const double loadStart = ThreadCpuSeconds();
     lumpda::Recognize(lumpda::Bitmap(16, 16), lumpda::Dpi(300), options);
+    const double loadSeconds = ThreadCpuSeconds() - loadStart;
     size_t words = 0;
     const double cpuStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (const DecodedPage& page : pages)
         words += lumpda::Recognize(page.bitmap, page.resolution, options).Words().size();
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    std::printf("{\"pages\": %zu, \"words\": %zu, \"wall_seconds\": %.6f, \"cpu_seconds\": %.6f}\n", pages.size(),
-                words, wall.count(), ThreadCpuSeconds() - cpuStart);
+    std::printf("{\"pages\": %zu, \"words\": %zu, \"wall_seconds\": %.6f, \"cpu_seconds\": %.6f, "
+                "\"decode_cpu_seconds\": %.6f, \"load_cpu_seconds\": %.6f}\n",
+                pages.size(), words, wall.count(), ThreadCpuSeconds() - cpuStart, decodeSeconds, loadSeconds);
     return 0;
 }
 
@@ -62,7 +68,9 @@ int main(int argc, char** argv)
     try {
         lumpda::RecognitionOptions options;
         options.languages = argv[1];
-        return RecognizePages(options, DecodePages(argc - 2, argv + 2));
+        const double decodeStart = ThreadCpuSeconds();
+        const std::vector<DecodedPage> pages = DecodePages(argc - 2, argv + 2);
+        return RecognizePages(options, pages, ThreadCpuSeconds() - decodeStart);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;

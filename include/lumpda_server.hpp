@@ -32,6 +32,7 @@
 
 #if __cplusplus >= 202002L
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -73,7 +74,9 @@ public:
     const std::vector<std::string>& warnings() const;
     // Answers requests until Stop is called (from another thread).
     void Run();
-    void Stop();
+    // Stops taking connections and requests (Run then returns): the answers
+    // being sent have `grace` to finish before their connections end.
+    void Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(0));
 
 private:
     struct State;

@@ -212,6 +212,6 @@ const std::vector<std::string>& ArchiveServer::warnings() const { return state_-
 
 void ArchiveServer::Run() { state_->http.Serve(); }
 
-void ArchiveServer::Stop() { state_->http.Stop(); }
+void ArchiveServer::Stop(std::chrono::milliseconds grace) { state_->http.Stop(grace); }
 
 } // namespace lumpda

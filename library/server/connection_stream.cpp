@@ -41,25 +41,25 @@ ssize_t Transfer(const Call& call)
 
 } // namespace
 
-ConnectionStream::ConnectionStream(int fd, int stopFd, std::chrono::seconds timeout)
-    : fd_(fd), stopFd_(stopFd), timeout_(timeout)
+ConnectionStream::ConnectionStream(int fd, Stopping stopping, std::chrono::seconds timeout)
+    : fd_(fd), stopping_(stopping), timeout_(timeout)
 {
 }
 
 bool ConnectionStream::AwaitRequest(Milliseconds wait)
 {
-    if (begin_ == end_ && !WaitFor(POLLIN, Clock::now() + wait)) return false;
+    if (begin_ == end_ && !WaitFor(POLLIN, Clock::now() + wait, stopping_.drainFd)) return false;
     requestDeadline_ = Clock::now() + timeout_;
     answering_ = false;
     return true;
 }
 
-bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const
+bool ConnectionStream::WaitFor(short events, Clock::time_point deadline, int endFd) const
 {
     for (;;) {
         const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()).count();
         if (left < 0) return false;
-        pollfd watched[2] = {{fd_, events, 0}, {stopFd_, POLLIN, 0}};
+        pollfd watched[2] = {{fd_, events, 0}, {endFd, POLLIN, 0}};
         const int ready = poll(watched, 2, static_cast<int>(std::min<long long>(left + 1, 1 << 30)));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || watched[1].revents) return false;
@@ -72,12 +72,12 @@ bool ConnectionStream::AwaitClient() const
     const auto allowance = Clock::duration(timeout_) + Milliseconds(answered_ * 1000 / kLeastBytesPerSecond);
     if (waited_ >= allowance) return false;
     const auto start = Clock::now();
-    const bool ready = WaitFor(POLLOUT, start + std::min(allowance - waited_, Clock::duration(timeout_)));
+    const bool ready = WaitFor(POLLOUT, start + std::min(allowance - waited_, Clock::duration(timeout_)), stopping_.stopFd);
     waited_ += Clock::now() - start;
     return ready;
 }
 
-bool ConnectionStream::is_readable() const { return begin_ < end_ || WaitFor(POLLIN, requestDeadline_); }
+bool ConnectionStream::is_readable() const { return begin_ < end_ || WaitFor(POLLIN, requestDeadline_, stopping_.stopFd); }
 
 bool ConnectionStream::is_writable() const { return AwaitClient(); }
 
@@ -90,7 +90,7 @@ ssize_t ConnectionStream::read(char* ptr, size_t size)
         const auto receive = [&](int flags) { return recv(fd_, buffer_, sizeof buffer_, flags); };
         ssize_t got;
         while ((got = Transfer(receive)) < 0 && errno == EAGAIN)
-            if (!WaitFor(POLLIN, requestDeadline_)) return -1;
+            if (!WaitFor(POLLIN, requestDeadline_, stopping_.stopFd)) return -1;
         if (got <= 0) return got;
         begin_ = 0;
         end_ = static_cast<size_t>(got);

@@ -1,8 +1,9 @@
 // One client's connection as cpp-httplib reads and writes it, with the
 // deadlines that keep a slow client from holding a worker: a request must
 // come whole within its deadline, however it trickles, and an answer must
-// be taken at a least rate, never stalling a whole timeout. Every wait also
-// ends when the server stops.
+// be taken at a least rate, never stalling a whole timeout. When the server
+// stops, the wait for a next request ends at once and every other wait when
+// the answers' grace ends.
 #pragma once
 
 #include <httplib.h>
@@ -16,8 +17,14 @@ class ConnectionStream : public httplib::Stream {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `fd` stays the caller's; `stopFd` becomes readable when the server stops.
-    ConnectionStream(int fd, int stopFd, std::chrono::seconds timeout);
+    // Descriptors that become readable when the server stops.
+    struct Stopping {
+        int drainFd; // once no more requests are taken
+        int stopFd;  // once the answers being sent must end
+    };
+
+    // `fd` stays the caller's.
+    ConnectionStream(int fd, Stopping stopping, std::chrono::seconds timeout);
 
     // Waits up to `wait` for the first byte of a request: false when none
     // comes (the client went, stayed silent, or the server stops). The
@@ -33,15 +40,16 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
-    // Waits until the socket is ready for `events` or the deadline passes.
-    bool WaitFor(short events, Clock::time_point deadline) const;
+    // Waits until the socket is ready for `events`, the deadline passes or
+    // `endFd` becomes readable.
+    bool WaitFor(short events, Clock::time_point deadline, int endFd) const;
     // Waits until the client can take more of the answer: false once it has
     // kept the server waiting a whole timeout at once, or in all longer than
     // the timeout and a second for each 64 KiB of the answer it has taken.
     bool AwaitClient() const;
 
     int fd_;
-    int stopFd_;
+    Stopping stopping_;
     std::chrono::seconds timeout_;
     Clock::time_point requestDeadline_;
     bool answering_ = false;

@@ -42,23 +42,27 @@ void SendBusyAndClose(int fd)
 
 } // namespace
 
-HttpListener::HttpListener(const ConnectionLimits& limits) : limits_(limits), stopFd_(eventfd(0, EFD_CLOEXEC)) {}
+HttpListener::HttpListener(const ConnectionLimits& limits)
+    : limits_(limits), drainFd_(eventfd(0, EFD_CLOEXEC)), stopFd_(eventfd(0, EFD_CLOEXEC))
+{
+}
 
 HttpListener::~HttpListener()
 {
     if (listenFd_ >= 0) close(listenFd_);
+    if (drainFd_ >= 0) close(drainFd_);
     if (stopFd_ >= 0) close(stopFd_);
 }
 
 int HttpListener::Listen(const std::string& address, int port)
 {
-    if (stopFd_ < 0) return -1;
+    if (drainFd_ < 0 || stopFd_ < 0) return -1;
     const int bound = port == 0 ? bind_to_any_port(address) : (bind_to_port(address, port) ? port : -1);
     if (bound < 0) return -1;
     // The socket is served here, not by the library's own loop, and may hold
     // as many connections not yet accepted as the system allows. The library
-    // keeps it too until Stop: an answer made as it is sent (a content
-    // provider) goes on only while the library sees it listening.
+    // keeps it too until the grace after Stop ends: an answer made as it is
+    // sent (a content provider) goes on only while the library sees it listening.
     listenFd_ = svr_sock_.load();
     ::listen(listenFd_, SOMAXCONN);
     return bound;
@@ -69,7 +73,7 @@ void HttpListener::Serve()
     std::vector<std::thread> workers;
     for (int n = 0; n < std::max(1, limits_.workers); ++n) workers.emplace_back([this] { Work(); });
     for (;;) {
-        pollfd watched[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        pollfd watched[2] = {{listenFd_, POLLIN, 0}, {drainFd_, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
         if (watched[1].revents) break;
         if (!watched[0].revents) continue;
@@ -86,19 +90,33 @@ void HttpListener::Serve()
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (!Admit(fd)) SendBusyAndClose(fd);
     }
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    arrived_.notify_all();
+    Drain();
     for (std::thread& worker : workers) worker.join();
-    for (int fd : waiting_) close(fd);
-    waiting_.clear();
+    svr_sock_ = INVALID_SOCKET;
 }
 
-void HttpListener::Stop()
+void HttpListener::Stop(std::chrono::milliseconds grace)
 {
-    svr_sock_ = INVALID_SOCKET; // answers still being sent end
+    {
+        std::lock_guard lock(mutex_);
+        draining_ = true;
+        grace_ = grace;
+    }
+    arrived_.notify_all();
+    const uint64_t one = 1;
+    (void)::write(drainFd_, &one, sizeof one);
+}
+
+void HttpListener::Drain()
+{
+    std::unique_lock lock(mutex_);
+    draining_ = true;
+    for (int fd : waiting_) close(fd);
+    pending_ -= static_cast<int>(waiting_.size());
+    waiting_.clear();
+    arrived_.notify_all();
+    if (finished_.wait_for(lock, grace_, [this] { return pending_ == 0; })) return;
+    svr_sock_ = INVALID_SOCKET; // answers made as they are sent end too
     const uint64_t one = 1;
     (void)::write(stopFd_, &one, sizeof one);
 }
@@ -121,14 +139,20 @@ bool HttpListener::OthersWaiting()
     return !waiting_.empty();
 }
 
+bool HttpListener::Draining()
+{
+    std::lock_guard lock(mutex_);
+    return draining_;
+}
+
 void HttpListener::Work()
 {
     for (;;) {
         int fd;
         {
             std::unique_lock lock(mutex_);
-            arrived_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-            if (stopping_) return;
+            arrived_.wait(lock, [this] { return draining_ || !waiting_.empty(); });
+            if (draining_) return;
             fd = waiting_.front();
             waiting_.pop_front();
         }
@@ -136,16 +160,17 @@ void HttpListener::Work()
         close(fd);
         std::lock_guard lock(mutex_);
         --pending_;
+        finished_.notify_all();
     }
 }
 
 void HttpListener::ServeConnection(int fd)
 {
-    ConnectionStream stream(fd, stopFd_, std::chrono::seconds(limits_.timeoutSeconds));
+    ConnectionStream stream(fd, {drainFd_, stopFd_}, std::chrono::seconds(limits_.timeoutSeconds));
     auto wait = std::chrono::milliseconds(std::chrono::seconds(limits_.timeoutSeconds));
     for (int served = 0; served < limits_.keepAliveRequests; ++served) {
         if (!stream.AwaitRequest(wait)) return;
-        const bool last = served + 1 == limits_.keepAliveRequests || OthersWaiting();
+        const bool last = served + 1 == limits_.keepAliveRequests || OthersWaiting() || Draining();
         bool closed = false;
         if (!process_request(stream, last, closed, nullptr) || closed || last) return;
         wait = std::chrono::seconds(limits_.keepAliveSeconds);

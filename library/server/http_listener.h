@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,9 +34,11 @@ public:
 
     // Listens on the address and port (0: a free one): the port, or -1 with errno set.
     int Listen(const std::string& address, int port);
-    // Serves connections until Stop (from another thread), then ends those open.
+    // Serves connections until Stop (from another thread).
     void Serve();
-    void Stop();
+    // Stops taking connections and requests: the answers being sent have
+    // `grace` to finish, then every connection still open ends.
+    void Stop(std::chrono::milliseconds grace);
 
 private:
     void Work();
@@ -43,16 +46,23 @@ private:
     // Takes the connection to be served; false when too many already wait.
     bool Admit(int fd);
     bool OthersWaiting();
+    bool Draining();
+    // After Stop: the connections not yet served closed, those being served
+    // given until the grace ends.
+    void Drain();
 
     const ConnectionLimits limits_;
     int listenFd_ = -1;
-    int stopFd_ = -1; // an eventfd, readable once Stop is called
+    int drainFd_ = -1; // an eventfd, readable once Stop is called
+    int stopFd_ = -1;  // an eventfd, readable once the grace has ended
+    std::chrono::milliseconds grace_{0};
 
     std::mutex mutex_;
     std::condition_variable arrived_;
+    std::condition_variable finished_; // a connection served to its end
     std::deque<int> waiting_;
     int pending_ = 0; // connections waiting or being served
-    bool stopping_ = false;
+    bool draining_ = false; // Stop called: no more connections or requests taken
 };
 
 } // namespace lumpda::server

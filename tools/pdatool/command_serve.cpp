@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "commands.h"
+#include "interrupts.h"
 #include "messages.h"
 #include "program_folder.h"
 #include "server_part.h"
@@ -13,6 +15,9 @@
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+
+// How long the answers being sent when a stopping signal comes have to finish.
+constexpr std::chrono::seconds kAnswersGrace{2};
 
 // The viewer's folder, where the build puts it beside bin/ as the install
 // does: <prefix>/share/lumpda/viewer for <prefix>/bin/pdatool.
@@ -65,8 +70,13 @@ int RunServe(const Options& options)
             std::printf("serving %s at %s/ (IIIF at %s/iiif/collection.json; stop with Ctrl-C)\n",
                         lumpda::DisplayName(options.inputs[0]).c_str(), address.c_str(), address.c_str());
         std::fflush(stdout);
+        const StoppingInPlace stopping([&server](int) { server->stop(kAnswersGrace); });
         server->run();
-        return 0;
+        const int signal = stopping.signal();
+        if (signal == 0) return 0;
+        std::printf("stopped serving %s (SIG%s)\n", lumpda::DisplayName(options.inputs[0]).c_str(),
+                    sigabbrev_np(signal));
+        return 128 + signal;
     } catch (const lumpda::Error& failure) {
         std::fputs(Problem(options.inputs[0], failure).c_str(), stderr);
         return 1;

@@ -10,4 +10,5 @@ extern "C" __attribute__((visibility("default"))) void PdatoolServe(const lumpda
     calls.port = server->port();
     calls.warnings = server->warnings();
     calls.run = [server] { server->Run(); };
+    calls.stop = [server](std::chrono::milliseconds grace) { server->Stop(grace); };
 }

@@ -5,6 +5,7 @@
 // port, the warnings, failures as lumpda::Error values).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@
 struct ServingCalls {
     int port = 0;                      // the port listened on
     std::vector<std::string> warnings; // as ArchiveServer::warnings
-    std::function<void()> run;         // answers requests until the process ends
+    std::function<void()> run;         // answers requests until stop is called
+    std::function<void(std::chrono::milliseconds grace)> stop; // as ArchiveServer::Stop, from another thread
 };
 
 // Opens the archive and listens, as ArchiveServer does (and throws as it does).

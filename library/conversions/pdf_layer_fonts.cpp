@@ -100,7 +100,7 @@ std::string PdfLayerFonts::Write(PdfObjectWriter& objects, const PdfTextLayer& l
                                  " >> /Encoding " + Reference(block.encoding) + " /FirstChar 1 /LastChar " +
                                  std::to_string(block.codes) + " /Widths " + Reference(block.widths) +
                                  " /FontDescriptor " + Reference(Descriptor(objects, height)) +
-                                 " /Resources << >> /ToUnicode " + Reference(block.map) + " >>");
+                                 " /ToUnicode " + Reference(block.map) + " >>"); // no /Resources: the glyph uses none
         resources += ' ';
         resources += TextLayerFontName(i);
         resources += ' ';
@@ -125,10 +125,10 @@ uint32_t PdfLayerFonts::Descriptor(PdfObjectWriter& objects, int height)
     entry->second = objects.Reserve();
     const double ems = static_cast<double>(height) / kLayerHeightSteps;
     // Flags 4: a symbolic font, its characters outside the standard Latin set.
+    // A Type 3 font's box and cap height are its own (FontBBox); extraction
+    // tools take a word's box from the Ascent and Descent here.
     objects.Object(entry->second, "<< /Type /FontDescriptor /FontName /LumpdaTextLayer" + std::to_string(height) +
-                                      " /Flags 4 /FontBBox " + FaceBox(height) + " /ItalicAngle 0 /Ascent " +
-                                      Units((1 - kLayerDescentShare) * ems) + " /Descent " +
-                                      Units(-kLayerDescentShare * ems) + " /CapHeight " +
-                                      Units((1 - kLayerDescentShare) * ems) + " /StemV 0 >>");
+                                      " /Flags 4 /ItalicAngle 0 /Ascent " + Units((1 - kLayerDescentShare) * ems) +
+                                      " /Descent " + Units(-kLayerDescentShare * ems) + " /StemV 0 >>");
     return entry->second;
 }

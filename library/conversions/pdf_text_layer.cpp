@@ -12,8 +12,13 @@ namespace {
 
 // The codes of one block: 1 to 255 (0 is left out, a string's end to some readers).
 constexpr size_t kCodesPerBlock = 255;
-// Hundredths of a point place a word closer than any printer.
+// The layer is drawn in pixels (its matrix scales them to points): a box's
+// edges are whole pixels, and a baseline is a hundredth of a pixel's
+// multiple, since a font size is whole pixels and a face's descent a
+// hundredth of it.
 constexpr int kDecimals = 2;
+// 72 / (1200 / d) points a pixel is 0.06 d: exact in four decimals.
+constexpr int kScaleDecimals = 4;
 
 // Lines whose tallest words are less than this factor apart are of one size.
 constexpr double kSameSize = 1.35;
@@ -86,8 +91,10 @@ private:
     std::vector<Block> blocks_;
 };
 
-// Writes the text operators of the words, setting the font, its size and the
-// horizontal scaling only where they change from the word before.
+// Writes the text operators of the words, in pixels, setting the font, its
+// size and the horizontal scaling only where they change from the word
+// before, and moving to each word from the one before (Td), so that a
+// line's words repeat the same short moves.
 class TextOperators {
 public:
     TextOperators(int32_t pageLength, double pointsPerPixel) : pageLength_(pageLength), scale_(pointsPerPixel) {}
@@ -98,7 +105,12 @@ public:
         for (const lumpda::TextLayerWord& word : line.words) Add(word, size, codes);
     }
 
-    std::string Take() { return text_.empty() ? "" : "BT\n3 Tr\n" + text_ + "ET\n"; }
+    std::string Take()
+    {
+        if (text_.empty()) return "";
+        const std::string scale = PdfNumber(scale_, kScaleDecimals);
+        return scale + " 0 0 " + scale + " 0 0 cm\nBT\n3 Tr\n" + text_ + "ET\n";
+    }
     std::vector<PdfLayerFace> Faces() const { return faces_; }
 
 private:
@@ -106,16 +118,15 @@ private:
     {
         const std::u32string characters = CodePoints(word.text);
         if (characters.empty() || word.box.width() <= 0 || word.box.height() <= 0) return;
-        const double points = lineHeight * scale_;
-        const std::string size = Number(points);
+        const std::string size = std::to_string(lineHeight);
         const int height = std::clamp(
             static_cast<int>(std::lround(kLayerHeightSteps * static_cast<double>(word.box.height()) / lineHeight)), 1,
             kLayerHeightSteps);
         // The advance of the word's glyphs at 100 % is their count times their width.
-        const std::string stretch = Number(100 * word.box.width() * scale_ /
-                                           (static_cast<double>(characters.size()) * kLayerGlyphWidth * points));
+        const std::string stretch = Number(100 * word.box.width() /
+                                           (static_cast<double>(characters.size()) * kLayerGlyphWidth * lineHeight));
         const double baseline =
-            (pageLength_ - word.box.bottom) * scale_ + kLayerDescentShare * points * height / kLayerHeightSteps;
+            (pageLength_ - word.box.bottom) + kLayerDescentShare * lineHeight * height / kLayerHeightSteps;
         if (stretch != stretch_) text_ += (stretch_ = stretch) + " Tz ";
         bool placed = false;
         for (const PageCodes::Run& run : codes.Of(characters)) {
@@ -126,11 +137,22 @@ private:
                 text_ += TextLayerFontName(font) + " " + size + " Tf ";
             }
             // The first run starts the word; the next ones go on where it got to.
-            if (!placed) text_ += "1 0 0 1 " + Number(word.box.left * scale_) + " " + Number(baseline) + " Tm ";
+            if (!placed) MoveTo(word.box.left, baseline);
             placed = true;
             text_ += "<" + run.codes + "> Tj ";
         }
         text_ += '\n';
+    }
+
+    // Td moves from where the word before started, whatever its stretch:
+    // counted in hundredths of a pixel, so that the moves add up exactly.
+    void MoveTo(double x, double y)
+    {
+        const long hundredthsX = std::lround(x * 100);
+        const long hundredthsY = std::lround(y * 100);
+        text_ += Number((hundredthsX - x_) / 100.0) + " " + Number((hundredthsY - y_) / 100.0) + " Td ";
+        x_ = hundredthsX;
+        y_ = hundredthsY;
     }
 
     size_t Face(const PdfLayerFace& face)
@@ -146,6 +168,8 @@ private:
     std::string text_;
     std::vector<PdfLayerFace> faces_;
     size_t font_ = SIZE_MAX;
+    long x_ = 0; // where the word before started, in hundredths of a pixel
+    long y_ = 0;
     std::string size_;
     std::string stretch_;
 };

@@ -78,6 +78,18 @@ def test_a_stopping_signal_lets_the_answer_in_flight_finish(archive, stop, stall
     assert server.stop() == ""  # nothing said on stderr: no failure, no leak
 
 
+def test_a_second_signal_exits_at_once(archive):
+    server = Server(archive)
+    connection, _, _ = start_download(server)  # and takes nothing more
+    server.process.send_signal(signal.SIGINT)
+    time.sleep(0.2)
+    server.process.send_signal(signal.SIGTERM)
+    assert server.process.wait(timeout=10) == 128 + signal.SIGTERM
+    assert server.process.stdout.read() == ""  # not stopped in order
+    connection.close()
+    server.stop()
+
+
 def test_a_stopped_server_takes_no_more_connections(archive):
     server = Server(archive)
     connection, _, body = start_download(server)

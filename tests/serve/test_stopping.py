@@ -78,7 +78,10 @@ def test_a_stopping_signal_lets_the_answer_in_flight_finish(archive, stop, stall
     assert server.stop() == ""  # nothing said on stderr: no failure, no leak
 
 
-def test_a_second_signal_exits_at_once(archive):
+def test_a_second_signal_exits_at_once(archive, monkeypatch):
+    # Its workers are cut off with the process, as asked: not a fault for the
+    # thread sanitizer to report.
+    monkeypatch.setenv("TSAN_OPTIONS", os.environ.get("TSAN_OPTIONS", "") + ":report_thread_leaks=0")
     server = Server(archive)
     connection, _, _ = start_download(server)  # and takes nothing more
     server.process.send_signal(signal.SIGINT)

@@ -27,6 +27,7 @@ using server::kNotFound;
 using server::kServerError;
 using server::Refuse;
 
+constexpr int kNoContent = 204;
 constexpr int kSeeOther = 303;
 constexpr const char* kJsonLd = "application/ld+json";
 constexpr const char* kPresentationContext = "http://iiif.io/api/presentation/3/context.json";
@@ -194,6 +195,16 @@ ArchiveServer::ArchiveServer(const ServerOptions& options) : state_(std::make_un
     State& s = *state_;
     s.http.set_payload_max_length(0);
     s.http.Get(".*", [&s](const httplib::Request& request, httplib::Response& response) { s.Answer(request, response); });
+    // A viewer on another origin that asks for JSON-LD by its profile sends an
+    // Accept with quotes in it, which the browser first checks with an OPTIONS
+    // request: allowed from anywhere, as every answer is.
+    s.http.Options(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.status = kNoContent;
+        response.set_header("Access-Control-Allow-Origin", "*");
+        response.set_header("Access-Control-Allow-Methods", "GET, HEAD");
+        response.set_header("Access-Control-Allow-Headers", "*");
+        response.set_header("Access-Control-Max-Age", "86400");
+    });
     s.http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         Refuse(response, kServerError, "the server could not answer this request");
     });

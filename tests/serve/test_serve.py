@@ -1,10 +1,13 @@
 """pdatool serve: IIIF images equal to the pages' pixels, manifests and
 collections that lead everywhere by their ids, and a server that stays
 inside its archive, within its memory and open to others while clients stall."""
+import http.client
+import json
 import os
 import socket
 import threading
 import time
+import urllib.request
 
 import pytest
 from PIL import Image
@@ -126,6 +129,28 @@ def test_image_information(server):
     status, headers, _ = server.raw(f"/iiif/image/{BIG_ID}")
     assert status == 303 and headers["Location"].endswith(f"/iiif/image/{BIG_ID}/info.json")
     assert headers["Access-Control-Allow-Origin"] == "*"
+
+
+def test_a_viewer_on_another_origin_may_ask_for_json_ld(server):
+    # The profile's quotes make a browser ask first, as it does here.
+    accept = 'application/ld+json;profile="http://iiif.io/api/image/3/context.json"'
+    connection = http.client.HTTPConnection(server.host, server.port, timeout=10)
+    connection.request("OPTIONS", f"/iiif/image/{BIG_ID}/info.json", headers={
+        "Origin": "http://viewer.example", "Access-Control-Request-Method": "GET",
+        "Access-Control-Request-Headers": "accept"})
+    preflight = connection.getresponse()
+    preflight.read()
+    connection.close()
+    assert 200 <= preflight.status < 300
+    assert preflight.headers["Access-Control-Allow-Origin"] == "*"
+    assert "GET" in preflight.headers["Access-Control-Allow-Methods"]
+    assert preflight.headers["Access-Control-Allow-Headers"] in ("*", "Accept")
+    request = urllib.request.Request(f"{server.base}/iiif/image/{BIG_ID}/info.json",
+                                     headers={"Origin": "http://viewer.example", "Accept": accept})
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        assert answer.headers["Access-Control-Allow-Origin"] == "*"
+        assert answer.headers["Content-Type"] == accept
+        assert json.load(answer)["type"] == "ImageService3"
 
 
 def test_following_ids_reaches_every_document_and_page(server, archive):

@@ -77,58 +77,70 @@ struct CodeBlock {
     size_t codes;
 };
 
-} // namespace
-
-std::string PdfLayerFonts::Write(PdfObjectWriter& objects, const PdfTextLayer& layer)
+CodeBlock WriteBlock(PdfObjectWriter& objects, const std::u32string& characters)
 {
-    std::vector<CodeBlock> blocks;
-    for (const std::u32string& characters : layer.codes) {
-        const CodeBlock block{objects.Reserve(), objects.Reserve(), objects.Reserve(), characters.size()};
-        objects.Object(block.encoding, Encoding(block.codes));
-        objects.Object(block.widths, Widths(block.codes));
-        const std::string map = Deflated(Map(characters));
-        objects.Object(block.map, "<< /Filter /FlateDecode >>", Bytes(map), true);
-        blocks.push_back(block);
-    }
-    std::string resources = "<<";
-    for (size_t i = 0; i < layer.faces.size(); ++i) {
-        const CodeBlock& block = blocks.at(layer.faces[i].codes);
-        const int height = layer.faces[i].height;
-        const uint32_t font = objects.Reserve();
-        objects.Object(font, "<< /Type /Font /Subtype /Type3 /FontBBox " + FaceBox(height) +
-                                 " /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /g " + Reference(Glyph(objects)) +
-                                 " >> /Encoding " + Reference(block.encoding) + " /FirstChar 1 /LastChar " +
-                                 std::to_string(block.codes) + " /Widths " + Reference(block.widths) +
-                                 " /FontDescriptor " + Reference(Descriptor(objects, height)) +
-                                 " /ToUnicode " + Reference(block.map) + " >>"); // no /Resources: the glyph uses none
-        resources += ' ';
-        resources += TextLayerFontName(i);
-        resources += ' ';
-        resources += Reference(font);
-    }
-    return resources + " >>";
+    const CodeBlock block{objects.Reserve(), objects.Reserve(), objects.Reserve(), characters.size()};
+    objects.Object(block.encoding, Encoding(block.codes));
+    objects.Object(block.widths, Widths(block.codes));
+    const std::string map = Deflated(Map(characters));
+    objects.Object(block.map, "<< /Filter /FlateDecode >>", Bytes(map), true);
+    return block;
 }
 
-uint32_t PdfLayerFonts::Glyph(PdfObjectWriter& objects)
+uint32_t WriteGlyph(PdfObjectWriter& objects)
 {
-    if (glyph_) return glyph_;
-    glyph_ = objects.Reserve();
+    const uint32_t glyph = objects.Reserve();
     // d0: the glyph's advance, and nothing drawn.
-    objects.Object(glyph_, "<< >>", Bytes(Units(kLayerGlyphWidth) + " 0 d0\n"), true);
-    return glyph_;
+    objects.Object(glyph, "<< >>", Bytes(Units(kLayerGlyphWidth) + " 0 d0\n"), true);
+    return glyph;
 }
 
-uint32_t PdfLayerFonts::Descriptor(PdfObjectWriter& objects, int height)
+uint32_t WriteDescriptor(PdfObjectWriter& objects, int height)
 {
-    auto [entry, added] = descriptors_.try_emplace(height, 0);
-    if (!added) return entry->second;
-    entry->second = objects.Reserve();
+    const uint32_t descriptor = objects.Reserve();
     const double ems = static_cast<double>(height) / kLayerHeightSteps;
     // Flags 4: a symbolic font, its characters outside the standard Latin set.
     // A Type 3 font's box and cap height are its own (FontBBox); extraction
     // tools take a word's box from the Ascent and Descent here.
-    objects.Object(entry->second, "<< /Type /FontDescriptor /FontName /LumpdaTextLayer" + std::to_string(height) +
-                                      " /Flags 4 /ItalicAngle 0 /Ascent " + Units((1 - kLayerDescentShare) * ems) +
-                                      " /Descent " + Units(-kLayerDescentShare * ems) + " /StemV 0 >>");
-    return entry->second;
+    objects.Object(descriptor, "<< /Type /FontDescriptor /FontName /LumpdaTextLayer" + std::to_string(height) +
+                                   " /Flags 4 /ItalicAngle 0 /Ascent " + Units((1 - kLayerDescentShare) * ems) +
+                                   " /Descent " + Units(-kLayerDescentShare * ems) + " /StemV 0 >>");
+    return descriptor;
+}
+
+} // namespace
+
+std::string PdfLayerFonts::Resources(PdfObjectWriter& objects, const PdfTextLayer& layer)
+{
+    std::string resources = "<<";
+    for (size_t i = 0; i < layer.faces.size(); ++i) {
+        auto [font, added] = fonts_.try_emplace({layer.faces[i].codes, layer.faces[i].height}, 0);
+        if (added) font->second = objects.Reserve();
+        resources += ' ';
+        resources += TextLayerFontName(i);
+        resources += ' ';
+        resources += Reference(font->second);
+    }
+    return resources + " >>";
+}
+
+void PdfLayerFonts::Finish(PdfObjectWriter& objects, const PdfLayerCodes& codes)
+{
+    if (fonts_.empty()) return;
+    std::vector<CodeBlock> blocks;
+    for (const std::u32string& characters : codes.Blocks()) blocks.push_back(WriteBlock(objects, characters));
+    const uint32_t glyph = WriteGlyph(objects);
+    std::map<int, uint32_t> descriptors; // by face height
+    for (const auto& [face, font] : fonts_) {
+        const auto [codesBlock, height] = face;
+        const CodeBlock& block = blocks.at(codesBlock);
+        auto [descriptor, added] = descriptors.try_emplace(height, 0);
+        if (added) descriptor->second = WriteDescriptor(objects, height);
+        objects.Object(font, "<< /Type /Font /Subtype /Type3 /FontBBox " + FaceBox(height) +
+                                 " /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /g " + Reference(glyph) +
+                                 " >> /Encoding " + Reference(block.encoding) + " /FirstChar 1 /LastChar " +
+                                 std::to_string(block.codes) + " /Widths " + Reference(block.widths) +
+                                 " /FontDescriptor " + Reference(descriptor->second) + " /ToUnicode " +
+                                 Reference(block.map) + " >>"); // no /Resources: the glyph uses none
+    }
 }

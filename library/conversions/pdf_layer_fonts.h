@@ -6,14 +6,17 @@
 // Extraction tools take a word's box from its font's ascent and descent, and
 // keep words of one size on one line: the words of a line share a size, and
 // each word's font has the ascent that makes its box as tall as its ink, in
-// twentieths of that size (its face). A page's fonts share one encoding, set
-// of widths and ToUnicode map for each block of its codes (pdf_text_layer.h).
+// twentieths of that size (its face). The fonts of one block of the
+// document's codes (pdf_layer_codes.h) share one encoding, set of widths and
+// ToUnicode map, and every page shows the same font for a block and face.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
+#include "pdf_layer_codes.h"
 #include "pdf_object_writer.h"
 #include "pdf_text_layer.h"
 
@@ -23,17 +26,15 @@ constexpr double kLayerGlyphWidth = 0.5;
 constexpr int kLayerHeightSteps = 20;
 constexpr double kLayerDescentShare = 0.2;
 
-// The fonts of a document's text layers: the glyph and each face's font
-// descriptor written once, where a page first needs them.
+// The fonts of a document's text layers: numbered where a page first shows
+// them, and written at the end, when the blocks of codes are whole.
 class PdfLayerFonts {
 public:
-    // Writes the fonts of the page's layer; its font resources, "<< /T0 N 0 R ... >>".
-    std::string Write(PdfObjectWriter& objects, const PdfTextLayer& layer);
+    // The page's font resources, "<< /T0 N 0 R ... >>".
+    std::string Resources(PdfObjectWriter& objects, const PdfTextLayer& layer);
+    // Writes the fonts the pages showed, with what they share; nothing where they showed none.
+    void Finish(PdfObjectWriter& objects, const PdfLayerCodes& codes);
 
 private:
-    uint32_t Glyph(PdfObjectWriter& objects);
-    uint32_t Descriptor(PdfObjectWriter& objects, int height);
-
-    uint32_t glyph_ = 0;
-    std::map<int, uint32_t> descriptors_; // by face height
+    std::map<std::pair<size_t, int>, uint32_t> fonts_; // by block of codes and face height
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 #include "pdf_layer_fonts.h"
@@ -10,8 +9,6 @@
 
 namespace {
 
-// The codes of one block: 1 to 255 (0 is left out, a string's end to some readers).
-constexpr size_t kCodesPerBlock = 255;
 // The layer is drawn in pixels (its matrix scales them to points): a box's
 // edges are whole pixels, and a baseline is a hundredth of a pixel's
 // multiple, since a font size is whole pixels and a face's descent a
@@ -25,72 +22,6 @@ constexpr double kSameSize = 1.35;
 
 std::string Number(double value) { return PdfNumber(value, kDecimals); }
 
-// The codes of a page's characters in blocks, given as characters first come.
-class PageCodes {
-public:
-    // Characters of a word in one block, as hexadecimal codes.
-    struct Run {
-        size_t block;
-        std::string codes;
-    };
-
-    std::vector<Run> Of(const std::u32string& word)
-    {
-        if (blocks_.empty() || blocks_.back().Lacking(word) > kCodesPerBlock - blocks_.back().characters.size())
-            blocks_.emplace_back();
-        std::vector<Run> runs;
-        for (char32_t character : word) {
-            unsigned code = blocks_.back().CodeOf(character);
-            if (!code && blocks_.back().characters.size() == kCodesPerBlock) blocks_.emplace_back();
-            if (!code) code = blocks_.back().Add(character);
-            if (runs.empty() || runs.back().block != blocks_.size() - 1) runs.push_back({blocks_.size() - 1, ""});
-            runs.back().codes += HexDigits(code);
-        }
-        return runs;
-    }
-
-    // For each block, the character of each code from 1.
-    std::vector<std::u32string> Blocks() const
-    {
-        std::vector<std::u32string> blocks;
-        for (const Block& block : blocks_) blocks.push_back(block.characters);
-        return blocks;
-    }
-
-private:
-    struct Block {
-        std::u32string characters;
-        std::map<char32_t, unsigned> codes;
-
-        unsigned CodeOf(char32_t character) const
-        {
-            const auto found = codes.find(character);
-            return found == codes.end() ? 0 : found->second;
-        }
-        unsigned Add(char32_t character)
-        {
-            characters += character;
-            return codes[character] = static_cast<unsigned>(characters.size());
-        }
-        // The word's different characters that the block has no code for.
-        size_t Lacking(const std::u32string& word) const
-        {
-            std::u32string lacking;
-            for (char32_t character : word)
-                if (!CodeOf(character) && lacking.find(character) == std::u32string::npos) lacking += character;
-            return lacking.size();
-        }
-    };
-
-    static std::string HexDigits(unsigned code)
-    {
-        static const char kDigits[] = "0123456789ABCDEF";
-        return {kDigits[code >> 4], kDigits[code & 15]};
-    }
-
-    std::vector<Block> blocks_;
-};
-
 // Writes the text operators of the words, in pixels, setting the font, its
 // size and the horizontal scaling only where they change from the word
 // before, and moving to each word from the one before (Td), so that a
@@ -100,7 +31,7 @@ public:
     TextOperators(int32_t pageLength, double pointsPerPixel) : pageLength_(pageLength), scale_(pointsPerPixel) {}
 
     // The words of a line, of the size given in pixels.
-    void AddLine(const lumpda::TextLayerLine& line, int32_t size, PageCodes& codes)
+    void AddLine(const lumpda::TextLayerLine& line, int32_t size, PdfLayerCodes& codes)
     {
         for (const lumpda::TextLayerWord& word : line.words) Add(word, size, codes);
     }
@@ -114,7 +45,7 @@ public:
     std::vector<PdfLayerFace> Faces() const { return faces_; }
 
 private:
-    void Add(const lumpda::TextLayerWord& word, int32_t lineHeight, PageCodes& codes)
+    void Add(const lumpda::TextLayerWord& word, int32_t lineHeight, PdfLayerCodes& codes)
     {
         const std::u32string characters = CodePoints(word.text);
         if (characters.empty() || word.box.width() <= 0 || word.box.height() <= 0) return;
@@ -129,7 +60,7 @@ private:
             (pageLength_ - word.box.bottom) + kLayerDescentShare * lineHeight * height / kLayerHeightSteps;
         if (stretch != stretch_) text_ += (stretch_ = stretch) + " Tz ";
         bool placed = false;
-        for (const PageCodes::Run& run : codes.Of(characters)) {
+        for (const PdfLayerCodes::Run& run : codes.Of(characters)) {
             const size_t font = Face({run.block, height});
             if (font != font_ || size != size_) {
                 font_ = font;
@@ -207,11 +138,11 @@ std::vector<int32_t> LineSizes(const std::vector<lumpda::TextLayerLine>& lines)
 
 std::string TextLayerFontName(size_t font) { return "/T" + std::to_string(font); }
 
-PdfTextLayer LayOutText(const std::vector<lumpda::TextLayerLine>& lines, int32_t pageLength, double pointsPerPixel)
+PdfTextLayer LayOutText(const std::vector<lumpda::TextLayerLine>& lines, int32_t pageLength, double pointsPerPixel,
+                        PdfLayerCodes& codes)
 {
     const std::vector<int32_t> sizes = LineSizes(lines);
-    PageCodes codes;
     TextOperators text(pageLength, pointsPerPixel);
     for (size_t i = 0; i < lines.size(); ++i) text.AddLine(lines[i], sizes[i], codes);
-    return {text.Take(), codes.Blocks(), text.Faces()};
+    return {text.Take(), text.Faces()};
 }

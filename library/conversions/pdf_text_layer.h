@@ -10,34 +10,30 @@
 // height is nearest its own, stands on its box's bottom, and its horizontal
 // scaling (Tz) stretches its advance to its box's width: extraction tools
 // find each word where it is printed (its height within a fortieth of the
-// font size).
-//
-// A page's characters get the codes 1 to 255 of a first block of codes as
-// they come, and those of a next block when a word's new characters do not
-// fit: a word's characters are in one font, since extraction tools start a
-// new word where the font changes (a word of more different characters
-// than a block holds is cut where the block fills).
+// font size). The characters' codes are the document's (pdf_layer_codes.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "lumpda_pdf.hpp"
+#include "pdf_layer_codes.h"
 
 // Font N of a page's layer (its resource name TextLayerFontName(N)).
 struct PdfLayerFace {
-    size_t codes = 0; // the block of codes
+    size_t codes = 0; // the document's block of codes
     int height = 0;   // in twentieths of the font size, from 1 to 20
 };
 
 struct PdfTextLayer {
-    std::string content;                // the content stream; "" for a page without words
-    std::vector<std::u32string> codes;  // for each block of codes, the character of each code from 1
+    std::string content; // the content stream; "" for a page without words
     std::vector<PdfLayerFace> faces;
 };
 
-// The page's length in pixels and the points a pixel say where its boxes are.
-PdfTextLayer LayOutText(const std::vector<lumpda::TextLayerLine>& lines, int32_t pageLength, double pointsPerPixel);
+// The page's length in pixels and the points a pixel say where its boxes
+// are; its new characters get codes of the document's.
+PdfTextLayer LayOutText(const std::vector<lumpda::TextLayerLine>& lines, int32_t pageLength, double pointsPerPixel,
+                        PdfLayerCodes& codes);
 
 // The resource name of font N: "/T0".
 std::string TextLayerFontName(size_t font);

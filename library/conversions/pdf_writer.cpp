@@ -101,7 +101,8 @@ std::span<const uint8_t> Bytes(const std::string& text)
 }
 
 // The pages' text layers: each page's read from its bytes, and written as
-// a compressed content stream and the fonts it shows.
+// a compressed content stream and the fonts it shows, which the pages share
+// and which are written after the last page.
 class TextLayers {
 public:
     TextLayers(const lumpda::PageWordsReader& pageWords, const std::string& outputName)
@@ -111,11 +112,11 @@ public:
 
     // The words of page `index` laid out; none without a reader. The
     // reader's failure names the page.
-    PdfTextLayer Read(size_t index, const lumpda::PageAttributes& a, std::span<const uint8_t> bytes) const
+    PdfTextLayer Read(size_t index, const lumpda::PageAttributes& a, std::span<const uint8_t> bytes)
     {
         if (!pageWords_) return {};
         try {
-            return LayOutText(pageWords_(a, bytes), a.length, kPointsPerInch / a.resolution.dpi());
+            return LayOutText(pageWords_(a, bytes), a.length, kPointsPerInch / a.resolution.dpi(), codes_);
         } catch (const lumpda::Error& failure) {
             throw lumpda::Error(failure.status(), failure.document().empty() ? outputName_ : failure.document(),
                                 PageLabel(index) + ": " + failure.problem(), failure.reason(), failure.errorNumber());
@@ -125,16 +126,20 @@ public:
     // The page's font resources and contents after its image's, for a layer with words.
     std::string Write(PdfObjectWriter& objects, const PdfTextLayer& layer, uint32_t drawing)
     {
-        const std::string resources = fonts_.Write(objects, layer);
+        const std::string resources = fonts_.Resources(objects, layer);
         const uint32_t content = objects.Reserve();
         const std::string compressed = Deflated(layer.content);
         objects.Object(content, "<< /Filter /FlateDecode >>", Bytes(compressed), true);
         return " /Font " + resources + " >> /Contents [" + Reference(drawing) + " " + Reference(content) + "]";
     }
 
+    // Writes the fonts the pages showed.
+    void Finish(PdfObjectWriter& objects) { fonts_.Finish(objects, codes_); }
+
 private:
     const lumpda::PageWordsReader& pageWords_;
     const std::string& outputName_;
+    PdfLayerCodes codes_;
     PdfLayerFonts fonts_;
 };
 
@@ -198,6 +203,7 @@ void WritePdf(size_t count, const PdfPageSource& source, const PdfDocumentInfo& 
         const PdfTextLayer layer = layers.Read(i, page.attributes, page.data);
         kids.push_back(WritePage(objects, sizes, layers, tree, page.attributes, page.data, layer));
     }
+    layers.Finish(objects);
     objects.Object(tree, PageTree(kids));
     // The identifier is of the pages alone, so that the same pages have it whenever they are made.
     const PdfDigest::Value identifier = objects.Digest();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -178,6 +179,48 @@ TEST_F(PdfTextLayer, WordsComeOutInOrderOnTheirBoxesOverTheSameImage)
             EXPECT_NEAR(found[i].yMax, box.bottom * kPointsPerPixel, 0.01);
         }
     }
+}
+
+// The pages of a document share their fonts, whose codes are the
+// document's: each page's words come out of its own page, those of a page
+// that needs new codes after another filled a block of them too.
+TEST_F(PdfTextLayer, PagesShareTheirFontsAndKeepTheirWords)
+{
+    const lumpda::Page page = G4Page(PatternBitmap(1000, 400, 5));
+    const std::vector<std::vector<TextLayerLine>> pageLines = {
+        {{{100, 100, 420, 140}, {{"Grüße", {100, 100, 230, 140}}, {"aus", {250, 108, 300, 140}}}}},
+        {{{100, 100, 420, 140}, {{"aus", {100, 108, 150, 140}}, {"Köln", {170, 100, 270, 140}}}}},
+        {{{100, 100, 900, 140}, {{ManyCharacters(0), {100, 100, 300, 140}}, {ManyCharacters(1), {310, 100, 500, 140}},
+                                 {ManyCharacters(2), {510, 100, 700, 140}}, {"Grüße", {710, 100, 900, 140}}}}},
+        {{{100, 100, 420, 140}, {{ManyCharacters(3), {100, 100, 300, 140}}, {"Köln", {320, 100, 420, 140}}}}},
+    };
+    const std::vector<lumpda::Page> pages(pageLines.size(), page);
+    lumpda::PdfExportOptions options;
+    options.creationTime = 0;
+    size_t read = 0;
+    options.pageWords = [&](const lumpda::PageAttributes&, std::span<const uint8_t>) { return pageLines.at(read++); };
+    const std::string pdf = dir_.File("pages.pdf");
+    lumpda::ExportPdf(pdf, pages, options);
+
+    RunResult checked = RunProgram("qpdf", {"--check", pdf});
+    EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
+    const std::string expected[] = {"Grüße aus", "aus Köln",
+                                    ManyCharacters(0) + " " + ManyCharacters(1) + " " + ManyCharacters(2) + " Grüße",
+                                    ManyCharacters(3) + " Köln"};
+    std::vector<std::set<std::string>> fonts; // each page's lines of pdffonts, which name each font's object
+    for (size_t i = 0; i < pageLines.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const std::string number = std::to_string(i + 1);
+        RunResult extracted = RunProgram("pdftotext", {"-f", number, "-l", number, pdf, "-"});
+        EXPECT_EQ(extracted.out, expected[i] + "\n\n\f");
+        RunResult listed = RunProgram("pdffonts", {"-f", number, "-l", number, pdf});
+        std::istringstream lines(listed.out.substr(listed.out.rfind("---\n") + 4));
+        fonts.emplace_back();
+        for (std::string line; std::getline(lines, line);) fonts.back().insert(line);
+    }
+    // The words of the first two pages are of one block of codes and the same faces.
+    EXPECT_EQ(fonts[0], fonts[1]);
+    EXPECT_NE(fonts[2], fonts[0]);
 }
 
 // A page without words (and words that have no box or no text) make the

@@ -42,6 +42,9 @@ struct LoadCase {
     std::vector<std::string> loadsNot;
 };
 
+// Named by its label: printed as bytes, the case would show its padding.
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<std::string> Spelled(std::vector<std::string> args, const TempDir& dir)
 {
     for (std::string& arg : args) {

@@ -61,15 +61,23 @@ TEST(InternetLibrary, CombinesNames)
     EXPECT_STREQ(small, "keep");
 }
 
-class InternetLibraryServed : public InternetStreamTest {};
+// A served document beside the library's session entries.
+class InternetLibraryServed : public InternetStreamTest {
+protected:
+    void SetUp() override
+    {
+        InternetStreamTest::SetUp();
+        ASSERT_TRUE(open && openUrl && closeHandle);
+    }
+
+    Library library;
+    decltype(&LumNetOpen) open = library.Entry<decltype(LumNetOpen)>(LUMNET_OPEN_ENTRY);
+    decltype(&LumNetOpenUrl) openUrl = library.Entry<decltype(LumNetOpenUrl)>(LUMNET_OPEN_URL_ENTRY);
+    decltype(&LumNetCloseHandle) closeHandle = library.Entry<decltype(LumNetCloseHandle)>(LUMNET_CLOSE_HANDLE_ENTRY);
+};
 
 TEST_F(InternetLibraryServed, OfflineSessionsServeOnlyWhatIsCached)
 {
-    Library library;
-    auto* open = library.Entry<decltype(LumNetOpen)>(LUMNET_OPEN_ENTRY);
-    auto* openUrl = library.Entry<decltype(LumNetOpenUrl)>(LUMNET_OPEN_URL_ENTRY);
-    auto* closeHandle = library.Entry<decltype(LumNetCloseHandle)>(LUMNET_CLOSE_HANDLE_ENTRY);
-    ASSERT_TRUE(open && openUrl && closeHandle);
     auto server = Serve("http");
     const std::string url = server->Url("http", "doc.pda");
     LumNetHandle* offline = open("LumFile", LUMNET_OFFLINE);
@@ -90,11 +98,6 @@ TEST_F(InternetLibraryServed, OfflineSessionsServeOnlyWhatIsCached)
 // own stream, not yet downloaded) must not take it away.
 TEST_F(InternetLibraryServed, ADownloadedCopyWaitsForItsOwnThread)
 {
-    Library library;
-    auto* open = library.Entry<decltype(LumNetOpen)>(LUMNET_OPEN_ENTRY);
-    auto* openUrl = library.Entry<decltype(LumNetOpenUrl)>(LUMNET_OPEN_URL_ENTRY);
-    auto* closeHandle = library.Entry<decltype(LumNetCloseHandle)>(LUMNET_CLOSE_HANDLE_ENTRY);
-    ASSERT_TRUE(open && openUrl && closeHandle);
     auto server = Serve("http"); // its responses are never fresh
     const std::string url = server->Url("http", "doc.pda");
     LumNetHandle* online = open("LumFile", 0);
